@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// Text in memory is UTF-8; every file holds Windows-1251 bytes. A character Windows-1251 cannot hold, and a
+// CR or LF inside a line, is written as the decimal reference "&#N;" and turned back when read. Only such
+// code points are turned back, so a literal "&#65;" in a name stays as it is.
+
+// UTF-8 text of one or more lines, whose line breaks are CR LF (or lone CR/LF) → Windows-1251 bytes.
+// Line breaks pass through unchanged; only characters that cannot be held are referenced.
+std::string toCp1251(std::string_view utf8);
+// Same, but a CR or LF is itself referenced ("&#13;", "&#10;"): for one line of a list (a file name).
+std::string lineToCp1251(std::string_view utf8);
+// Windows-1251 bytes → UTF-8, turning "&#N;" back where N is a character a line cannot hold.
+std::string fromCp1251(std::string_view bytes);
+
+// True when the code point has a Windows-1251 byte; sets *byte to it.
+bool cp1251Byte(char32_t cp, unsigned char* byte);
+// The code point of a Windows-1251 byte (0x98, undefined in the code page, maps to U+0098).
+char32_t cp1251CodePoint(unsigned char byte);
+
+// UTF-8 helpers shared by the core.
+std::u32string utf8ToU32(std::string_view utf8);
+std::string u32ToUtf8(std::u32string_view text);
+void appendUtf8(std::string& out, char32_t cp);
+
+}  // namespace orv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// The text list file: lines separated by CR LF, Windows-1251 on disk, UTF-8 in memory. A "view text" is the
+// whole text of a list view (Memo1, Memo2) with every line break stored as CR LF.
+
+extern const char* const CRLF;
+
+// Whole-text write: the file is created or emptied, then the text goes to it in one piece (converted to
+// Windows-1251). Errors: cannotCreateFile when the file cannot be created or emptied, streamWriteError when
+// not all bytes could be written. A relative name is resolved against the current directory.
+void writeWholeText(const std::string& fileName, std::string_view viewText);
+// Whole-text write of a list of entries: every entry followed by CR LF, the last one too.
+void writeEntries(const std::string& fileName, const std::vector<std::string>& entries);
+// Line-by-line write: create/empty, each text followed by CR LF, close. Errors: ioError(errno) at the step
+// that failed (creating, writing or closing).
+void writeLineByLine(const std::string& fileName, const std::vector<std::string>& lines);
+// Whole-text read: the file's text with every CR LF, lone CR and lone LF stored as CR LF.
+// Error: cannotOpenFile.
+std::string readWholeText(const std::string& fileName);
+
+// Every CR LF, lone CR and lone LF of `text` made CR LF.
+std::string normaliseBreaks(std::string_view text);
+// The lines of a view text; a break at the very end starts no further line; "" gives no line.
+std::vector<std::string> splitLines(std::string_view viewText);
+// The number of lines splitLines would give, without building them.
+std::size_t lineCount(std::string_view viewText);
+// Every entry followed by CR LF: the text of a view filled line by line.
+std::string joinEntries(const std::vector<std::string>& entries);
+// Appending a line to a view: an empty text or one ending with a break gets line + CR LF; otherwise CR LF + line.
+void appendLine(std::string& viewText, std::string_view line);
+// True when the view text ends with a line break.
+bool endsWithBreak(std::string_view viewText);
+
+}  // namespace orv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// A multi-line list view (Memo1 holding MapList, Memo2 holding HtmlText). Its text stores every line break
+// as CR LF. The windows implement it over their text widgets; TextBuffer is the plain one.
+class ListView {
+public:
+    virtual ~ListView() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& viewText) = 0;
+
+    virtual std::vector<std::string> lines() const;
+    virtual std::size_t lineCount() const;
+    // Replacing the lines with entries: the text becomes every entry followed by CR LF.
+    virtual void setLines(const std::vector<std::string>& entries);
+    void clear() { setText(std::string()); }
+    void appendLine(const std::string& line);
+};
+
+// A one-line text field (BaseFolder, the page file name, the hidden colour edits).
+class TextField {
+public:
+    virtual ~TextField() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& text) = 0;
+};
+
+class TextBuffer : public ListView {
+public:
+    TextBuffer() = default;
+    explicit TextBuffer(std::string viewText) : text_(std::move(viewText)) {}
+    std::string text() const override { return text_; }
+    void setText(const std::string& viewText) override { text_ = viewText; }
+
+private:
+    std::string text_;
+};
+
+class PlainTextField : public TextField {
+public:
+    PlainTextField() = default;
+    explicit PlainTextField(std::string text) : text_(std::move(text)) {}
+    std::string text() const override { return text_; }
+    void setText(const std::string& text) override { text_ = text; }
+
+private:
+    std::string text_;
+};
+
+}  // namespace orv

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::fsbrowse {
+
+class DirectoryOutline;
+
+// One folder of the folder tree. Children are read from disk the first time the item is expanded and are
+// never removed (only a drive switch drops the whole tree).
+class OutlineItem {
+public:
+    const std::string& text() const { return text_; }   // root: the root text ("/"); else the plain name
+    OutlineItem* parent() const { return parent_; }
+    int row() const { return row_; }                     // index among the parent's children
+    int level() const { return level_; }                 // root 1
+    int childCount() const { return static_cast<int>(children_.size()); }
+    OutlineItem* child(int row) const { return children_.at(row).get(); }
+    bool childrenRead() const { return childrenRead_; }
+    bool expanded() const { return expanded_; }
+
+private:
+    friend class DirectoryOutline;
+    std::string text_;
+    OutlineItem* parent_ = nullptr;
+    int row_ = 0;
+    int level_ = 1;
+    bool childrenRead_ = false;
+    bool expanded_ = false;
+    std::vector<std::unique_ptr<OutlineItem>> children_;
+    // Items in this item's subtree read so far, itself included; kept for numbering without a full scan.
+    long long subtreeSize_ = 1;
+    // Fenwick tree over the children's subtree sizes, so that numbering and lookup by number cost
+    // O(depth · log siblings) instead of a walk over the whole tree.
+    std::vector<long long> fenwick_;
+    // The real folder (device, inode) for symbolic-link loop detection.
+    unsigned long long dev_ = 0, ino_ = 0;
+};
+
+// What the window's view needs to hear to stay in step with the model.
+class OutlineListener {
+public:
+    virtual ~OutlineListener() = default;
+    virtual void beginInsertChildren(OutlineItem& /*parent*/, int /*count*/) {}
+    virtual void endInsertChildren(OutlineItem& /*parent*/) {}
+    virtual void beginReset() {}
+    virtual void endReset() {}
+    virtual void expandedChanged(OutlineItem& /*item*/) {}
+    virtual void selectionChanged(OutlineItem* /*item*/) {}
+};
+
+// The folder tree (TDirectoryOutline). One drive; items numbered 1..itemCount in full pre-order (items in
+// collapsed branches counted). Children in nameLess order, hidden names left out, names as on disk.
+// A symbolic link to a folder is listed; one whose real folder stands on its own ancestor path gets no
+// children, so no walk is endless.
+class DirectoryOutline {
+public:
+    // Built for the current directory's drive: the root, the branch down to the current directory's parent
+    // read and expanded, the current directory's item selected; folder() is the current directory.
+    DirectoryOutline();
+    ~DirectoryOutline();
+    DirectoryOutline(const DirectoryOutline&) = delete;
+    DirectoryOutline& operator=(const DirectoryOutline&) = delete;
+
+    const std::string& drive() const { return drive_; }
+    const std::string& folder() const { return folder_; }
+    // Setting the folder: a root is taken unchanged, another path is made absolute and loses a final "/".
+    // Equal to folder(): nothing. Otherwise the tree enters it; on another drive it switches to that drive
+    // (ending on its root); else a root selects the root item (another folder leaves the selection) and
+    // onChange fires. Throws orv::ioError when it cannot be entered (the tree keeps its state).
+    void setFolder(const std::string& path);
+    // Setting another drive: its root is entered and becomes the folder, all items are dropped, the root
+    // item is created unread and selected, onChange fires. The same drive: nothing.
+    void setDrive(const std::string& root);
+
+    int itemCount() const;
+    OutlineItem* rootItem() const { return root_.get(); }
+    // By number: 0 or below throws "Invalid outline index", above itemCount() "Outline index not found".
+    OutlineItem& item(long long number) const;
+    long long numberOf(const OutlineItem& item) const;
+
+    // The root's text, then the names below it joined by "/": "//home/me/docs" (the root text already ends
+    // with "/").
+    std::string rawFolderPath(const OutlineItem& item) const;
+    // A raw path with the character right after the root text removed: "/home/me/docs"; a root stays.
+    std::string normalisedPath(const OutlineItem& item) const;
+
+    // The selected item's number, or that of its nearest visible ancestor when it lies in a collapsed
+    // branch; 0 when the tree is empty.
+    long long selectedItem() const;
+    OutlineItem* selected() const { return selected_; }
+    // Clicking an item or moving to it by keyboard: selects it and sets the folder to its normalised path.
+    void click(OutlineItem& item);
+
+    // Expanding shows the children, reading them the first time. Its ancestors must be expanded already,
+    // else "Parent must be expanded".
+    void expand(long long number);
+    void expand(OutlineItem& item);
+    void collapse(OutlineItem& item);
+    // Double click or Enter.
+    void toggle(OutlineItem& item);
+    // "*": the whole branch, reading as it goes.
+    void expandBranch(OutlineItem& item);
+
+    // Reads and expands the branch from the root down to the parent of `folder` and returns the folder's
+    // item, or nullptr when the folder is not on this drive or lies below a folder the tree leaves out.
+    OutlineItem* reveal(const std::string& folder);
+    // Selects an item without changing the folder (the selection at creation, and the headless command's
+    // "selected, not opened").
+    void select(OutlineItem& item);
+
+    void setListener(OutlineListener* listener) { listener_ = listener; }
+    std::function<void()> onChange;
+
+private:
+    void rebuild(const std::string& root);
+    void readChildren(OutlineItem& item);
+    void addToSubtreeSizes(OutlineItem& item, long long delta);
+    bool ancestorsExpanded(const OutlineItem& item) const;
+
+    std::string drive_;
+    std::string folder_;
+    std::unique_ptr<OutlineItem> root_;
+    OutlineItem* selected_ = nullptr;
+    OutlineListener* listener_ = nullptr;
+};
+
+}  // namespace orv::fsbrowse

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::fsbrowse {
+
+// The folder tree's order key: each character lowercased within Windows-1251 and taken as its byte; a
+// character Windows-1251 cannot hold is not lowercased and sorts after every byte, by code point.
+// Ties are broken by the name's own bytes. Every list of the program uses this one order.
+bool nameLess(std::string_view a, std::string_view b);
+void sortNames(std::vector<std::string>& names);
+
+// A name beginning with "." is hidden.
+bool isHiddenName(std::string_view name);
+
+// Masks: one or more patterns separated by ";" ("*.jpg;" is "*.jpg"), "*" any run, "?" one character, case
+// ignored (Unicode-aware for Cyrillic), "*.*" every name.
+bool matchesMask(std::string_view name, std::string_view mask);
+
+// Volume roots, each ending with "/": "/" first, then the mount points of user volumes under /media,
+// /run/media and /mnt, in mount order.
+std::vector<std::string> volumeRoots();
+// The drive of an absolute path: the longest listed root that contains it ("/" at least).
+std::string driveOf(const std::string& absolutePath);
+
+// Make `path` the process's current directory. On failure throws orv::ioError(errno): the controls keep
+// their previous folder and contents.
+void enterFolder(const std::string& path);
+
+// Subfolder names of `folder` (hidden names left out, symbolic links to folders included), in nameLess order.
+std::vector<std::string> readSubfolders(const std::string& folder);
+// Plain names of the files of `folder` that match `mask` (folders and hidden names left out), in nameLess
+// order. Each pattern of the mask is searched one after another; a name matched by two patterns is listed
+// twice.
+std::vector<std::string> readFiles(const std::string& folder, const std::string& mask);
+
+}  // namespace orv::fsbrowse

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/Ports.h"
+#include "app/SharedState.h"
+
+namespace orv {
+
+// MapList → LinkTargets → HtmlText on the page layout with fixed defaults; hides Memo1, turns to "Шаг 3".
+void MakeQuickMap(SharedState& state, MainWindowPort& window);
+// Whole-text write of HtmlText to BaseFolder + "/" + the page file name; the save notice only after success.
+void SaveMap(SharedState& state, MainWindowPort& window);
+
+// "#RRGGBB" of a colour value with red in the low byte.
+std::string ColorToHex(std::uint32_t colour);
+// The whole-number conversion of the font-size box. Throws "'<text>' is not a valid integer value".
+std::int32_t StrToInt(const std::string& text);
+
+extern const char* const TitlePrefix;     // "Список директории "
+extern const char* const TitleHint;       // one line
+extern const char* const FileNameHint;    // one line
+extern const char* const FontSizeHint;    // four lines joined by CR LF
+
+// Shows the parameters window and fills the link grid from MapList (column 1 with the HTML-escaped name).
+void PrepareMapParameters(SharedState& state, ParamsWindowPort& window);
+// The parameters window's activation: the title becomes TitlePrefix + BaseFolder.
+void TitleReset(SharedState& state, ParamsWindowPort& window);
+// The four colour operations on the one colour dialog.
+void ChooseBackgroundColour(SharedState& state, ParamsWindowPort& window, ColourDialogPort& dialog);
+void ChooseTextColour(SharedState& state, ParamsWindowPort& window, ColourDialogPort& dialog);
+void ChooseLinkColour(SharedState& state, ParamsWindowPort& window, ColourDialogPort& dialog);
+void ChooseVisitedLinkColour(SharedState& state, ParamsWindowPort& window, ColourDialogPort& dialog);
+// Builds the parameterised page from the grid and the parameters, hands it to the main window on "Шаг 3".
+void MakeParameterisedMap(SharedState& state, ParamsWindowPort& window, MainWindowPort& mainWindow);
+
+}  // namespace orv

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// The plain-text notices of lines 1 and 2 of every page.
+extern const char* const MakerNotice;
+extern const char* const FixedNotice;
+
+// A link target as a relative URL: every UTF-8 byte outside A-Z a-z 0-9 "-" "." "_" "~" and "/" percent-
+// encoded in upper-case hex.
+std::string encodeLinkTarget(std::string_view target);
+// HTML text: "&", "<", ">", '"' and "'" as "&amp;", "&lt;", "&gt;", "&quot;", "&#39;".
+std::string escapeHtml(std::string_view text);
+
+// The page lines of the two generators (n + 16 and n + 17 lines).
+std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
+struct PageParameters {
+    std::string title;
+    std::string bgColor, textColor, linkColor, vlinkColor;
+    std::string fontSize;
+};
+std::vector<std::string> parameterisedPage(const PageParameters& parameters,
+                                           const std::vector<std::string>& linkTargets,
+                                           const std::vector<std::string>& linkTexts);
+
+}  // namespace orv

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/SharedState.h"
+
+class TForm1;
+class TForm2;
+class TForm3;
+
+// The three windows and the shared state, reachable from all code for the life of the process.
+extern TForm1* Form1;
+extern TForm2* Form2;
+extern TForm3* Form3;
+extern orv::SharedState* State;
+
+// Start-up: creates Form1, Form2 and Form3 in this order, all hidden, their browsing controls on the current
+// directory, then the shared state over their controls. DestroyForms undoes it (tests create and destroy
+// the windows many times in one process).
+void CreateForms();
+void DestroyForms();

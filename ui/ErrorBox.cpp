@@ -1,0 +1,75 @@
+#include "ui/ErrorBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+#include <utility>
+
+#include "app/Error.h"
+#include "app/Frame.h"
+#include "ui/QtViews.h"
+
+std::function<void(const std::string& message)> ErrorBoxHook;
+
+namespace {
+
+int guardDepth = 0;
+std::exception_ptr nestedError;
+bool boxOpen = false;
+
+}  // namespace
+
+bool errorBoxOpen() { return boxOpen; }
+
+void showErrorBox(const std::string& message, QWidget* parent)
+{
+    if (ErrorBoxHook) {
+        ErrorBoxHook(message);
+        return;
+    }
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, qs(orv::ApplicationTitle), qs(orv::messageBoxText(message)),
+                    QMessageBox::Ok, parent);
+    boxOpen = true;
+    box.exec();
+    boxOpen = false;
+}
+
+void runGuarded(const std::function<void()>& operation, QWidget* parent)
+{
+    if (guardDepth > 0) {
+        // Qt's signal machinery must not be unwound by an exception: keep it for rethrowNestedError().
+        try {
+            operation();
+        } catch (...) {
+            if (!nestedError)
+                nestedError = std::current_exception();
+        }
+        return;
+    }
+    ++guardDepth;
+    std::string message;
+    bool failed = false;
+    try {
+        operation();
+        rethrowNestedError();
+    } catch (const std::exception& e) {
+        failed = true;
+        message = e.what();
+    } catch (...) {
+        failed = true;
+        message = "Unknown error";
+    }
+    nestedError = nullptr;
+    --guardDepth;
+    if (failed)
+        showErrorBox(message, parent);
+}
+
+void rethrowNestedError()
+{
+    if (nestedError)
+        std::rethrow_exception(std::exchange(nestedError, nullptr));
+}

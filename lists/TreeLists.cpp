@@ -1,0 +1,175 @@
+#include "lists/TreeLists.h"
+
+#include <string>
+#include <vector>
+
+#include "app/Frame.h"
+#include "app/TextList.h"
+#include "lists/PathForms.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int StepTwoPage = 1;
+
+void resizeSequences(SharedState& state, long long end) {
+    const auto size = static_cast<std::size_t>(end) + 1;
+    state.FolderPaths.resize(size);
+    state.FolderNumbers.resize(size);
+}
+
+// Moves the file list to `folder` the way the window does it, through the hidden directory list and its
+// change handler. When neither control had to move (both already on the folder) nothing re-read the file
+// list, so it is re-read here: the saved list must be the folder's files as they are now, under the mask in
+// force, and the current directory must end up in that folder.
+void showFilesOf(TreeBrowsing& browsing, const std::string& folder) {
+    const std::string listedBefore = browsing.FileListBox1.directory();
+    browsing.DirectoryListBox1.setDirectory(folder);
+    if (browsing.FileListBox1.directory() != listedBefore) return;
+    const std::string& opened = browsing.DirectoryListBox1.directory();
+    if (browsing.FileListBox1.directory() != opened)
+        browsing.FileListBox1.setDirectory(opened);
+    else
+        browsing.FileListBox1.update();
+}
+
+void handOver(TreeWindowPort& treeWindow, MainWindowPort& mainWindow, bool hideTreeWindow) {
+    mainWindow.clearCommandBoxes();
+    if (hideTreeWindow) treeWindow.hideWindow();
+    mainWindow.showWindow();
+    // After showing: the main window's activation turns it to "Шаг 1".
+    mainWindow.turnToPage(StepTwoPage);
+    mainWindow.disableCommandBoxes();
+}
+
+// BaseFolder names the walked folder once a structure list is made; with no complete walk to take it from,
+// BaseFolder is left as it is.
+void setBaseFolderToWalkedFolder(SharedState& state) {
+    if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(state.FolderPaths[1]);
+}
+
+}  // namespace
+
+// The walk rests on the outline numbering items in full pre-order: the children read in by opening item i
+// take the numbers right after it, so the T items that followed the selection keep the last T numbers and
+// E = count - T is always the last item of the selected subtree. Items from S to E are thus visited once
+// each, a folder before its subfolders.
+//
+// MapList's text is built here and handed to the view in one piece, at the end and also when a step fails,
+// so that the lines of the visits done so far stay in the list as they would if appended one by one.
+void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& window) {
+    fsbrowse::DirectoryOutline& outline = browsing.DirectoryOutline1;
+    GaugePort& gauge = window.gauge1();
+
+    const long long start = outline.selectedItem();
+    const long long tail = outline.itemCount() - start;
+    long long end = start;
+
+    // The sequences are refilled from entry 1 on: whatever an earlier walk left there is no longer whole.
+    state.WalkCount = 0;
+    state.WalkBaseFolder.clear();
+    resizeSequences(state, end);
+    std::size_t visit = 1;
+    state.MapList.clear();
+
+    std::string mapText;
+    fsbrowse::OutlineItem* walked = nullptr;
+    try {
+        for (long long number = start; number <= end; ++number, ++visit) {
+            fsbrowse::OutlineItem& item = outline.item(number);
+            if (number == start) walked = &item;
+            outline.expand(item);
+            end = outline.itemCount() - tail;
+            gauge.setRange(start, end);
+            gauge.setProgress(number);
+            resizeSequences(state, end);
+
+            state.FolderNumbers[visit] = std::to_string(number);
+            mapText += outline.rawFolderPath(item);
+            mapText += CRLF;
+            state.FolderPaths[visit] = outline.normalisedPath(item);
+
+            showFilesOf(browsing, state.FolderPaths[visit]);
+            writeEntries(SystemFolder() + state.FolderNumbers[visit] + ".txt", browsing.FileListBox1.items());
+        }
+    } catch (...) {
+        state.MapList.setText(mapText);
+        throw;
+    }
+    state.MapList.setText(mapText);
+
+    const std::string baseFolder = outline.rawFolderPath(*walked) + "/";
+    state.BaseFolder.setText(baseFolder);
+    state.WalkCount = visit - 1;
+    state.WalkBaseFolder = baseFolder;
+    gauge.setProgress(start);
+    window.enableStructureButtons();
+}
+
+// The list and BaseFolder are the user's to edit between the walk and this click, so the number of folders
+// and the cut count come from structureExtent(): at most the folders the last complete walk visited, cut by
+// the walk's own base folder.
+void MakeFolderStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindowPort& mainWindow) {
+    writeWholeText(SystemFolder() + "filetree.txt", state.MapList.text());
+    const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
+
+    std::vector<std::string> lines;
+    lines.reserve(extent.folders);
+    for (std::size_t k = 1; k <= extent.folders; ++k)
+        lines.emplace_back(withoutLeadingCharacters(state.FolderPaths[k], extent.cut));
+    state.MapList.setLines(lines);
+
+    setBaseFolderToWalkedFolder(state);
+    handOver(treeWindow, mainWindow, false);
+}
+
+void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindowPort& mainWindow) {
+    const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
+    state.MapList.clear();
+    GaugePort& gauge = treeWindow.gauge2();
+
+    // Pass 1: the joined list of absolute paths. On a failing read the list keeps the lines gathered so
+    // far, the failing folder's line last.
+    std::vector<std::string> lines;
+    try {
+        for (std::size_t k = 1; k <= extent.folders; ++k) {
+            const std::string& folder = state.FolderPaths[k];
+            lines.push_back(folder);
+            const std::string files = readWholeText(SystemFolder() + state.FolderNumbers[k] + ".txt");
+            for (const std::string& name : splitLines(files)) lines.push_back(fileLine(folder, name));
+            // The range runs one past the folder count, so this bar never quite fills in the first pass.
+            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
+            gauge.setProgress(static_cast<long long>(k));
+        }
+        writeWholeText(SystemFolder() + "filetree.txt", joinEntries(lines));
+    } catch (...) {
+        state.MapList.setLines(lines);
+        throw;
+    }
+
+    // Pass 2: every line made relative to the walked folder. The range is the same for every line, so it
+    // is set once; the window decides how often the repaints it is asked for reach the screen.
+    const auto total = static_cast<long long>(lines.size());
+    gauge.setRange(0, total);
+    gauge.setProgress(0);
+    std::string relative;
+    std::size_t bytes = 0;
+    for (const std::string& line : lines) bytes += line.size() + 2;
+    relative.reserve(bytes);
+    for (long long x = 0; x < total; ++x) {
+        relative.append(withoutLeadingCharacters(lines[static_cast<std::size_t>(x)], extent.cut));
+        relative += CRLF;
+        gauge.setProgress(x);
+        treeWindow.repaint();
+    }
+    gauge.setRange(0, total);
+    gauge.setProgress(total);
+    treeWindow.repaint();
+    state.MapList.setText(relative);
+
+    setBaseFolderToWalkedFolder(state);
+    handOver(treeWindow, mainWindow, true);
+}
+
+}  // namespace orv

@@ -19,7 +19,8 @@ public:
     // Replacing the lines with entries: the text becomes every entry followed by CR LF.
     virtual void setLines(const std::vector<std::string>& entries);
     void clear() { setText(std::string()); }
-    void appendLine(const std::string& line);
+    // Appending a line as the text list rules say; a view that can append in place overrides it.
+    virtual void appendLine(const std::string& line);
 };
 
 // A one-line text field (BaseFolder, the page file name, the hidden colour edits).
@@ -36,6 +37,8 @@ public:
     explicit TextBuffer(std::string viewText) : text_(std::move(viewText)) {}
     std::string text() const override { return text_; }
     void setText(const std::string& viewText) override { text_ = viewText; }
+    // In place, so that filling a large list line by line stays linear.
+    void appendLine(const std::string& line) override;
 
 private:
     std::string text_;

@@ -1,0 +1,109 @@
+#include "app/Error.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/Frame.h"
+
+namespace orv {
+
+namespace {
+
+std::string fileMessage(const char* what, const std::string& path, int err)
+{
+    return std::string(what) + " \"" + absoluteName(path) + "\". " + systemReason(err);
+}
+
+// The codes the class library's I/O errors carry, as the user has always seen them.
+int inOutCode(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return 5;
+    case ENOSPC:
+#if defined(EDQUOT)
+    case EDQUOT:
+#endif
+        return 101;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+Error cannotCreateFile(const std::string& path, int err)
+{
+    return Error(fileMessage("Cannot create file", path, err));
+}
+
+Error cannotOpenFile(const std::string& path, int err)
+{
+    return Error(fileMessage("Cannot open file", path, err));
+}
+
+Error streamWriteError() { return Error("Stream write error"); }
+
+Error streamReadError() { return Error("Stream read error"); }
+
+Error inOutError(int code)
+{
+    switch (code) {
+    case 2:
+        return Error("File not found");
+    case 3:
+        return Error("Invalid filename");
+    case 4:
+        return Error("Too many open files");
+    case 5:
+        return Error("File access denied");
+    case 100:
+        return Error("Read beyond end of file");
+    case 101:
+        return Error("Disk full");
+    case 106:
+        return Error("Invalid numeric input");
+    default:
+        return Error("I/O error " + std::to_string(code));
+    }
+}
+
+Error ioError(int err)
+{
+    // An errno without a class-library code is shown by its own number: passing it through inOutError
+    // would let ENETDOWN (100) read "Read beyond end of file".
+    const int code = inOutCode(err);
+    return code != 0 ? inOutError(code) : Error("I/O error " + std::to_string(err));
+}
+
+std::string systemReason(int err)
+{
+    std::string reason = std::strerror(err);
+    while (!reason.empty()) {
+        const char c = reason.back();
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '.')
+            break;
+        reason.pop_back();
+    }
+    return reason;
+}
+
+std::string messageBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        return message + ".";
+    return message;
+}
+
+}  // namespace orv

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Cp1251.h"
+
+using namespace orv;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+};
+
+// The C library's own converter, as a second opinion on the table.
+char32_t systemCodePoint(iconv_t cd, unsigned char byte)
+{
+    char in[1] = {static_cast<char>(byte)};
+    char32_t out[2] = {0, 0};
+    char* inp = in;
+    size_t inLeft = 1;
+    char* outp = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1))
+        return 0;
+    return out[0];
+}
+
+}  // namespace
+
+TEST(Cp1251, TableAgreesWithTheSystemConverter)
+{
+    iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        GTEST_SKIP() << "the C library has no CP1251 converter here";
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        if (b == 0x98)
+            continue;  // undefined in the code page
+        EXPECT_EQ(cp1251CodePoint(static_cast<unsigned char>(b)),
+                  systemCodePoint(cd, static_cast<unsigned char>(b)))
+            << "byte 0x" << std::hex << b;
+    }
+    iconv_close(cd);
+}
+
+TEST(Cp1251, EveryByteRoundTrips)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(toCp1251(fromCp1251(all)), all);
+    for (int b = 0; b < 256; ++b) {
+        unsigned char back = 0;
+        ASSERT_TRUE(cp1251Byte(cp1251CodePoint(static_cast<unsigned char>(b)), &back)) << b;
+        EXPECT_EQ(back, b);
+    }
+    EXPECT_EQ(cp1251CodePoint(0x98), U'\u0098');
+}
+
+TEST(Cp1251, ToCp1251)
+{
+    const std::vector<Case> cases = {
+        {"ascii", "filetree.txt", "filetree.txt"},
+        {"cyrillic", "Фото ёЁ", "\xD4\xEE\xF2\xEE \xB8\xA8"},
+        {"euro and numero are in the code page", "€№", "\x88\xB9"},
+        {"outside the code page", "日本.txt", "&#26085;&#26412;.txt"},
+        {"outside the BMP", "😀", "&#128512;"},
+        {"C1 control without a byte", "\xC2\x80", "&#128;"},
+        {"U+0098 keeps byte 0x98", "\xC2\x98", "\x98"},
+        {"line breaks pass", "a\r\nb\rc\n", "a\r\nb\rc\n"},
+        {"a literal reference is written as it stands", "&#65;", "&#65;"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toCp1251(c.in), c.out) << c.name;
+}
+
+TEST(Cp1251, LineToCp1251ReferencesBreaks)
+{
+    EXPECT_EQ(lineToCp1251("a\r\nb"), "a&#13;&#10;b");
+    EXPECT_EQ(lineToCp1251("\n"), "&#10;");
+    EXPECT_EQ(lineToCp1251("Фото 日"), "\xD4\xEE\xF2\xEE &#26085;");
+}
+
+TEST(Cp1251, InvalidUtf8BecomesOneReplacementPerByte)
+{
+    const std::string r = "&#65533;";
+    const std::vector<Case> cases = {
+        {"stray byte", "a\xFF" "b", "a" + r + "b"},
+        {"lone continuation", "\x80", r},
+        {"truncated at the end", "x\xD0", "x" + r},
+        {"truncated in the middle", "\xE6\x97" "z", r + r + "z"},
+        {"overlong", "\xC0\xAF", r + r},
+        {"surrogate", "\xED\xA0\x80", r + r + r},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toCp1251(c.in), c.out) << c.name;
+        EXPECT_EQ(lineToCp1251(c.in), c.out) << c.name;
+    }
+}
+
+TEST(Cp1251, FromCp1251TurnsBackOnlyWhatCouldNotBeHeld)
+{
+    const std::vector<Case> cases = {
+        {"cyrillic", "\xD4\xEE\xF2\xEE", "Фото"},
+        {"0x98", "\x98", "\xC2\x98"},
+        {"outside the code page", "&#26085;&#26412;.txt", "日本.txt"},
+        {"outside the BMP", "&#128512;", "😀"},
+        {"CR and LF inside a line", "a&#13;&#10;b", "a\r\nb"},
+        {"C1 control", "&#128;", "\xC2\x80"},
+        {"ascii stays literal", "&#65;", "&#65;"},
+        {"cyrillic stays literal", "&#1040;", "&#1040;"},
+        {"0x98's character stays literal", "&#152;", "&#152;"},
+        {"leading zero", "&#013;", "&#013;"},
+        {"surrogate", "&#55296;", "&#55296;"},
+        {"above U+10FFFF", "&#1114112;", "&#1114112;"},
+        {"too many digits", "&#12345678;", "&#12345678;"},
+        {"no semicolon", "&#26085", "&#26085"},
+        {"no digits", "&#;", "&#;"},
+        {"hex form", "&#x65E5;", "&#x65E5;"},
+        {"ampersand before a reference", "&&#26085;", "&日"},
+        {"ampersand at the end", "a&", "a&"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fromCp1251(c.in), c.out) << c.name;
+}
+
+TEST(Cp1251, Utf8Helpers)
+{
+    EXPECT_EQ(utf8ToU32("aЖ😀"), U"aЖ😀");
+    EXPECT_EQ(utf8ToU32("a\xFF"), U"a\uFFFD");
+    EXPECT_EQ(u32ToUtf8(U"aЖ😀"), "aЖ😀");
+    EXPECT_EQ(u32ToUtf8(std::u32string(1, char32_t(0xD800))), "\xEF\xBF\xBD");
+    std::string out;
+    appendUtf8(out, 0x10FFFF);
+    EXPECT_EQ(out, "\xF4\x8F\xBF\xBF");
+}

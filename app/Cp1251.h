@@ -14,7 +14,8 @@ namespace orv {
 std::string toCp1251(std::string_view utf8);
 // Same, but a CR or LF is itself referenced ("&#13;", "&#10;"): for one line of a list (a file name).
 std::string lineToCp1251(std::string_view utf8);
-// Windows-1251 bytes → UTF-8, turning "&#N;" back where N is a character a line cannot hold.
+// Windows-1251 bytes → UTF-8, turning "&#N;" back where N is a character a line cannot hold. Only the form
+// the writer produces is turned back: decimal digits without a leading zero.
 std::string fromCp1251(std::string_view bytes);
 
 // True when the code point has a Windows-1251 byte; sets *byte to it.

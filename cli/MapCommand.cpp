@@ -1,0 +1,131 @@
+#include "cli/MapCommand.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/Cp1251.h"
+#include "app/Error.h"
+#include "app/Frame.h"
+#include "app/SharedState.h"
+#include "cli/TerminalGauge.h"
+#include "fsbrowse/Names.h"
+#include "htmlmap/HtmlMap.h"
+#include "htmlmap/ParamsModel.h"
+#include "htmlmap/ScriptedColourDialog.h"
+#include "lists/Browsing.h"
+#include "lists/SimpleLists.h"
+#include "lists/TreeLists.h"
+
+namespace orv::cli {
+
+namespace {
+
+// The full-tree window as the command has it: its two progress bars on the terminal.
+class TerminalTreeWindow : public TreeWindowPort {
+public:
+    explicit TerminalTreeWindow(bool showProgress)
+        : gauge1_("orvista-map: walking", showProgress), gauge2_("orvista-map: listing", showProgress) {}
+    GaugePort& gauge1() override { return gauge1_; }
+    GaugePort& gauge2() override { return gauge2_; }
+    void enableStructureButtons() override {}
+    void hideWindow() override {}
+    void repaint() override {}
+    void finish() {
+        gauge1_.finish();
+        gauge2_.finish();
+    }
+
+private:
+    TerminalGauge gauge1_, gauge2_;
+};
+
+void buildSimpleList(const Options& options, SharedState& state, MainWindowPort& mainWindow) {
+    MainBrowsing browsing;
+    // Opening the folder in the directory list points the file list at it through the window's wiring.
+    browsing.DirectoryListBox1.setDirectory(options.folder);
+    browsing.FileListBox1.setMask(options.mask);
+    if (options.road == Road::Files)
+        MakeFileList(state, browsing, mainWindow);
+    else
+        MakeFolderList(state, browsing, mainWindow);
+}
+
+void buildTreeList(const Options& options, SharedState& state, MainWindowPort& mainWindow) {
+    // The folder tree is built on the current directory, whose item it selects without opening it: the
+    // state in which the user clicks "Раскрыть".
+    fsbrowse::enterFolder(options.folder);
+    TreeBrowsing browsing;
+    browsing.FileListBox1.setMask(options.mask);
+    TerminalTreeWindow treeWindow(!options.quiet && isatty(STDERR_FILENO));
+    ExpandTree(state, browsing, treeWindow);
+    treeWindow.finish();
+    if (options.road == Road::Tree)
+        MakeFolderStructure(state, treeWindow, mainWindow);
+    else
+        MakeFullStructure(state, treeWindow, mainWindow);
+    treeWindow.finish();
+}
+
+void buildParameterisedMap(const Options& options, SharedState& state, MainWindowPort& mainWindow) {
+    ParamsModel params(&state);
+    PrepareMapParameters(state, params);
+    if (options.title) params.setTitle(*options.title);
+    ScriptedColourDialog dialog;
+    if (options.bg) {
+        dialog.confirmNext(*options.bg);
+        ChooseBackgroundColour(state, params, dialog);
+    }
+    if (options.text) {
+        dialog.confirmNext(*options.text);
+        ChooseTextColour(state, params, dialog);
+    }
+    if (options.link) {
+        dialog.confirmNext(*options.link);
+        ChooseLinkColour(state, params, dialog);
+    }
+    if (options.vlink) {
+        dialog.confirmNext(*options.vlink);
+        ChooseVisitedLinkColour(state, params, dialog);
+    }
+    if (options.fontSize) params.setFontSizeText(*options.fontSize);
+    if (options.name) params.setFileName(*options.name);
+    MakeParameterisedMap(state, params, mainWindow);
+}
+
+void writeToStdout(const std::string& viewText) {
+    const std::string bytes = toCp1251(viewText);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        throw streamWriteError();
+}
+
+}  // namespace
+
+void runMapCommand(const Options& input) {
+    Options options = input;
+    options.folder = absoluteName(options.folder);
+
+    StandaloneState standalone;
+    SharedState& state = standalone.state;
+    RecordingMainWindow mainWindow;
+
+    if (options.road == Road::Files || options.road == Road::Folders)
+        buildSimpleList(options, state, mainWindow);
+    else
+        buildTreeList(options, state, mainWindow);
+
+    if (options.parameterised()) {
+        buildParameterisedMap(options, state, mainWindow);
+    } else {
+        if (options.name) state.PageFileName.setText(*options.name);
+        MakeQuickMap(state, mainWindow);
+    }
+
+    if (options.toStdout)
+        writeToStdout(state.HtmlText.text());
+    else
+        SaveMap(state, mainWindow);
+}
+
+}  // namespace orv::cli

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orv::cli {
+
+// A command line the command cannot run: the message says what is wrong, the usage text follows it.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Road { Files, Folders, Tree, TreeFiles };
+
+struct Options {
+    Road road = Road::Files;
+    std::string mask = "*.*";
+    std::optional<std::string> name;
+    std::optional<std::string> title;
+    // Colour values with red in the low byte.
+    std::optional<std::uint32_t> bg, text, link, vlink;
+    std::optional<std::string> fontSize;
+    bool toStdout = false;
+    bool quiet = false;
+    bool help = false;
+    std::string folder;
+
+    // Any page parameter makes the page the parameterised map.
+    bool parameterised() const { return title || bg || text || link || vlink || fontSize; }
+};
+
+// The arguments after the program name. Throws UsageError. With --help the rest need not be complete.
+Options parseOptions(const std::vector<std::string>& args);
+// "#RRGGBB" (hex digits in either case) or "R,G,B" (decimal 0 to 255 each); nothing else.
+std::optional<std::uint32_t> parseColour(const std::string& text);
+
+extern const char* const UsageText;
+
+}  // namespace orv::cli

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/Cp1251.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "orvista-cli-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The built orvista-map, handed over by ctest.
+std::string programPath() {
+    const char* path = std::getenv("ORVISTA_MAP");
+    return path ? path : "";
+}
+
+// Runs orvista-map with `args` in `cwd`, standard output and error caught in files.
+Outcome runMap(const std::vector<std::string>& args, const std::string& cwd) {
+    TempDir capture;
+    const std::string out = capture.path() + "/out", err = capture.path() + "/err";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0) _exit(126);
+        dup2(o, STDOUT_FILENO);
+        dup2(e, STDERR_FILENO);
+        const std::string program = programPath();
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    Outcome run;
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readBytes(out);
+    run.err = readBytes(err);
+    return run;
+}
+
+std::string percentDecode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
+
+// The names of the fixture's files in the order of the file list, with their link targets.
+struct Entry {
+    std::string name, href, text;
+};
+const std::vector<Entry> FixtureFiles = {
+    {"100%.txt", "100%25.txt", "100%.txt"},
+    {"<i>x.jpg", "%3Ci%3Ex.jpg", "&lt;i&gt;x.jpg"},
+    {"a#1.txt", "a%231.txt", "a#1.txt"},
+    {"a.jpg", "a.jpg", "a.jpg"},
+    {"b.txt", "b.txt", "b.txt"},
+    {"it's.txt", "it%27s.txt", "it&#39;s.txt"},
+    {"q?.txt", "q%3F.txt", "q?.txt"},
+    {"say \"hi\".txt", "say%20%22hi%22.txt", "say &quot;hi&quot;.txt"},
+    {"Tom & Jerry.mp3", "Tom%20%26%20Jerry.mp3", "Tom &amp; Jerry.mp3"},
+    {"Фото.jpg", "%D0%A4%D0%BE%D1%82%D0%BE.jpg", "Фото.jpg"},
+    {"日本.txt", "%E6%97%A5%E6%9C%AC.txt", "日本.txt"},
+};
+const std::vector<Entry> FixtureFolders = {
+    {"Sub", "Sub", "Sub"},
+    {"Папка & <co>", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20%3Cco%3E", "Папка &amp; &lt;co&gt;"},
+};
+
+// A folder with hostile file names, two subfolders and hidden entries the lists leave out.
+std::vector<Entry> makeFixture(const std::string& folder) {
+    for (const Entry& e : FixtureFiles) touch(folder + "/" + e.name);
+    touch(folder + "/.hidden");
+    fs::create_directory(folder + "/.git");
+    for (const Entry& e : FixtureFolders) fs::create_directory(folder + "/" + e.name);
+    return FixtureFiles;
+}
+
+struct PageSpec {
+    bool parameterised = false;
+    std::string title;  // escaped
+    std::string body = "<body bgcolor=\"\" text=\"#000000\" link=\"#0000FF\" vlink=\"#FF00FF\">";
+    std::string fontSize = "5";
+};
+
+// The page as the operations build it, in the bytes the file holds.
+std::string expectedPage(const PageSpec& spec, const std::vector<Entry>& entries) {
+    std::vector<std::string> lines = {
+        "<html>",
+        "<!--Created with the  Орвиста 2.11  HTML map generator-->",
+        "<!--This page lists the files and folders of the folder it is saved in-->",
+        "<head>",
+        "  <title>" + spec.title + "</title>",
+        "  <meta name=\"description\" content=\"\">",
+        "  <meta name=\"keywords\" content=\"\">",
+        "</head>",
+        spec.body,
+        "<h1>" + spec.title + "</h1>",
+    };
+    for (const Entry& e : entries)
+        lines.push_back("<font size=\"" + spec.fontSize + "\"><a href=\"" + e.href + "\"><p>" + e.text +
+                        "</p></a></font>");
+    for (const char* tail : {"", "", "</body>", "</html>", "", ""}) lines.push_back(tail);
+    if (spec.parameterised) lines.push_back("");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return orv::toCp1251(text);
+}
+
+// Every link of a saved page, percent-decoded.
+std::vector<std::string> linkTargets(const std::string& page) {
+    std::vector<std::string> targets;
+    const std::string open = "<a href=\"";
+    for (auto at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+        const auto start = at + open.size();
+        targets.push_back(percentDecode(page.substr(start, page.find('"', start) - start)));
+    }
+    return targets;
+}
+
+class OrvistaMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (programPath().empty()) GTEST_SKIP() << "ORVISTA_MAP names no orvista-map to run";
+        folder = dir.path() + "/catalogue";
+        fs::create_directory(folder);
+        files = makeFixture(folder);
+    }
+    TempDir dir;
+    std::string folder;
+    std::vector<Entry> files;
+};
+
+}  // namespace
+
+TEST_F(OrvistaMap, QuickMapOfTheFiles) {
+    const Outcome run = runMap({"--list", "files", folder}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    PageSpec spec;
+    spec.title = "Список директории " + folder;
+    const std::string page = readBytes(folder + "/index_QZ5.htm");
+    EXPECT_EQ(page, expectedPage(spec, files));
+
+    // Each link leads to its file.
+    const auto targets = linkTargets(page);
+    ASSERT_EQ(targets.size(), files.size());
+    for (const std::string& target : targets) EXPECT_TRUE(fs::is_regular_file(folder + "/" + target)) << target;
+}
+
+TEST_F(OrvistaMap, RelativeFolderAndMaskAndStdout) {
+    const Outcome run = runMap({"--mask", "*.txt;*.jpg", "--stdout", "catalogue"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    PageSpec spec;
+    spec.title = "Список директории " + folder;
+    std::vector<Entry> txt, jpg;
+    for (const Entry& e : files) {
+        const std::string& n = e.name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) txt.push_back(e);
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".jpg") == 0) jpg.push_back(e);
+    }
+    // Each pattern of the mask is listed in turn.
+    txt.insert(txt.end(), jpg.begin(), jpg.end());
+    EXPECT_EQ(run.out, expectedPage(spec, txt));
+    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+}
+
+TEST_F(OrvistaMap, QuickMapOfTheFoldersUnderAnotherName) {
+    const Outcome run = runMap({"--list", "folders", "--name", "folders.htm", folder}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    PageSpec spec;
+    spec.title = "Список директории " + folder;
+    const std::string page = readBytes(folder + "/folders.htm");
+    EXPECT_EQ(page, expectedPage(spec, FixtureFolders));
+    for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::is_directory(folder + "/" + target)) << target;
+    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+}
+
+TEST_F(OrvistaMap, ParameterisedMap) {
+    const Outcome run = runMap({"--list", "files", "--title", "Мой <каталог> & \"всё\"", "--bg", "#ffffff", "--text",
+                            "0,0,0", "--link", "#0000FF", "--vlink", "128,0,128", "--font-size", "+4", "--name",
+                            "map.htm", folder},
+                           dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    PageSpec spec;
+    spec.parameterised = true;
+    spec.title = "Мой &lt;каталог&gt; &amp; &quot;всё&quot;";
+    spec.body = "<body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"#0000FF\" vlink=\"#800080\">";
+    spec.fontSize = "4";
+    EXPECT_EQ(readBytes(folder + "/map.htm"), expectedPage(spec, files));
+    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+}
+
+TEST_F(OrvistaMap, ParameterisedDefaultsOfTheFolders) {
+    // Any one parameter makes the map parameterised; the others keep the window's defaults.
+    const Outcome run = runMap({"--list", "folders", "--font-size", "7", folder}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    PageSpec spec;
+    spec.parameterised = true;
+    spec.title = "Список директории " + folder;
+    spec.body = "<body bgcolor=\"\" text=\"\" link=\"#0000FF\" vlink=\"#FF00FF\">";
+    EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), expectedPage(spec, FixtureFolders));
+}
+
+TEST_F(OrvistaMap, FailuresExitOneWithTheMessageBoxText) {
+    Outcome run = runMap({"--name", "missing/x.htm", folder}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot create file \"" + folder + "/missing/x.htm\". No such file or directory.\n");
+
+    run = runMap({"--font-size", "abc", folder}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "'abc' is not a valid integer value.\n");
+    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+
+    run = runMap({dir.path() + "/nowhere"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "File not found.\n");
+}
+
+TEST_F(OrvistaMap, UsageErrorsExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus", folder}, {"--list", "everything", folder}, {"--bg", "red", folder}, {"--bg", "256,0,0", folder},
+        {"--text", "#12345", folder}, {}, {folder, folder}, {folder, "--name"}, {"--quiet=yes", folder},
+    };
+    for (const auto& args : cases) {
+        const Outcome run = runMap(args, dir.path());
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(run.status, 2) << joined;
+        EXPECT_EQ(run.err.rfind("orvista-map: ", 0), 0u) << joined << run.err;
+        EXPECT_NE(run.err.find("Usage: orvista-map [OPTIONS] FOLDER"), std::string::npos) << joined;
+    }
+    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+
+    const Outcome help = runMap({"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: orvista-map [OPTIONS] FOLDER", 0), 0u);
+}

@@ -1,10 +1,16 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
+
+#include "ui/Startup.h"
 
 int main(int argc, char* argv[])
 {
+    if (!displayAvailable(argc, argv)) {
+        std::fprintf(stderr, "%s\n", NoDisplayMessage);
+        return 1;
+    }
+    // Qt takes its own options (-platform, ...); the program has none and leaves any other argument alone.
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.show();
-    return app.exec();
+    return RunProgram(app);
 }

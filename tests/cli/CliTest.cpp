@@ -44,10 +44,10 @@ private:
     std::string path_;
 };
 
-// The built orvista-map, handed over by ctest.
+// The built orvista-map, or the one ORVISTA_MAP names.
 std::string programPath() {
     const char* path = std::getenv("ORVISTA_MAP");
-    return path ? path : "";
+    return path && *path ? path : ORVISTA_MAP_PATH;
 }
 
 // Runs orvista-map with `args` in `cwd`, standard output and error caught in files.
@@ -170,7 +170,7 @@ std::vector<std::string> linkTargets(const std::string& page) {
 class OrvistaMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (programPath().empty()) GTEST_SKIP() << "ORVISTA_MAP names no orvista-map to run";
+        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
         folder = dir.path() + "/catalogue";
         fs::create_directory(folder);
         files = makeFixture(folder);
@@ -284,4 +284,61 @@ TEST_F(OrvistaMap, UsageErrorsExitTwo) {
     const Outcome help = runMap({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: orvista-map [OPTIONS] FOLDER", 0), 0u);
+}
+
+namespace {
+
+// A small tree: the walk visits folders in pre-order, each folder's files right after its own line.
+class OrvistaMapTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
+        folder = dir.path() + "/tree";
+        for (const char* sub : {"a/b/c", "a/d", "Папка & co", ".hidden"}) fs::create_directories(folder + "/" + sub);
+        for (const char* file : {"x.txt", "a/y.jpg", "a/b/z.txt", "Папка & co/ф #1.txt", ".hidden/h.txt", ".h"})
+            touch(folder + "/" + file);
+    }
+    TempDir dir;
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(OrvistaMapTree, FolderStructure) {
+    const Outcome run = runMap({"--list", "tree", folder}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // standard error is no terminal: no progress
+    PageSpec spec;
+    spec.title = "Список директории " + folder;
+    const std::vector<Entry> entries = {
+        {"", "", ""},
+        {"a", "a", "a"},
+        {"a/b", "a/b", "a/b"},
+        {"a/b/c", "a/b/c", "a/b/c"},
+        {"a/d", "a/d", "a/d"},
+        {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"},
+    };
+    EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), expectedPage(spec, entries));
+}
+
+TEST_F(OrvistaMapTree, FullStructureUnderAMask) {
+    const Outcome run = runMap({"--list", "tree-files", "--mask", "*.txt", folder}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    PageSpec spec;
+    spec.title = "Список директории " + folder;
+    const std::vector<Entry> entries = {
+        {"", "", ""},
+        {"x.txt", "x.txt", "x.txt"},
+        {"a", "a", "a"},
+        {"a/b", "a/b", "a/b"},
+        {"a/b/z.txt", "a/b/z.txt", "a/b/z.txt"},
+        {"a/b/c", "a/b/c", "a/b/c"},
+        {"a/d", "a/d", "a/d"},
+        {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"},
+        {"Папка & co/ф #1.txt", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co/%D1%84%20%231.txt",
+         "Папка &amp; co/ф #1.txt"},
+    };
+    const std::string page = readBytes(folder + "/index_QZ5.htm");
+    EXPECT_EQ(page, expectedPage(spec, entries));
+    for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::exists(folder + "/" + target)) << target;
 }

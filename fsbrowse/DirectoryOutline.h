@@ -44,6 +44,7 @@ private:
 class OutlineListener {
 public:
     virtual ~OutlineListener() = default;
+    // Called only when an item's first reading finds children (count > 0); they become rows 0..count-1.
     virtual void beginInsertChildren(OutlineItem& /*parent*/, int /*count*/) {}
     virtual void endInsertChildren(OutlineItem& /*parent*/) {}
     virtual void beginReset() {}
@@ -120,12 +121,18 @@ private:
     void readChildren(OutlineItem& item);
     void addToSubtreeSizes(OutlineItem& item, long long delta);
     bool ancestorsExpanded(const OutlineItem& item) const;
+    OutlineItem* walkTo(const std::string& folder, OutlineItem** deepest);
+    OutlineItem* lookUp(long long number) const;
 
     std::string drive_;
     std::string folder_;
     std::unique_ptr<OutlineItem> root_;
     OutlineItem* selected_ = nullptr;
     OutlineListener* listener_ = nullptr;
+    // The item last looked up and its number: a walk asks for item i, then i + 1, and expands item i in
+    // between, which renumbers only items after it.
+    mutable OutlineItem* lastItem_ = nullptr;
+    mutable long long lastNumber_ = 0;
 };
 
 }  // namespace orv::fsbrowse

@@ -25,6 +25,16 @@ std::vector<std::string> volumeRoots();
 // The drive of an absolute path: the longest listed root that contains it ("/" at least).
 std::string driveOf(const std::string& absolutePath);
 
+// The drive among `roots` that contains an absolute path: the longest root that is a prefix of it at a
+// path-component boundary ("/media/usb" lies on "/media/usb/"), "/" at least.
+std::string driveAmong(const std::vector<std::string>& roots, const std::string& absolutePath);
+
+// A folder path made absolute against the current directory, "." and ".." taken by name, without a final
+// "/" unless it is "/" itself.
+std::string absoluteFolder(const std::string& path);
+// A root's text: `root` made absolute as by absoluteFolder, with a final "/".
+std::string asRoot(const std::string& root);
+
 // Make `path` the process's current directory. On failure throws orv::ioError(errno): the controls keep
 // their previous folder and contents.
 void enterFolder(const std::string& path);

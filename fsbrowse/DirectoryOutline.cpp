@@ -1,0 +1,305 @@
+#include "fsbrowse/DirectoryOutline.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
+
+#include "app/Error.h"
+#include "fsbrowse/Names.h"
+#include "fsbrowse/Place.h"
+
+namespace orv::fsbrowse {
+
+// Numbering. An item's number is 1 for the root and, below it, its parent's number + 1 + the subtree sizes
+// of the siblings before it. Each item keeps its subtree size and a Fenwick tree over its children's
+// subtree sizes, so both directions cost O(depth · log siblings) and reading an item's children updates
+// only the items on its path to the root.
+
+namespace {
+
+long long lowBit(long long i) {
+    return i & -i;
+}
+
+// Sum of the subtree sizes of the children before `row`.
+long long sizesBefore(const std::vector<long long>& fenwick, int row) {
+    long long sum = 0;
+    for (long long i = row; i > 0; i -= lowBit(i)) sum += fenwick[i];
+    return sum;
+}
+
+void addAt(std::vector<long long>& fenwick, int row, long long delta) {
+    const long long n = static_cast<long long>(fenwick.size()) - 1;
+    for (long long i = row + 1; i <= n; i += lowBit(i)) fenwick[i] += delta;
+}
+
+// The child whose subtree holds position `offset` among the children's subtrees (0-based), and the
+// offset within that subtree.
+int childAt(const std::vector<long long>& fenwick, long long& offset) {
+    const long long n = static_cast<long long>(fenwick.size()) - 1;
+    long long step = 1;
+    while (step * 2 <= n) step *= 2;
+    long long pos = 0;
+    for (; step > 0; step /= 2) {
+        if (pos + step <= n && fenwick[pos + step] <= offset) {
+            pos += step;
+            offset -= fenwick[pos];
+        }
+    }
+    return static_cast<int>(pos);
+}
+
+// The next item in full pre-order (collapsed branches included), or nullptr after the last.
+OutlineItem* preorderNext(OutlineItem* item) {
+    if (item->childCount() > 0) return item->child(0);
+    for (; item->parent(); item = item->parent())
+        if (item->row() + 1 < item->parent()->childCount()) return item->parent()->child(item->row() + 1);
+    return nullptr;
+}
+
+}  // namespace
+
+DirectoryOutline::DirectoryOutline() {
+    const Place here = placeOf(std::filesystem::current_path().string(), "");
+    rebuild(here.drive);
+    folder_ = here.folder;
+    // A current directory below a folder the tree leaves out selects the deepest item on its path.
+    OutlineItem* deepest = root_.get();
+    OutlineItem* item = walkTo(folder_, &deepest);
+    select(item ? *item : *deepest);
+}
+
+DirectoryOutline::~DirectoryOutline() = default;
+
+void DirectoryOutline::setFolder(const std::string& path) {
+    const Place place = placeOf(path, drive_);
+    if (place.folder == folder_) return;
+    enterFolder(place.folder);
+    if (place.drive != drive_) {
+        setDrive(place.drive);
+        return;
+    }
+    folder_ = place.folder;
+    if (folder_ == drive_) select(*root_);
+    if (onChange) onChange();
+}
+
+void DirectoryOutline::setDrive(const std::string& root) {
+    const std::string rootText = asRoot(root);
+    if (rootText == drive_) return;
+    enterFolder(rootText);
+    rebuild(rootText);
+    if (onChange) onChange();
+}
+
+void DirectoryOutline::rebuild(const std::string& root) {
+    if (listener_) listener_->beginReset();
+    lastItem_ = nullptr;
+    lastNumber_ = 0;
+    selected_ = nullptr;
+    root_ = std::make_unique<OutlineItem>();
+    root_->text_ = root;
+    drive_ = root;
+    folder_ = root;
+    if (listener_) listener_->endReset();
+    select(*root_);
+}
+
+int DirectoryOutline::itemCount() const {
+    return root_ ? static_cast<int>(root_->subtreeSize_) : 0;
+}
+
+OutlineItem* DirectoryOutline::lookUp(long long number) const {
+    OutlineItem* item = root_.get();
+    long long offset = number - 1;  // position within the current item's subtree, 0 being the item itself
+    while (offset > 0) {
+        offset -= 1;
+        item = item->children_[childAt(item->fenwick_, offset)].get();
+    }
+    return item;
+}
+
+OutlineItem& DirectoryOutline::item(long long number) const {
+    if (number < 1) throw Error("Invalid outline index");
+    if (number > itemCount()) throw Error("Outline index not found");
+    if (lastItem_ && number != lastNumber_) {
+        // The walk's next item is the pre-order successor of the last one: amortised O(1) over a walk.
+        lastItem_ = (number == lastNumber_ + 1) ? preorderNext(lastItem_) : lookUp(number);
+        lastNumber_ = number;
+    } else if (!lastItem_) {
+        lastItem_ = lookUp(number);
+        lastNumber_ = number;
+    }
+    return *lastItem_;
+}
+
+long long DirectoryOutline::numberOf(const OutlineItem& item) const {
+    if (&item == lastItem_) return lastNumber_;
+    long long number = 1;
+    for (const OutlineItem* x = &item; x->parent_; x = x->parent_)
+        number += 1 + sizesBefore(x->parent_->fenwick_, x->row_);
+    return number;
+}
+
+std::string DirectoryOutline::rawFolderPath(const OutlineItem& item) const {
+    std::vector<const OutlineItem*> chain;
+    for (const OutlineItem* x = &item; x; x = x->parent_) chain.push_back(x);
+    std::string path = chain.back()->text_;
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        path += '/';
+        path += (*it)->text_;
+    }
+    return path;
+}
+
+std::string DirectoryOutline::normalisedPath(const OutlineItem& item) const {
+    std::string path = rawFolderPath(item);
+    const size_t rootLength = root_->text_.size();
+    if (path.size() > rootLength) path.erase(rootLength, 1);
+    return path;
+}
+
+long long DirectoryOutline::selectedItem() const {
+    if (!selected_) return 0;
+    // The highest collapsed ancestor hides everything below it; the selection shows on it.
+    const OutlineItem* shown = selected_;
+    for (const OutlineItem* x = selected_->parent_; x; x = x->parent_)
+        if (!x->expanded_) shown = x;
+    return numberOf(*shown);
+}
+
+void DirectoryOutline::click(OutlineItem& item) {
+    select(item);
+    setFolder(normalisedPath(item));
+}
+
+void DirectoryOutline::expand(long long number) {
+    expand(item(number));
+}
+
+void DirectoryOutline::expand(OutlineItem& item) {
+    if (!ancestorsExpanded(item)) throw Error("Parent must be expanded");
+    readChildren(item);
+    if (!item.expanded_) {
+        item.expanded_ = true;
+        if (listener_) listener_->expandedChanged(item);
+    }
+}
+
+void DirectoryOutline::collapse(OutlineItem& item) {
+    if (!item.expanded_) return;
+    item.expanded_ = false;
+    if (listener_) listener_->expandedChanged(item);
+}
+
+void DirectoryOutline::toggle(OutlineItem& item) {
+    if (item.expanded_)
+        collapse(item);
+    else
+        expand(item);
+}
+
+void DirectoryOutline::expandBranch(OutlineItem& item) {
+    expand(item);
+    std::vector<OutlineItem*> pending;
+    for (int r = item.childCount() - 1; r >= 0; --r) pending.push_back(item.child(r));
+    while (!pending.empty()) {
+        OutlineItem* next = pending.back();
+        pending.pop_back();
+        expand(*next);
+        for (int r = next->childCount() - 1; r >= 0; --r) pending.push_back(next->child(r));
+    }
+}
+
+OutlineItem* DirectoryOutline::reveal(const std::string& folder) {
+    const Place place = placeOf(folder, drive_);
+    if (place.drive != drive_) return nullptr;
+    OutlineItem* deepest = nullptr;
+    return walkTo(place.folder, &deepest);
+}
+
+OutlineItem* DirectoryOutline::walkTo(const std::string& folder, OutlineItem** deepest) {
+    OutlineItem* item = root_.get();
+    *deepest = item;
+    if (folder.size() <= drive_.size()) return item;
+    const std::string below = folder.substr(drive_.size());
+    size_t start = 0;
+    while (start < below.size()) {
+        size_t end = below.find('/', start);
+        if (end == std::string::npos) end = below.size();
+        const std::string name = below.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        expand(*item);
+        const auto& children = item->children_;
+        auto found = std::lower_bound(children.begin(), children.end(), name,
+                                      [](const std::unique_ptr<OutlineItem>& c, const std::string& n) {
+                                          return nameLess(c->text_, n);
+                                      });
+        if (found == children.end() || (*found)->text_ != name) return nullptr;
+        item = found->get();
+        *deepest = item;
+    }
+    return item;
+}
+
+void DirectoryOutline::select(OutlineItem& item) {
+    if (selected_ == &item) return;
+    selected_ = &item;
+    if (listener_) listener_->selectionChanged(&item);
+}
+
+void DirectoryOutline::readChildren(OutlineItem& item) {
+    if (item.childrenRead_) return;
+    item.childrenRead_ = true;
+    const std::string path = normalisedPath(item);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return;  // gone since its parent was read: no children
+    item.dev_ = static_cast<unsigned long long>(st.st_dev);
+    item.ino_ = static_cast<unsigned long long>(st.st_ino);
+    // A folder that is its own ancestor (through a symbolic link or a bind mount) would repeat forever.
+    for (const OutlineItem* a = item.parent_; a; a = a->parent_)
+        if (a->dev_ == item.dev_ && a->ino_ == item.ino_) return;
+    std::vector<std::string> names;
+    try {
+        names = readSubfolders(path);
+    } catch (const Error&) {
+        return;  // unreadable: no children, as a failing search on Windows finds none
+    }
+    if (names.empty()) return;
+    const int count = static_cast<int>(names.size());
+    if (listener_) listener_->beginInsertChildren(item, count);
+    item.children_.reserve(names.size());
+    for (int r = 0; r < count; ++r) {
+        auto child = std::make_unique<OutlineItem>();
+        child->text_ = std::move(names[r]);
+        child->parent_ = &item;
+        child->row_ = r;
+        child->level_ = item.level_ + 1;
+        item.children_.push_back(std::move(child));
+    }
+    // Every new child's subtree is itself alone, so node i of the Fenwick tree covers lowBit(i) ones.
+    item.fenwick_.assign(names.size() + 1, 0);
+    for (long long i = 1; i <= count; ++i) item.fenwick_[i] = lowBit(i);
+    addToSubtreeSizes(item, count);
+    // Only the items after `item` are renumbered; the last looked-up one keeps its number if it is `item`.
+    if (lastItem_ != &item) lastItem_ = nullptr;
+    if (listener_) listener_->endInsertChildren(item);
+}
+
+void DirectoryOutline::addToSubtreeSizes(OutlineItem& item, long long delta) {
+    item.subtreeSize_ += delta;
+    for (OutlineItem* x = &item; x->parent_; x = x->parent_) {
+        addAt(x->parent_->fenwick_, x->row_, delta);
+        x->parent_->subtreeSize_ += delta;
+    }
+}
+
+bool DirectoryOutline::ancestorsExpanded(const OutlineItem& item) const {
+    for (const OutlineItem* a = item.parent_; a; a = a->parent_)
+        if (!a->expanded_) return false;
+    return true;
+}
+
+}  // namespace orv::fsbrowse

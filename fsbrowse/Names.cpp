@@ -1,0 +1,313 @@
+#include "fsbrowse/Names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <numeric>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "app/Cp1251.h"
+#include "app/Error.h"
+
+namespace fs = std::filesystem;
+
+namespace orv::fsbrowse {
+
+namespace {
+
+// Windows-1251 upper-case letters and their lower-case bytes: Latin A-Z, Cyrillic А-Я, and the letters of
+// the other Cyrillic alphabets the code page holds.
+unsigned char lowerCp1251(unsigned char b) {
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) return static_cast<unsigned char>(b + 0x20);
+    switch (b) {
+    case 0x80: return 0x90;  // Ђ
+    case 0x81: return 0x83;  // Ѓ
+    case 0x8A: return 0x9A;  // Љ
+    case 0x8C: return 0x9C;  // Њ
+    case 0x8D: return 0x9D;  // Ќ
+    case 0x8E: return 0x9E;  // Ћ
+    case 0x8F: return 0x9F;  // Џ
+    case 0xA1: return 0xA2;  // Ў
+    case 0xA3: return 0xBC;  // Ј
+    case 0xA5: return 0xB4;  // Ґ
+    case 0xA8: return 0xB8;  // Ё
+    case 0xAA: return 0xBA;  // Є
+    case 0xAF: return 0xBF;  // Ї
+    case 0xB2: return 0xB3;  // І
+    case 0xBD: return 0xBE;  // Ѕ
+    default: return b;
+    }
+}
+
+// The order key of a name: one value per character, a Windows-1251 byte (0..255) or 256 + the code point.
+std::u32string orderKey(std::string_view name) {
+    std::u32string key = utf8ToU32(name);
+    for (char32_t& c : key) {
+        unsigned char b = 0;
+        if (cp1251Byte(c, &b))
+            c = lowerCp1251(b);
+        else
+            c = 256 + c;
+    }
+    return key;
+}
+
+bool keyedLess(const std::u32string& ka, std::string_view a, const std::u32string& kb, std::string_view b) {
+    int c = ka.compare(kb);
+    if (c != 0) return c < 0;
+    return a < b;
+}
+
+// Case folding for masks: Latin (ASCII and Latin-1) and Cyrillic.
+char32_t foldCase(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 0x20;
+    if (c < 0x80) return c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A pairs upper/lower as even/odd, except the ranges below that pair odd/even.
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+        return (c & 1) ? c : c + 1;
+    }
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
+        return (c & 1) ? c : c + 1;
+    return c;
+}
+
+std::u32string folded(std::string_view text) {
+    std::u32string s = utf8ToU32(text);
+    for (char32_t& c : s) c = foldCase(c);
+    return s;
+}
+
+// "*" any run, "?" exactly one character; both sides already folded.
+bool globMatch(const std::u32string& name, const std::u32string& pattern) {
+    size_t n = 0, p = 0;
+    size_t starP = std::u32string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == U'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::u32string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == U'*') ++p;
+    return p == pattern.size();
+}
+
+struct Pattern {
+    bool everyName;  // "*.*": as on Windows, also a name without a dot
+    std::u32string folded;
+};
+
+// The non-empty patterns of a mask, in order; a mask without any is "*.*".
+std::vector<Pattern> patternsOf(std::string_view mask) {
+    std::vector<Pattern> patterns;
+    size_t start = 0;
+    while (start <= mask.size()) {
+        size_t end = mask.find(';', start);
+        if (end == std::string_view::npos) end = mask.size();
+        std::string_view text = mask.substr(start, end - start);
+        if (!text.empty()) patterns.push_back({text == "*.*", folded(text)});
+        start = end + 1;
+    }
+    if (patterns.empty()) patterns.push_back({true, U"*.*"});
+    return patterns;
+}
+
+bool matchesPattern(const std::u32string& foldedName, const Pattern& pattern) {
+    return pattern.everyName || globMatch(foldedName, pattern.folded);
+}
+
+// Mount points in /proc/self/mountinfo escape blanks, tabs, new lines and backslashes as "\ooo".
+std::string unescapeMountPath(const std::string& text) {
+    auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) &&
+            octal(text[i + 3])) {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool isUserVolume(const std::string& mountPoint) {
+    for (const char* base : {"/media", "/run/media", "/mnt"}) {
+        std::string b = base;
+        if (mountPoint == b || mountPoint.compare(0, b.size() + 1, b + "/") == 0) return true;
+    }
+    return false;
+}
+
+bool isFolder(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.is_directory(ec);  // follows a symbolic link; a broken one is no folder
+}
+
+bool isFile(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.is_regular_file(ec);
+}
+
+// The visible names of `folder`'s entries that pass `keep`, in nameLess order. Entries whose type cannot
+// be read are left out; only a folder that cannot be opened at all is an error.
+template <typename Keep>
+std::vector<std::string> readNames(const std::string& folder, Keep keep) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) throw ioError(ec.value());
+    std::vector<std::string> names;
+    for (fs::directory_iterator end; it != end;) {
+        std::string name = it->path().filename().string();
+        if (!isHiddenName(name) && keep(*it)) names.push_back(std::move(name));
+        it.increment(ec);
+        if (ec) break;  // an entry that cannot be read ends the listing, as a failing FindNext does
+    }
+    sortNames(names);
+    return names;
+}
+
+}  // namespace
+
+bool nameLess(std::string_view a, std::string_view b) {
+    return keyedLess(orderKey(a), a, orderKey(b), b);
+}
+
+void sortNames(std::vector<std::string>& names) {
+    // Keys are built once per name rather than once per comparison.
+    std::vector<std::u32string> keys;
+    keys.reserve(names.size());
+    for (const std::string& n : names) keys.push_back(orderKey(n));
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](size_t x, size_t y) { return keyedLess(keys[x], names[x], keys[y], names[y]); });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (size_t i : order) sorted.push_back(std::move(names[i]));
+    names = std::move(sorted);
+}
+
+bool isHiddenName(std::string_view name) {
+    return !name.empty() && name.front() == '.';
+}
+
+bool matchesMask(std::string_view name, std::string_view mask) {
+    const std::u32string foldedName = folded(name);
+    for (const Pattern& pattern : patternsOf(mask))
+        if (matchesPattern(foldedName, pattern)) return true;
+    return false;
+}
+
+namespace {
+
+std::vector<std::string> readVolumeRoots() {
+    std::vector<std::string> roots{"/"};
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        // Fields: mount id, parent id, major:minor, root, mount point, ...
+        std::istringstream fields(line);
+        std::string id, parent, devno, root, mountPoint;
+        if (!(fields >> id >> parent >> devno >> root >> mountPoint)) continue;
+        mountPoint = unescapeMountPath(mountPoint);
+        if (!isUserVolume(mountPoint)) continue;
+        std::string rootText = mountPoint + "/";
+        if (std::find(roots.begin(), roots.end(), rootText) == roots.end()) roots.push_back(rootText);
+    }
+    return roots;
+}
+
+}  // namespace
+
+std::vector<std::string> volumeRoots() {
+    // The controls ask on every change of folder, a walk once per folder: the table is read again only
+    // when the kernel reports a mount or unmount, by a priority event on an open mountinfo.
+    static std::mutex lock;
+    static int watch = -1;
+    static std::vector<std::string> roots;
+    std::lock_guard<std::mutex> guard(lock);
+    bool stale = watch < 0;
+    if (watch < 0) watch = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (watch >= 0 && !stale) {
+        pollfd p{watch, POLLPRI, 0};
+        stale = ::poll(&p, 1, 0) != 0;
+    }
+    if (stale || watch < 0) roots = readVolumeRoots();
+    return roots;
+}
+
+static bool rootContains(const std::string& root, const std::string& absolutePath) {
+    if (absolutePath.compare(0, root.size(), root) == 0) return true;
+    return absolutePath.size() + 1 == root.size() && root.compare(0, absolutePath.size(), absolutePath) == 0;
+}
+
+std::string driveAmong(const std::vector<std::string>& roots, const std::string& absolutePath) {
+    std::string best = "/";
+    for (const std::string& root : roots)
+        if (root.size() > best.size() && rootContains(root, absolutePath)) best = root;
+    return best;
+}
+
+std::string driveOf(const std::string& absolutePath) {
+    return driveAmong(volumeRoots(), absolutePath);
+}
+
+std::string absoluteFolder(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(path), ec);
+    if (ec) p = fs::path(path);
+    std::string text = p.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    // A path beginning with "//" names the same folder as with one "/" on Linux.
+    while (text.size() > 1 && text[0] == '/' && text[1] == '/') text.erase(0, 1);
+    return text;
+}
+
+std::string asRoot(const std::string& root) {
+    std::string text = absoluteFolder(root);
+    if (text.back() != '/') text += '/';
+    return text;
+}
+
+void enterFolder(const std::string& path) {
+    if (::chdir(path.c_str()) != 0) throw ioError(errno);
+}
+
+std::vector<std::string> readSubfolders(const std::string& folder) {
+    return readNames(folder, isFolder);
+}
+
+std::vector<std::string> readFiles(const std::string& folder, const std::string& mask) {
+    const std::vector<std::string> files = readNames(folder, isFile);
+    std::vector<std::u32string> foldedNames;
+    foldedNames.reserve(files.size());
+    for (const std::string& f : files) foldedNames.push_back(folded(f));
+    std::vector<std::string> listed;
+    for (const Pattern& pattern : patternsOf(mask))
+        for (size_t i = 0; i < files.size(); ++i)
+            if (matchesPattern(foldedNames[i], pattern)) listed.push_back(files[i]);
+    return listed;
+}
+
+}  // namespace orv::fsbrowse

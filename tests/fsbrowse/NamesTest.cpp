@@ -1,0 +1,175 @@
+#include "fsbrowse/Names.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "app/Error.h"
+
+namespace orv::fsbrowse::test {
+
+using Names = std::vector<std::string>;
+
+TEST(NameOrder, TreeExampleAndCaseRules) {
+    Names names{"windows", "_old", "2005", "архив"};
+    sortNames(names);
+    EXPECT_EQ(names, (Names{"2005", "_old", "windows", "архив"}));
+
+    struct Case {
+        const char* less;
+        const char* more;
+    };
+    const Case cases[] = {
+        {"a", "B"},          // lowercased before comparing
+        {"_", "Z"},          // "_" (0x5F) before "z" (0x7A), though "Z" (0x5A) is before "_" by byte
+        {"A", "a"},          // equal keys: the name's own bytes decide
+        {"яблоко", "Ящик"},  // Cyrillic lowercased within Windows-1251
+        {"Ёж", "еж"},        // ё is 0xB8 in Windows-1251, before а..я
+        {"я", "ä"},          // ä has no Windows-1251 byte: after every byte
+        {"ä", "日"},         // two such characters: by code point
+        {"Ä", "ä"},          // not lowercased, so Ä (U+00C4) stands before ä (U+00E4)
+        {"ab", "abc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(nameLess(c.less, c.more)) << c.less << " < " << c.more;
+        EXPECT_FALSE(nameLess(c.more, c.less)) << c.more << " !< " << c.less;
+    }
+    EXPECT_FALSE(nameLess("same", "same"));
+}
+
+TEST(Masks, PatternsCaseAndSeparators) {
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"a.jpg", "*.jpg;", true},
+        {"a.jpg", ";*.jpg;;", true},
+        {"a.jpeg", "*.jpg;", false},
+        {"A.JPG", "*.jpg", true},
+        {"a.htm", "*.*htm*", true},
+        {"b.html", "*.*htm*", true},
+        {"b.shtml", "*.*htm*", true},
+        {"htm", "*.*htm*", false},
+        {"README", "*.*", true},  // every name, also one without a dot
+        {".profile", "*.*", true},
+        {"a.txt", "", true},      // no pattern at all is "*.*"
+        {"a.txt", ";", true},
+        {"x.png", "*.jpg;*.png", true},
+        {"x.gif", "*.jpg;*.png", false},
+        {"я.txt", "?.txt", true},  // "?" is one character, not one byte
+        {"ab.txt", "?.txt", false},
+        {".txt", "?.txt", false},
+        {"ФОТО.Jpg", "фото.*", true},
+        {"Ёлка.txt", "ёЛКА.TXT", true},
+        {"abc", "a*c", true},
+        {"abcd", "a*c", false},
+        {"aXbXc", "a*b*c", true},
+        {"a", "a**", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
+}
+
+TEST(Drives, RootOfAPathAtComponentBoundaries) {
+    const Names roots{"/", "/media/usb/", "/media/usb2/", "/mnt/"};
+    struct Case {
+        const char* path;
+        const char* drive;
+    };
+    const Case cases[] = {
+        {"/", "/"},
+        {"/home/me", "/"},
+        {"/media/usb", "/media/usb/"},
+        {"/media/usb/", "/media/usb/"},
+        {"/media/usb/photos/2005", "/media/usb/"},
+        {"/media/usbx", "/"},
+        {"/media/usb2/a", "/media/usb2/"},
+        {"/mnt", "/mnt/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(driveAmong(roots, c.path), c.drive) << c.path;
+
+    const Names live = volumeRoots();
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.front(), "/");
+    for (const std::string& r : live) {
+        EXPECT_EQ(r.back(), '/') << r;
+        EXPECT_EQ(std::count(live.begin(), live.end(), r), 1) << r;
+    }
+    EXPECT_EQ(driveOf("/"), "/");
+}
+
+TEST(Paths, AbsoluteFolderAndRoots) {
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(absoluteFolder("/a/b/"), "/a/b");
+    EXPECT_EQ(absoluteFolder("/a/./b/../c"), "/a/c");
+    EXPECT_EQ(absoluteFolder("/"), "/");
+    EXPECT_EQ(absoluteFolder("//a"), "/a");
+    EXPECT_EQ(absoluteFolder("x/y"), (here == "/" ? "" : here) + "/x/y");
+    EXPECT_EQ(asRoot("/media/usb"), "/media/usb/");
+    EXPECT_EQ(asRoot("/"), "/");
+}
+
+using Reading = TempFolderTest;
+
+TEST_F(Reading, SubfoldersLeaveOutHiddenAndFollowLinks) {
+    mkdirs("windows");
+    mkdirs("_old");
+    mkdirs("2005");
+    mkdirs("архив");
+    mkdirs(".cache");
+    touch("file.txt");
+    std::filesystem::create_directory_symlink(at("windows"), at("link"));
+    std::filesystem::create_symlink(at("missing"), at("broken"));
+    EXPECT_EQ(readSubfolders(root_), (Names{"2005", "_old", "link", "windows", "архив"}));
+    try {
+        readSubfolders(at("missing"));
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+}
+
+TEST_F(Reading, FilesPerPatternInOrder) {
+    for (const char* f : {"b.jpg", "A.JPG", "c.png", "a.png", ".hidden.jpg", "x.txt", "Я.jpg", "d.html"})
+        touch(f);
+    mkdirs("folder.jpg");
+    std::filesystem::create_symlink(at("x.txt"), at("linked.jpg"));
+    std::filesystem::create_symlink(at("missing"), at("broken.jpg"));
+
+    EXPECT_EQ(readFiles(root_, "*.jpg;*.png"), (Names{"A.JPG", "b.jpg", "linked.jpg", "Я.jpg", "a.png", "c.png"}));
+    EXPECT_EQ(readFiles(root_, "*.jpg;"), readFiles(root_, "*.jpg"));
+    // As the Windows control did, a name matched by two patterns is listed twice.
+    EXPECT_EQ(readFiles(root_, "*.png;*.PNG"), (Names{"a.png", "c.png", "a.png", "c.png"}));
+    EXPECT_EQ(readFiles(root_, "*.*htm*"), (Names{"d.html"}));
+    EXPECT_EQ(readFiles(root_, "?.png"), (Names{"a.png", "c.png"}));
+    EXPECT_EQ(readFiles(root_, "").size(), 8u);
+}
+
+TEST_F(Reading, EnterFolderMessages) {
+    touch("plain");
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {at("missing"), "File not found"},
+        {at("plain"), "Invalid filename"},
+        {at("plain/below"), "Invalid filename"},
+    };
+    for (const Case& c : cases) {
+        try {
+            enterFolder(c.path);
+            ADD_FAILURE() << "no error for " << c.path;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.path;
+        }
+    }
+    enterFolder(root_);
+    EXPECT_EQ(cwd(), root_);
+}
+
+}  // namespace orv::fsbrowse::test

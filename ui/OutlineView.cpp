@@ -35,6 +35,8 @@ OutlineView::OutlineView(QWidget* parent) : QTreeView(parent)
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setResizeContentsPrecision(200);
     setAnimated(false);
+    // A double click toggles through the outline, also an item that turned out to have no subfolders.
+    setExpandsOnDoubleClick(false);
 }
 
 void OutlineView::keyPressEvent(QKeyEvent* event)

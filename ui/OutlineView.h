@@ -4,7 +4,7 @@
 
 // The folder tree's view: uniform rows 13 pixels high. Enter toggles the current item, "+" opens it, "-"
 // closes it and "*" opens its whole branch; the view only asks, the window has the outline do it and the
-// model brings the view in step. A double click toggles as the tree view does by itself.
+// model brings the view in step; a double click goes the same way (the window listens to doubleClicked).
 class OutlineView : public QTreeView {
     Q_OBJECT
 public:

@@ -191,6 +191,7 @@ void TForm2::wireEvents()
     connect(DirectoryOutline1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { outlineCurrentChanged(current); });
     connect(DirectoryOutline1, &OutlineView::toggleRequested, this, &TForm2::outlineToggle);
+    connect(DirectoryOutline1, &QAbstractItemView::doubleClicked, this, &TForm2::outlineToggle);
     connect(DirectoryOutline1, &OutlineView::expandRequested, this, &TForm2::outlineExpand);
     connect(DirectoryOutline1, &OutlineView::collapseRequested, this, &TForm2::outlineCollapse);
     connect(DirectoryOutline1, &OutlineView::expandBranchRequested, this, &TForm2::outlineExpandBranch);
@@ -219,7 +220,7 @@ orv::TreeWindowPort& TForm2::treePort() { return *port_; }
 void TForm2::FormActivate()
 {
     browsing_->activate(Form1->selectedDrive(), Form1->selectedMask());
-    fileListStale_ = true;
+    refreshBrowsing();
 }
 
 void TForm2::DriveComboBox1Change()

@@ -1,0 +1,516 @@
+// The full-tree window: its frame, controls, Tab order and hints; the folder tree in step with the outline;
+// the structure buttons waiting for a complete walk; the activation reset; the keys of the tree.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/TextList.h"
+#include "form2_fixture.h"
+#include "lists/Browsing.h"
+#include "ui/Gauge.h"
+#include "ui/OutlineModel.h"
+#include "ui/OutlineView.h"
+#include "ui/WrapButton.h"
+
+using form23test::Fixture;
+using orv::fsbrowse::OutlineItem;
+
+namespace {
+
+orv::fsbrowse::DirectoryOutline& outline() { return Form2->browsing().DirectoryOutline1; }
+OutlineModel* model() { return static_cast<OutlineModel*>(Form2->DirectoryOutline1->model()); }
+
+// The item of an absolute folder path in the outline as it stands (nothing is read); nullptr if not read.
+OutlineItem* itemOf(const std::string& path)
+{
+    OutlineItem* item = outline().rootItem();
+    const std::string& root = item->text();
+    if (path.rfind(root, 0) != 0)
+        return nullptr;
+    std::string rest = path.substr(root.size());
+    while (item && !rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string name = rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        OutlineItem* next = nullptr;
+        for (int row = 0; row < item->childCount(); ++row)
+            if (item->child(row)->text() == name)
+                next = item->child(row);
+        item = next;
+    }
+    return item;
+}
+
+QModelIndex indexOf(const std::string& path) { return model()->indexOf(itemOf(path)); }
+
+// Every item read so far has its rows in the model, in the outline's order, and the view shows open
+// exactly the items the outline has open (an opened item without subfolders has nothing to show).
+void verifyInStep(const OutlineItem* item, const QModelIndex& index)
+{
+    QCOMPARE(OutlineModel::itemAt(index), item);
+    QCOMPARE(model()->rowCount(index), item->childCount());
+    QCOMPARE(model()->hasChildren(index), !item->childrenRead() || item->childCount() > 0);
+    if (item->childCount() > 0)
+        QCOMPARE(Form2->DirectoryOutline1->isExpanded(index), item->expanded());
+    for (int row = 0; row < item->childCount(); ++row) {
+        const QModelIndex child = model()->index(row, 0, index);
+        QCOMPARE(model()->parent(child), index);
+        QCOMPARE(child.data().toString().toStdString(), item->child(row)->text());
+        verifyInStep(item->child(row), child);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void verifyInStep()
+{
+    QCOMPARE(model()->rowCount(), 1);
+    verifyInStep(outline().rootItem(), model()->index(0, 0));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(OutlineModel::itemAt(Form2->DirectoryOutline1->currentIndex()), outline().selected());
+}
+
+QStringList shownFiles()
+{
+    QStringList names;
+    for (int row = 0; row < Form2->FileListBox1->count(); ++row)
+        names << Form2->FileListBox1->item(row)->text();
+    return names;
+}
+
+QStringList modelFiles()
+{
+    QStringList names;
+    for (const std::string& name : Form2->browsing().FileListBox1.items())
+        names << QString::fromStdString(name);
+    return names;
+}
+
+// The user selects a folder (a click or a keyboard move in the tree).
+void select(const std::string& path)
+{
+    const QModelIndex index = indexOf(path);
+    QVERIFY2(index.isValid(), path.c_str());
+    Form2->DirectoryOutline1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void showForm2()
+{
+    Form2->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+}
+
+}  // namespace
+
+class Form2Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fx = std::make_unique<Fixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void windowFrame();
+    void controls_data();
+    void controls();
+    void filterItems();
+    void tabOrder();
+    void startsOnCurrentDirectory();
+    void walkOpensTreeAndEnablesStructureButtons();
+    void failedWalkLeavesButtons();
+    void structureListsHandOver();
+    void activationResetsToMainDriveAndMask();
+    void activationComesFromAnotherWindowOnly();
+    void activationOnAnotherDriveRebuildsTree();
+    void keys();
+    void selectingMovesFileList();
+    void closeOnlyHides();
+    void screenshot();
+
+private:
+    std::unique_ptr<Fixture> fx;
+};
+
+void Form2Test::windowFrame()
+{
+    QCOMPARE(Form2->objectName(), QStringLiteral("Form2"));
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Создание полного дерева"));
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(Form2->size(), QSize(734, 472));
+    // Resizable, with minimise and maximise boxes; the controls keep their places.
+    QVERIFY(Form2->minimumSize() != Form2->maximumSize());
+    const Qt::WindowFlags flags = Form2->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QCOMPARE(Form2->font().pixelSize(), 11);
+    QVERIFY(QFontDatabase::writingSystems(QFontInfo(Form2->font()).family()).contains(QFontDatabase::Cyrillic));
+    Form2->resize(900, 600);
+    QCOMPARE(Form2->Button2->geometry(), QRect(568, 128, 130, 25));
+    QCOMPARE(Form2->DirectoryOutline1->geometry(), QRect(16, 32, 273, 425));
+
+    // The hidden directory list, and both bars at 0 %.
+    QWidget* list = Form2->findChild<QWidget*>(QStringLiteral("DirectoryListBox1"));
+    QVERIFY(list);
+    QVERIFY(list->isHidden());
+    QCOMPARE(Form2->Gauge1->percentDone(), 0);
+    QCOMPARE(Form2->Gauge2->percentDone(), 0);
+}
+
+void Form2Test::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("enabled");
+
+    auto row = [](const char* name, QRect place, const char* text, const char* hint, bool enabled = true) {
+        QTest::newRow(name) << QString::fromLatin1(name) << place << QString::fromUtf8(text)
+                            << QString::fromUtf8(hint) << enabled;
+    };
+    row("DriveComboBox1", {16, 8, 273, 19}, "", "");
+    row("DirectoryOutline1", {16, 32, 273, 425}, "", "");
+    row("FilterComboBox1", {296, 8, 225, 21}, "All files (*.*)",
+        "Пока вы здесь не смените маску будет действовать маска из предыдущего запроса.");
+    row("FileListBox1", {296, 32, 225, 425}, "", "");
+    row("Label1", {528, 8, 201, 104},
+        "Шаг1 - раскрытие! Выбирите, но не раскрывайте (не делайте двойного щелчка по директории, для которой "
+        "хотите построить полное дерево! Кроме того, задавайте маску файлов на первом шаге для уменьшения времени "
+        "работы программы на последующих этапах.",
+        "Важно!!!");
+    row("Button2", {568, 128, 130, 25}, "Раскрыть", "Автоматически раскрывает выбранную директорию");
+    row("Gauge1", {568, 160, 130, 17}, "", "");
+    row("Label2", {536, 184, 193, 65},
+        "Шаг2 - формирование структуры, причем при нажатии на первой кнопке формируется только дерево папок, при "
+        "нажатии на вторую - дерево папок с файлами.",
+        "Важно!!!");
+    row("Button1", {568, 256, 130, 35}, "Сформировать только папковую структуру",
+        "Сформировать полное дерево выбранной директории", false);
+    row("Button3", {568, 296, 130, 35}, "Сформировать включая файлы", "", false);
+    row("Gauge2", {568, 336, 130, 17}, "", "");
+    row("Label3", {536, 360, 193, 78},
+        "Внимание, иногда операции раскрытия и формирования могут происходить достаточно долго!!! Следите за "
+        "показателем прогресса выполнения.",
+        "Важно!!!");
+}
+
+void Form2Test::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    QFETCH(bool, enabled);
+    auto* w = Form2->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget(), Form2);
+    QCOMPARE(w->geometry(), place);
+    QCOMPARE(w->toolTip(), hint);
+    QCOMPARE(w->isEnabled(), enabled);
+    QVERIFY(!w->isHidden());
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        QCOMPARE(label->text(), text);
+        QVERIFY(label->wordWrap());
+    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+        QCOMPARE(button->text(), text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !text.isEmpty()) {
+        QCOMPARE(combo->currentText(), text);
+    }
+}
+
+void Form2Test::filterItems()
+{
+    const QStringList expected = {"All files (*.*)", "все виды htm", "doc", "xls", "avi", "rar", "zip", "exe",
+                                  "exe,com,rar,zip", "doc,xls", "jpg", "jpg,bmp,gif,png", "pdf", "psd", "mdb"};
+    QStringList shown;
+    for (int i = 0; i < Form2->FilterComboBox1->count(); ++i)
+        shown << Form2->FilterComboBox1->itemText(i);
+    QCOMPARE(shown, expected);
+    QCOMPARE(Form2->FilterComboBox1->currentIndex(), 0);
+    QCOMPARE(Form2->browsing().FilterComboBox1.maskAt(10), std::string("*.jpg;"));
+}
+
+void Form2Test::tabOrder()
+{
+    showForm2();
+    Form2->Button1->setEnabled(true);
+    Form2->Button3->setEnabled(true);
+    Form2->DirectoryOutline1->setFocus(Qt::TabFocusReason);
+    const QStringList order = {"DirectoryOutline1", "FileListBox1", "Button1", "DriveComboBox1",
+                               "FilterComboBox1", "Button2", "Button3", "DirectoryOutline1"};
+    QStringList visited;
+    for (int i = 0; i < order.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        visited << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, order);
+}
+
+void Form2Test::startsOnCurrentDirectory()
+{
+    // Built on the current directory: its branch is read and open, the folder itself selected and unread.
+    OutlineItem* cat = itemOf(fx->cat);
+    QVERIFY(cat);
+    QCOMPARE(outline().selected(), cat);
+    QVERIFY(!cat->childrenRead());
+    verifyInStep();
+    // An unread folder offers to open; items are 13 pixels high.
+    QVERIFY(model()->hasChildren(indexOf(fx->cat)));
+    QCOMPARE(Form2->DirectoryOutline1->sizeHintForRow(0), 13);
+    QVERIFY(Form2->DirectoryOutline1->uniformRowHeights());
+    QCOMPARE(shownFiles(), modelFiles());
+}
+
+void Form2Test::walkOpensTreeAndEnablesStructureButtons()
+{
+    Form2->Button2Click();
+    QVERIFY(fx->errors.empty());
+    // cat, a, a/x, b in pre-order; .git is left out.
+    const std::vector<std::string> lines = State->MapList.lines();
+    const std::vector<std::string> expected = {"/" + fx->cat, "/" + fx->cat + "/a", "/" + fx->cat + "/a/x",
+                                               "/" + fx->cat + "/b"};
+    QCOMPARE(lines, expected);
+    for (std::size_t k = 1; k <= 4; ++k)
+        QVERIFY(std::filesystem::exists(fx->prog + "system/" + State->FolderNumbers[k] + ".txt"));
+    QVERIFY(Form2->Button1->isEnabled());
+    QVERIFY(Form2->Button3->isEnabled());
+    QCOMPARE(Form2->Gauge1->percentDone(), 0);
+    // The walked subtree stays open in the tree, and the tree widget shows exactly the outline.
+    QVERIFY(itemOf(fx->cat + "/a/x"));
+    QVERIFY(Form2->DirectoryOutline1->isExpanded(indexOf(fx->cat)));
+    QVERIFY(Form2->DirectoryOutline1->isExpanded(indexOf(fx->cat + "/a")));
+    verifyInStep();
+    // The file list follows the last visited folder.
+    QCOMPARE(shownFiles(), (QStringList{"2.jpg", "3.htm"}));
+
+    showForm2();
+    QCOMPARE(Form2->DirectoryOutline1->visualRect(indexOf(fx->cat + "/a")).height(), 13);
+    QVERIFY(Form2->DirectoryOutline1->visualRect(indexOf(fx->cat + "/a/x")).isValid());
+}
+
+void Form2Test::failedWalkLeavesButtons()
+{
+    fx.reset();
+    fx = std::make_unique<Fixture>(false);
+    Form2->Button2Click();
+    QCOMPARE(fx->errors.size(), std::size_t(1));
+    const std::string expectedStart = "Cannot create file \"" + fx->prog + "system/";
+    QVERIFY2(fx->errors[0].rfind(expectedStart, 0) == 0, fx->errors[0].c_str());
+    QVERIFY(!Form2->Button1->isEnabled());
+    QVERIFY(!Form2->Button3->isEnabled());
+    // Stopped at the first folder: its line is in the list, the tree shows what the walk opened.
+    QCOMPARE(State->MapList.lines(), std::vector<std::string>{"/" + fx->cat});
+    verifyInStep();
+
+    // A complete walk enables them; a later failing walk leaves them enabled.
+    std::filesystem::create_directories(fx->prog + "system");
+    Form2->Button2Click();
+    QVERIFY(Form2->Button1->isEnabled());
+    std::filesystem::remove_all(fx->prog + "system");
+    Form2->Button2Click();
+    QCOMPARE(fx->errors.size(), std::size_t(2));
+    QVERIFY(Form2->Button1->isEnabled());
+    QVERIFY(Form2->Button3->isEnabled());
+}
+
+void Form2Test::structureListsHandOver()
+{
+    showForm2();
+    select(fx->cat);
+    Form2->Button2Click();
+    Form2->Button1Click();
+    QVERIFY(fx->errors.empty());
+    QCOMPARE(State->MapList.lines(), (std::vector<std::string>{"", "a", "a/x", "b"}));
+    QCOMPARE(State->BaseFolder.text(), fx->cat);
+    // The folder structure leaves this window open; the main window's command boxes are disabled for good.
+    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form1->CheckBox3->isEnabled());
+
+    Form2->Button3Click();
+    QVERIFY(fx->errors.empty());
+    QCOMPARE(State->MapList.lines(),
+             (std::vector<std::string>{"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.htm"}));
+    QCOMPARE(Form2->Gauge2->percentDone(), 100);
+    QVERIFY(!Form2->isVisible());
+}
+
+void Form2Test::activationResetsToMainDriveAndMask()
+{
+    // The main window on "Все виды HTM"; this window's filter box shows its own first item.
+    Form1->browsing().FilterComboBox1.setItemIndex(1);
+    QCOMPARE(Form1->selectedMask(), std::string("*.*htm*"));
+    QVERIFY(itemOf(fx->cat));
+
+    Form2->FormActivate();
+    // Same drive: the root is selected, the branches the tree had open stay open.
+    QCOMPARE(outline().folder(), std::string("/"));
+    QCOMPARE(outline().selected(), outline().rootItem());
+    QVERIFY(itemOf(fx->cat));
+    QCOMPARE(Form2->DriveComboBox1->currentText(), QStringLiteral("/"));
+    verifyInStep();
+    // The mask in force is the main window's; the filter box keeps showing its own item.
+    QCOMPARE(Form2->browsing().FileListBox1.mask(), std::string("*.*htm*"));
+    QCOMPARE(Form2->FilterComboBox1->currentText(), QStringLiteral("All files (*.*)"));
+    QCOMPARE(shownFiles(), modelFiles());
+
+    // A pick in the filter box applies its item's mask, also the item it shows already.
+    Form2->FilterComboBox1->activated(0);
+    QCOMPARE(Form2->browsing().FileListBox1.mask(), std::string("*.*"));
+    QTest::keyClick(Form2->FilterComboBox1, Qt::Key_Down);
+    QTest::keyClick(Form2->FilterComboBox1, Qt::Key_Down);
+    QCOMPARE(Form2->FilterComboBox1->currentText(), QStringLiteral("doc"));
+    QCOMPARE(Form2->browsing().FileListBox1.mask(), std::string("*.doc"));
+}
+
+void Form2Test::activationComesFromAnotherWindowOnly()
+{
+    showForm2();  // its first activation reset the tree
+    QCOMPARE(outline().selected(), outline().rootItem());
+
+    select(fx->cat);
+    QCOMPARE(outline().selected(), itemOf(fx->cat));
+    // Coming back from a dialog of the program (an error box, say) or from another application is no activation.
+    QDialog box(Form2);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QApplication::setActiveWindow(Form2);
+    QCOMPARE(outline().selected(), itemOf(fx->cat));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(Form2);
+    QCOMPARE(outline().selected(), itemOf(fx->cat));
+
+    // Coming from the main window is.
+    QApplication::setActiveWindow(Form1);
+    QApplication::setActiveWindow(Form2);
+    QCOMPARE(outline().selected(), outline().rootItem());
+    verifyInStep();
+
+    // So is showing it again after it was closed, even when no other window took the focus meanwhile.
+    select(fx->cat);
+    Form2->close();
+    QApplication::setActiveWindow(nullptr);
+    Form2->show();
+    QApplication::setActiveWindow(Form2);
+    QCOMPARE(outline().selected(), outline().rootItem());
+}
+
+void Form2Test::activationOnAnotherDriveRebuildsTree()
+{
+    // The main window on another volume: every activation rebuilds the tree for it, down to its root alone.
+    const std::string otherRoot = fx->root + "/";
+    Form1->browsing().DriveComboBox1.setDrive(otherRoot);
+    QCOMPARE(Form1->selectedDrive(), otherRoot);
+
+    for (int activation = 0; activation < 2; ++activation) {
+        Form2->FormActivate();
+        QCOMPARE(outline().drive(), otherRoot);
+        QCOMPARE(outline().rootItem()->text(), otherRoot);
+        QVERIFY(!outline().rootItem()->childrenRead());
+        QCOMPARE(outline().selected(), outline().rootItem());
+        QCOMPARE(Form2->DriveComboBox1->currentText(), QString::fromStdString(otherRoot));
+        verifyInStep();
+        // Opened branches are lost at the next activation, although the drive box shows this drive already.
+        outline().expand(*outline().rootItem());
+        QCOMPARE(model()->rowCount(model()->index(0, 0)), 2);  // cat, prog
+    }
+}
+
+void Form2Test::keys()
+{
+    showForm2();
+    select(fx->cat);
+    OutlineView* view = Form2->DirectoryOutline1;
+    OutlineItem* cat = itemOf(fx->cat);
+    const QModelIndex catIndex = indexOf(fx->cat);
+
+    QTest::keyClick(view, Qt::Key_Plus);
+    QVERIFY(cat->expanded());
+    QVERIFY(view->isExpanded(catIndex));
+    QTest::keyClick(view, Qt::Key_Minus);
+    QVERIFY(!cat->expanded());
+    QVERIFY(!view->isExpanded(catIndex));
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(cat->expanded());
+    QTest::keyClick(view, Qt::Key_Enter);
+    QVERIFY(!cat->expanded());
+    // "*" opens the whole branch, reading it.
+    QTest::keyClick(view, Qt::Key_Asterisk);
+    QVERIFY(itemOf(fx->cat + "/a/x"));
+    QVERIFY(itemOf(fx->cat + "/a")->expanded());
+    QVERIFY(view->isExpanded(indexOf(fx->cat + "/a")));
+    verifyInStep();
+    // None of them moved the selection.
+    QCOMPARE(outline().selected(), cat);
+
+    // A double click toggles, after selecting the item it hits.
+    const QModelIndex bIndex = indexOf(fx->cat + "/b");
+    view->scrollTo(bIndex);
+    const QPoint at = view->visualRect(bIndex).center();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(outline().selected(), itemOf(fx->cat + "/b"));
+    QVERIFY(itemOf(fx->cat + "/b")->expanded());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(!itemOf(fx->cat + "/b")->expanded());
+    // Opening a folder in the view reads it: its arrow goes once it turns out to have no subfolders.
+    const QModelIndex xIndex = indexOf(fx->cat + "/a/x");
+    QVERIFY(!model()->hasChildren(xIndex));
+    verifyInStep();
+}
+
+void Form2Test::selectingMovesFileList()
+{
+    outline().expand(*itemOf(fx->cat));
+    select(fx->cat + "/b");
+    QCOMPARE(outline().folder(), fx->cat + "/b");
+    QCOMPARE(shownFiles(), (QStringList{"2.jpg", "3.htm"}));
+    QCOMPARE(std::filesystem::current_path().string(), fx->cat + "/b");
+    QCOMPARE(Form2->browsing().DirectoryListBox1.directory(), fx->cat + "/b");
+    // By keyboard too.
+    QTest::keyClick(Form2->DirectoryOutline1, Qt::Key_Up);
+    QCOMPARE(outline().folder(), fx->cat + "/a");
+    QCOMPARE(shownFiles(), QStringList{"1.jpg"});
+}
+
+void Form2Test::closeOnlyHides()
+{
+    showForm2();
+    select(fx->cat);
+    QPointer<TForm2> form(Form2);
+    QVERIFY(Form2->close() == false || !Form2->isVisible());
+    QVERIFY(form);
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(outline().selected(), itemOf(fx->cat));
+    QVERIFY(Form1->isVisible());
+}
+
+// Not a check: with ORVISTA_SCREENSHOTS=<folder> set, saves the window as the user sees it after a walk.
+void Form2Test::screenshot()
+{
+    const QByteArray folder = qgetenv("ORVISTA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("ORVISTA_SCREENSHOTS not set");
+    Form2->Button2Click();
+    Form2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    (void)QTest::qWaitForWindowActive(Form2);
+    select(fx->cat + "/a");
+    Form2->DirectoryOutline1->scrollTo(indexOf(fx->cat + "/b"));
+    QTest::qWait(300);
+    QVERIFY(Form2->grab().save(QString::fromUtf8(folder) + QStringLiteral("/tree.png")));
+}
+
+QTEST_MAIN(Form2Test)
+#include "form2_test.moc"

@@ -16,11 +16,8 @@ namespace {
 
 int guardDepth = 0;
 std::exception_ptr nestedError;
-bool boxOpen = false;
 
 }  // namespace
-
-bool errorBoxOpen() { return boxOpen; }
 
 void showErrorBox(const std::string& message, QWidget* parent)
 {
@@ -32,9 +29,7 @@ void showErrorBox(const std::string& message, QWidget* parent)
         parent = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, qs(orv::ApplicationTitle), qs(orv::messageBoxText(message)),
                     QMessageBox::Ok, parent);
-    boxOpen = true;
     box.exec();
-    boxOpen = false;
 }
 
 void runGuarded(const std::function<void()>& operation, QWidget* parent)

@@ -12,9 +12,6 @@ void showErrorBox(const std::string& message, QWidget* parent = nullptr);
 // Tests set this to record the message instead of opening the (blocking) box; empty means the real box.
 extern std::function<void(const std::string& message)> ErrorBoxHook;
 
-// True while a real error box is open (the main window's activation ignores coming back from it).
-bool errorBoxOpen();
-
 // Runs one handler's operation. An orv::Error or std::exception stops the operation and shows the error
 // box; what the operation changed before stays changed. A handler started by a change the program itself
 // made (a command box unticked by another command) runs nested inside that command: its error is kept, not

@@ -29,6 +29,7 @@
 #include "htmlmap/HtmlMap.h"
 #include "lists/SimpleLists.h"
 #include "ui/ErrorBox.h"
+#include "ui/FormActivation.h"
 #include "ui/Forms.h"
 #include "ui/Shell.h"
 #include "ui/Unit2.h"
@@ -177,6 +178,8 @@ QPlainTextEdit* makeMemo(QWidget* page, const char* name, QRect geometry)
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control, as in the other controls; the text views take no tab characters.
+    memo->setTabChangesFocus(true);
     return memo;
 }
 
@@ -241,6 +244,7 @@ private:
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    FormActivation::install();
     browsing_ = std::make_unique<orv::MainBrowsing>();
     port_ = std::make_unique<Port>(*this);
     buildWindow();
@@ -509,11 +513,6 @@ void TForm1::FormActivate()
 
 void TForm1::windowActivated()
 {
-    if (leftForModal_) {
-        // Back from the error box: the page the failed operation showed stays.
-        leftForModal_ = false;
-        return;
-    }
     FormActivate();
     if (awaitingActivation_) {
         awaitingActivation_ = false;
@@ -548,16 +547,10 @@ void TForm1::showWindow()
 
 bool TForm1::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::WindowActivate:
+    // Only a change of the program's active window is an activation: coming back from the error box or
+    // from another application leaves the page as it is.
+    if (event->type() == QEvent::WindowActivate && FormActivation::isNewActivation(this))
         windowActivated();
-        break;
-    case QEvent::WindowDeactivate:
-        leftForModal_ = errorBoxOpen() || QApplication::activeModalWidget() != nullptr;
-        break;
-    default:
-        break;
-    }
     return QWidget::event(event);
 }
 

@@ -140,7 +140,5 @@ private:
     bool awaitingActivation_ = false;
     int pendingPage_ = -1;
     QElapsedTimer shownAt_;
-    // The window lost the focus to a modal box of its own (the error box): coming back is no activation.
-    bool leftForModal_ = false;
     bool listViewHidden_ = false;
 };

@@ -1,0 +1,450 @@
+// The main window at work: browsing, the command boxes and their nested runs, the enabling table over a
+// run, activation, the save notice, errors and the shell openings.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/Cp1251.h"
+#include "app/SharedState.h"
+#include "htmlmap/HtmlMap.h"
+#include "lists/TreeLists.h"
+#include "form1_support.h"
+
+using form1test::click;
+using form1test::Fixture;
+using form1test::readFile;
+
+namespace {
+
+const std::string CatFiles = "a.txt\r\nb.htm\r\nc.jpg\r\nд.txt\r\n";
+const QString InitialBase = QStringLiteral("Именно в этой папке на следующем шаге сформируется файл-карта.");
+
+int page() { return Form1->TabbedNotebook1->currentIndex(); }
+
+// The window system makes a window the active one (offscreen: on request, delivered later).
+bool activate(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+bool anyBoxTicked()
+{
+    return Form1->CheckBox1->isChecked() || Form1->CheckBox2->isChecked() || Form1->CheckBox3->isChecked();
+}
+
+QPoint rowPoint(QListWidget* list, const QString& text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    if (found.isEmpty())
+        return QPoint(-1, -1);
+    list->scrollToItem(found.first());
+    return list->visualItemRect(found.first()).center();
+}
+
+}  // namespace
+
+class Form1CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fx = std::make_unique<Fixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void browsingWidgetsFollowTheModel();
+    void singleClickSelectsDoubleClickAndEnterOpen();
+    void folderThatCannotBeEnteredShowsTheBox();
+    void filesRoadEndToEnd();
+    void folderListWritesIntoTheOpenFolder();
+    void fullTreeBoxAlternatesAndIsBroughtForwardByANestedRun();
+    void quickMapHidesTheListForGood();
+    void enablingOverAParameterisedAndAStructureRun();
+    void activationTurnsToStepOne();
+    void pageTurnAfterShowingWinsOverALateActivation();
+    void comingBackFromTheErrorBoxKeepsThePage();
+    void failedFileListLeavesThePartialStateAndItsBoxTicked();
+    void nestedFailureStopsTheOuterCommand();
+    void failedSaveLeavesTheNoticeAlone();
+    void shellOpenings();
+
+private:
+    std::unique_ptr<Fixture> fx;
+};
+
+void Form1CommandsTest::browsingWidgetsFollowTheModel()
+{
+    auto& model = Form1->browsing();
+    QCOMPARE(Form1->DirectoryListBox1->count(), model.DirectoryListBox1.count());
+    for (int i = 0; i < model.DirectoryListBox1.count(); ++i)
+        QCOMPARE(Form1->DirectoryListBox1->item(i)->text(), qs(model.DirectoryListBox1.item(i)));
+    QCOMPARE(Form1->DirectoryListBox1->currentRow(), model.DirectoryListBox1.openIndex());
+    QCOMPARE(Form1->DirectoryListBox1->currentItem()->text(), QStringLiteral("cat"));
+    const int last = Form1->DirectoryListBox1->count() - 1;
+    QCOMPARE(Form1->DirectoryListBox1->item(last - 1)->text(), QStringLiteral("sub1"));
+    QCOMPARE(Form1->DirectoryListBox1->item(last)->text(), QStringLiteral("sub2"));
+
+    QStringList files;
+    for (int i = 0; i < Form1->FileListBox1->count(); ++i)
+        files << Form1->FileListBox1->item(i)->text();
+    QCOMPARE(files, (QStringList{"a.txt", "b.htm", "c.jpg", "д.txt"}));
+    QCOMPARE(Form1->DriveComboBox1->currentText(), qs(model.DriveComboBox1.drive()));
+    QCOMPARE(Form1->selectedDrive(), model.DriveComboBox1.drive());
+
+    // A pick in the filter box sets the file list's mask and the widget shows the new list.
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->FilterComboBox1->setFocus();
+    QTest::keyClick(Form1->FilterComboBox1, Qt::Key_Down);
+    QCOMPARE(Form1->FilterComboBox1->currentIndex(), 1);
+    QCOMPARE(model.FileListBox1.mask(), std::string("*.*htm*"));
+    QCOMPARE(Form1->FileListBox1->count(), 1);
+    QCOMPARE(Form1->FileListBox1->item(0)->text(), QStringLiteral("b.htm"));
+    QCOMPARE(Form1->selectedMask(), std::string("*.*htm*"));
+}
+
+void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen()
+{
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    auto& dirs = Form1->browsing().DirectoryListBox1;
+    QWidget* viewport = Form1->DirectoryListBox1->viewport();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(Form1->DirectoryListBox1, "sub1"));
+    QCOMPARE(dirs.item(dirs.itemIndex()), std::string("sub1"));
+    QCOMPARE(dirs.directory(), fx->cat);
+    QCOMPARE(std::filesystem::current_path().string(), fx->cat);
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowPoint(Form1->DirectoryListBox1, "sub1"));
+    QCOMPARE(dirs.directory(), fx->cat + "/sub1");
+    QCOMPARE(std::filesystem::current_path().string(), fx->cat + "/sub1");
+    QCOMPARE(Form1->FileListBox1->count(), 1);
+    QCOMPARE(Form1->FileListBox1->item(0)->text(), QStringLiteral("inner.txt"));
+    QCOMPARE(Form1->DirectoryListBox1->currentItem()->text(), QStringLiteral("sub1"));
+
+    // Up to "cat" by keyboard: the arrow only moves the selection, Enter opens.
+    Form1->DirectoryListBox1->setFocus();
+    QTest::keyClick(Form1->DirectoryListBox1, Qt::Key_Up);
+    QCOMPARE(dirs.directory(), fx->cat + "/sub1");
+    QCOMPARE(dirs.item(dirs.itemIndex()), std::string("cat"));
+    QTest::keyClick(Form1->DirectoryListBox1, Qt::Key_Return);
+    QCOMPARE(dirs.directory(), fx->cat);
+    QCOMPARE(Form1->FileListBox1->count(), 4);
+    QVERIFY(fx->errors.empty());
+}
+
+void Form1CommandsTest::folderThatCannotBeEnteredShowsTheBox()
+{
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    const QPoint sub2 = rowPoint(Form1->DirectoryListBox1, "sub2");
+    std::filesystem::remove(fx->cat + "/sub2");
+    QTest::mouseClick(Form1->DirectoryListBox1->viewport(), Qt::LeftButton, {}, sub2);
+    QTest::mouseDClick(Form1->DirectoryListBox1->viewport(), Qt::LeftButton, {}, sub2);
+    QCOMPARE(fx->errors, std::vector<std::string>{"File not found"});
+    QCOMPARE(Form1->browsing().DirectoryListBox1.directory(), fx->cat);
+    QCOMPARE(Form1->DirectoryListBox1->count(), Form1->browsing().DirectoryListBox1.count());
+    QCOMPARE(Form1->FileListBox1->count(), 4);
+}
+
+void Form1CommandsTest::filesRoadEndToEnd()
+{
+    click(Form1->CheckBox1);
+    QCOMPARE(page(), 1);
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("a.txt\nb.htm\nc.jpg\nд.txt\n"));
+    QCOMPARE(State->MapList.text(), CatFiles);
+    QCOMPARE(readFile(fx->prog + "filetree.txt"), orv::toCp1251(CatFiles));
+    QCOMPARE(Form1->Edit1->text(), qs(fx->cat));
+    QVERIFY(Form1->Button2->isEnabled());
+    QVERIFY(!anyBoxTicked());
+
+    // The user corrects the list and saves it into the current directory.
+    Form1->Memo1->setPlainText(QStringLiteral("a.txt\nд.txt"));
+    click(Form1->Button4);
+    QCOMPARE(readFile(fx->cat + "/filetree.txt"), orv::toCp1251("a.txt\r\nд.txt"));
+    click(Form1->Button2);
+    QCOMPARE(fx->opened, std::vector<std::string>{fx->cat + "/filetree.txt"});
+
+    click(Form1->CheckBox4);
+    QCOMPARE(page(), 2);
+    QCOMPARE(State->HtmlText.lineCount(), std::size_t(2 + 16));
+    QCOMPARE(State->HtmlText.lines()[10], std::string(R"(<font size="5"><a href="a.txt"><p>a.txt</p></a></font>)"));
+    QVERIFY(Form1->CheckBox4->isChecked());
+
+    Form1->Memo2->appendPlainText(QStringLiteral("<!-- edited -->"));
+    QVERIFY(Form1->Label8->isHidden() && Form1->Edit4->isHidden());
+    click(Form1->Button6);
+    QVERIFY(fx->errors.empty());
+    const std::string page = readFile(fx->cat + "/index_QZ5.htm");
+    QVERIFY(page.find("<!-- edited -->") != std::string::npos);
+    QVERIFY(!Form1->Label8->isHidden() && !Form1->Edit4->isHidden());
+    QCOMPARE(Form1->Edit4->text(), qs(fx->cat));
+    QCOMPARE(Form1->Label8->text(), QStringLiteral("Директория, в которой сохранился HTML файл:"));
+
+    // Edit4 keeps the folder of the last save while BaseFolder changes.
+    Form1->Edit1->setText(QStringLiteral("elsewhere"));
+    QCOMPARE(Form1->Edit4->text(), qs(fx->cat));
+}
+
+void Form1CommandsTest::folderListWritesIntoTheOpenFolder()
+{
+    click(Form1->CheckBox2);
+    QCOMPARE(page(), 1);
+    QCOMPARE(State->MapList.text(), std::string("sub1\r\nsub2\r\n"));
+    QCOMPARE(readFile(fx->cat + "/filetree.txt"), std::string("sub1\r\nsub2\r\n"));
+    QCOMPARE(Form1->Edit1->text(), qs(fx->cat));
+    QVERIFY(Form1->Button2->isEnabled());
+    QVERIFY(!anyBoxTicked());
+}
+
+void Form1CommandsTest::fullTreeBoxAlternatesAndIsBroughtForwardByANestedRun()
+{
+    click(Form1->CheckBox3);
+    QVERIFY(Form1->CheckBox3->isChecked());
+    QVERIFY(Form2->isVisible());
+    // The user closes the full-tree window: it only hides, the box stays ticked.
+    Form2->close();
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(activate(Form1));
+
+    click(Form1->CheckBox1);
+    QCOMPARE(page(), 1);
+    QCOMPARE(State->MapList.text(), CatFiles);
+    QVERIFY(!anyBoxTicked());
+    // Unticking CheckBox3 ran its command: the full-tree window is shown and brought forward.
+    QVERIFY(Form2->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    QCOMPARE(page(), 1);
+
+    // Each click of CheckBox3 shows the window again, ticking or unticking.
+    Form2->close();
+    click(Form1->CheckBox3);
+    QVERIFY(Form2->isVisible());
+    Form2->close();
+    click(Form1->CheckBox3);
+    QVERIFY(!Form1->CheckBox3->isChecked());
+    QVERIFY(Form2->isVisible());
+    QVERIFY(fx->errors.empty());
+}
+
+void Form1CommandsTest::quickMapHidesTheListForGood()
+{
+    click(Form1->CheckBox1);
+    click(Form1->CheckBox4);
+    QCOMPARE(page(), 2);
+    Form1->TabbedNotebook1->setCurrentIndex(1);
+    QVERIFY(!Form1->Memo1->isVisible());
+    const std::string firstPage = State->HtmlText.text();
+
+    // A second click unticks the box and builds the same page again.
+    Form1->Memo2->setPlainText(QStringLiteral("edited"));
+    click(Form1->CheckBox4);
+    QVERIFY(!Form1->CheckBox4->isChecked());
+    QCOMPARE(State->HtmlText.text(), firstPage);
+
+    // A new list still lands in the hidden view, and "Сохранить" writes it.
+    click(Form1->CheckBox2);
+    QCOMPARE(page(), 1);
+    QVERIFY(!Form1->Memo1->isVisible());
+    QVERIFY(Form1->Memo1->isHidden());
+    QCOMPARE(State->MapList.text(), std::string("sub1\r\nsub2\r\n"));
+    std::filesystem::remove(fx->cat + "/filetree.txt");
+    click(Form1->Button4);
+    QCOMPARE(readFile(fx->cat + "/filetree.txt"), std::string("sub1\r\nsub2\r\n"));
+}
+
+void Form1CommandsTest::enablingOverAParameterisedAndAStructureRun()
+{
+    // At the start.
+    QVERIFY(!Form1->Button2->isEnabled());
+    QVERIFY(Form1->Button4->isEnabled() && Form1->Button5->isEnabled());
+
+    click(Form1->Button4);  // SaveList enables "Открыть"
+    QVERIFY(Form1->Button2->isEnabled());
+
+    click(Form1->CheckBox1);
+    click(Form1->Button5);
+    QVERIFY(Form3->isVisible());
+    QVERIFY(fx->errors.empty());
+
+    orv::MakeParameterisedMap(*State, Form3->paramsPort(), Form1->mainPort());
+    QCOMPARE(page(), 2);
+    QVERIFY(!Form1->Button2->isEnabled());
+    QVERIFY(!Form1->Button4->isEnabled());
+    QVERIFY(!Form1->Button5->isEnabled());
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QCOMPARE(page(), 2);
+
+    // A later list enables "Открыть" again; "Сохранить" and "Параметры" stay disabled.
+    click(Form1->CheckBox1);
+    QVERIFY(Form1->Button2->isEnabled());
+    QVERIFY(!Form1->Button4->isEnabled() && !Form1->Button5->isEnabled());
+
+    // A structure list disables the three command boxes for the rest of the run.
+    orv::TreeBrowsing tree;
+    orv::RecordingTreeWindow treeWindow;
+    orv::ExpandTree(*State, tree, treeWindow);
+    orv::MakeFolderStructure(*State, treeWindow, Form1->mainPort());
+    QCOMPARE(page(), 1);
+    QVERIFY(!Form1->CheckBox1->isEnabled() && !Form1->CheckBox2->isEnabled() && !Form1->CheckBox3->isEnabled());
+    QVERIFY(State->MapList.text().find("sub1") != std::string::npos);
+    QVERIFY(Form1->CheckBox4->isEnabled());
+    QVERIFY(fx->errors.empty());
+}
+
+void Form1CommandsTest::activationTurnsToStepOne()
+{
+    QVERIFY(activate(Form1));
+    QCOMPARE(Form1->windowTitle(), QString::fromUtf8(orv::ApplicationTitle));
+    Form1->TabbedNotebook1->setCurrentIndex(1);
+    QVERIFY(activate(Form2));
+    QCOMPARE(page(), 1);
+    QVERIFY(activate(Form1));
+    QCOMPARE(page(), 0);
+
+    // The handler itself, before any activation.
+    fx.reset();
+    fx = std::make_unique<Fixture>();
+    TForm1 fresh;
+    QCOMPARE(fresh.windowTitle(), QStringLiteral("Орвиста"));
+    fresh.TabbedNotebook1->setCurrentIndex(2);
+    fresh.FormActivate();
+    QCOMPARE(fresh.TabbedNotebook1->currentIndex(), 0);
+    QCOMPARE(fresh.windowTitle(), QString::fromUtf8(orv::ApplicationTitle));
+}
+
+void Form1CommandsTest::pageTurnAfterShowingWinsOverALateActivation()
+{
+    QVERIFY(activate(Form1));
+    QVERIFY(activate(Form2));
+    // An operation of another window shows the main window and turns to "Шаг 2"; the window system
+    // activates the main window only afterwards.
+    Form1->mainPort().showWindow();
+    Form1->mainPort().turnToPage(1);
+    QCOMPARE(page(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QCOMPARE(page(), 1);
+    // The next time the user comes back, activation turns to "Шаг 1" as ever.
+    QVERIFY(activate(Form2));
+    QVERIFY(activate(Form1));
+    QCOMPARE(page(), 0);
+
+    // Already in front: showing brings no activation and the page turn stands.
+    Form1->mainPort().showWindow();
+    Form1->mainPort().turnToPage(2);
+    QTest::qWait(20);
+    QCOMPARE(page(), 2);
+    QVERIFY(activate(Form2));
+    QVERIFY(activate(Form1));
+    QCOMPARE(page(), 0);
+}
+
+void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage()
+{
+    QVERIFY(activate(Form1));
+    ErrorBoxHook = nullptr;
+    Form1->TabbedNotebook1->setCurrentIndex(1);
+    bool seen = false;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        seen = box && box->isActiveWindow();
+        if (box)
+            box->button(QMessageBox::Ok)->click();
+    });
+    showErrorBox("Disk full", Form1);
+    QVERIFY(seen);
+    QVERIFY(activate(Form1));
+    QCOMPARE(page(), 1);
+    // Coming from another of the program's windows is an activation.
+    QVERIFY(activate(Form2));
+    QVERIFY(activate(Form1));
+    QCOMPARE(page(), 0);
+}
+
+void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked()
+{
+    const std::string missing = fx->root + "/missing/";
+    orv::overrideProgramFolderForTests(missing);
+    click(Form1->CheckBox1);
+    QCOMPARE(fx->errors, std::vector<std::string>{"Cannot create file \"" + missing +
+                                                  "filetree.txt\". No such file or directory"});
+    QCOMPARE(page(), 1);
+    QCOMPARE(State->MapList.text(), CatFiles);
+    QCOMPARE(Form1->Edit1->text(), InitialBase);
+    QVERIFY(!Form1->Button2->isEnabled());
+    QVERIFY(Form1->CheckBox1->isChecked());
+
+    // The next click unticks the box and runs the command once.
+    orv::overrideProgramFolderForTests(fx->prog);
+    click(Form1->CheckBox1);
+    QCOMPARE(fx->errors.size(), std::size_t(1));
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QCOMPARE(Form1->Edit1->text(), qs(fx->cat));
+    QVERIFY(Form1->Button2->isEnabled());
+    QCOMPARE(readFile(fx->prog + "filetree.txt"), orv::toCp1251(CatFiles));
+}
+
+void Form1CommandsTest::nestedFailureStopsTheOuterCommand()
+{
+    orv::overrideProgramFolderForTests(fx->root + "/missing/");
+    click(Form1->CheckBox1);
+    QCOMPARE(fx->errors.size(), std::size_t(1));
+    QVERIFY(Form1->CheckBox1->isChecked());
+
+    // The folder list unticks CheckBox1, whose command fails inside it: the error passes through the
+    // folder list too, one box shows it, and CheckBox2 stays ticked.
+    click(Form1->CheckBox2);
+    QCOMPARE(fx->errors.size(), std::size_t(2));
+    QCOMPARE(fx->errors[1], fx->errors[0]);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(Form1->CheckBox2->isChecked());
+    QVERIFY(Form1->Button2->isEnabled());
+    QCOMPARE(State->MapList.text(), CatFiles);
+}
+
+void Form1CommandsTest::failedSaveLeavesTheNoticeAlone()
+{
+    // Before any list, BaseFolder is its initial sentence, which names no folder.
+    click(Form1->Button6);
+    QCOMPARE(fx->errors.size(), std::size_t(1));
+    QVERIFY(fx->errors[0].rfind("Cannot create file \"" + fx->cat + "/" + InitialBase.toStdString() +
+                                    "/index_QZ5.htm\". ",
+                                0) == 0);
+    QVERIFY(Form1->Label8->isHidden() && Form1->Edit4->isHidden());
+    QCOMPARE(page(), 2);
+}
+
+void Form1CommandsTest::shellOpenings()
+{
+    // No filetree.txt here: nothing opens and nothing is said.
+    click(Form1->Button4);
+    std::filesystem::remove(fx->cat + "/filetree.txt");
+    click(Form1->Button2);
+    QVERIFY(fx->opened.empty());
+
+    // No help.htm in the current directory: the one beside the executable.
+    click(Form1->Button3);
+    QCOMPARE(fx->opened, std::vector<std::string>{fx->prog + "help.htm"});
+    form1test::writeFile(fx->cat + "/help.htm", "<html></html>");
+    click(Form1->Button3);
+    QCOMPARE(fx->opened.back(), fx->cat + "/help.htm");
+
+    std::filesystem::remove(fx->cat + "/help.htm");
+    std::filesystem::remove(fx->prog + "help.htm");
+    fx->opened.clear();
+    click(Form1->Button3);
+    QVERIFY(fx->opened.empty());
+    QVERIFY(fx->errors.empty());
+}
+
+QTEST_MAIN(Form1CommandsTest)
+#include "form1_commands_test.moc"

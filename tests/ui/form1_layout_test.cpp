@@ -1,0 +1,286 @@
+// The main window as the user sees it: frame, controls with their texts, places and hints, Tab order, Esc.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "form1_support.h"
+
+using form1test::Fixture;
+
+class Form1LayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fx = std::make_unique<Fixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void windowFrame();
+    void controls_data();
+    void controls();
+    void hintsOnlyWhereNamed();
+    void filterItems();
+    void tabOrder_data();
+    void tabOrder();
+    void escape_data();
+    void escape();
+    void escapeInOpenComboList();
+
+private:
+    std::unique_ptr<Fixture> fx;
+};
+
+void Form1LayoutTest::windowFrame()
+{
+    QCOMPARE(Form1->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(Form1->size(), QSize(720, 483));
+    QCOMPARE(Form1->minimumSize(), QSize(720, 483));
+    QCOMPARE(Form1->maximumSize(), QSize(720, 483));
+    const Qt::WindowFlags flags = Form1->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form1->font().pixelSize(), 11);
+    QVERIFY(QFontDatabase::writingSystems(QFontInfo(Form1->font()).family()).contains(QFontDatabase::Cyrillic));
+
+    QCOMPARE(Form1->TabbedNotebook1->count(), 3);
+    QCOMPARE(Form1->TabbedNotebook1->tabText(0), QStringLiteral("Шаг 1"));
+    QCOMPARE(Form1->TabbedNotebook1->tabText(1), QStringLiteral("Шаг 2"));
+    QCOMPARE(Form1->TabbedNotebook1->tabText(2), QStringLiteral("Шаг 3"));
+    // Every page holds its controls within the page.
+    for (int page = 0; page < 3; ++page) {
+        Form1->TabbedNotebook1->setCurrentIndex(page);
+        QWidget* w = Form1->TabbedNotebook1->widget(page);
+        for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(w->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
+}
+
+void Form1LayoutTest::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("page");  // -1: below the notebook
+    QTest::addColumn<QRect>("place");  // width 0: sized to its text
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("enabled");
+
+    auto row = [](const char* name, int page, QRect place, const char* text, bool shown = true, bool enabled = true) {
+        QTest::newRow(name) << QString::fromLatin1(name) << page << place << QString::fromUtf8(text) << shown
+                            << enabled;
+    };
+    row("TabbedNotebook1", -1, {16, 8, 689, 417}, "");
+    row("Button1", -1, {16, 432, 75, 25}, "Выход");
+    row("Button3", -1, {96, 432, 75, 25}, "Помощь");
+    row("Edit4", -1, {288, 448, 417, 21}, "", false);
+    row("Label8", -1, {288, 432, 0, 0}, "Директория, в которой сохранился HTML файл:", false);
+
+    row("Label1", 0, {8, 8, 0, 0}, "1. Выбирите диск");
+    row("Label2", 0, {8, 32, 169, 52},
+        "2. Выбирите и двойным щелчком раскройте директорию, для которой хотите создать файл - карту");
+    row("Label3", 0, {8, 144, 151, 26}, "3. Если необходимо, задайте маску выбора файлов");
+    row("Label4", 0, {8, 184, 176, 39}, "4. В этом окне отобразятся все файлы, присутствующие в данной директории");
+    row("Label5", 0, {8, 296, 137, 26}, "5. Выбирите необходимый вариант действий");
+    row("DriveComboBox1", 0, {184, 8, 145, 19}, "/");
+    row("DirectoryListBox1", 0, {184, 32, 425, 113}, "");
+    row("FilterComboBox1", 0, {184, 152, 145, 21}, "All files (*.*)");
+    row("FileListBox1", 0, {184, 184, 433, 97}, "");
+    row("CheckBox1", 0, {184, 288, 377, 17}, "сформировать список только файлов, перечисленных в пункте 4");
+    row("CheckBox2", 0, {184, 312, 353, 33}, "Сформировать только список папок, выбранных в пункте 2");
+    row("CheckBox3", 0, {184, 344, 409, 41}, "Сформировать полный список папок (включая подпапки) и файлов в них");
+
+    row("Label7", 1, {96, 8, 155, 26}, "Полный путь до рассматриваемой дериктории");
+    row("Edit1", 1, {264, 16, 409, 21}, "Именно в этой папке на следующем шаге сформируется файл-карта.");
+    row("Button2", 1, {8, 40, 75, 25}, "Открыть", true, false);
+    row("Memo1", 1, {96, 40, 577, 273}, "Здесь появится список сформированных файлов после его формирования на шаге 1");
+    row("Button4", 1, {8, 72, 75, 25}, "Сохранить");
+    row("Button5", 1, {8, 104, 75, 25}, "Параметры");
+    row("Label6", 1, {104, 320, 533, 26},
+        "Здесь вы можете подправить получившийся список, удалив те файлы или папки, которые бы не хотели включать "
+        "в файл-карту");
+    row("CheckBox4", 1, {96, 360, 281, 17}, "Сформировать HTML - карту");
+
+    row("Memo2", 2, {192, 8, 481, 369}, "Memo2");
+    row("Edit3", 2, {8, 16, 169, 21}, "index_QZ5.htm");
+    row("Button6", 2, {8, 48, 169, 25}, "Сохранить получившийся файл");
+}
+
+static QString shownText(QWidget* w)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        return memo->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText();
+    return QString();
+}
+
+void Form1LayoutTest::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(int, page);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+    QFETCH(bool, enabled);
+
+    auto* w = Form1->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QWidget* parent = page < 0 ? static_cast<QWidget*>(Form1) : Form1->TabbedNotebook1->widget(page);
+    QCOMPARE(w->parentWidget(), parent);
+    if (place.width() == 0) {
+        QCOMPARE(w->pos(), place.topLeft());
+        QVERIFY(w->width() >= w->fontMetrics().horizontalAdvance(text));
+    } else {
+        QCOMPARE(w->geometry(), place);
+    }
+    QCOMPARE(shownText(w), text);
+    QCOMPARE(!w->isHidden(), shown);
+    QCOMPARE(w->isEnabled(), enabled);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        QCOMPARE(label->wordWrap(), place.width() != 0);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        QVERIFY(!memo->isReadOnly());
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+    // A caption is never cut: where the font is wider than the window was drawn for, it is narrowed.
+    if (auto* button = qobject_cast<QPushButton*>(w))
+        QVERIFY(button->fontMetrics().horizontalAdvance(text) < button->width() - 6);
+}
+
+void Form1LayoutTest::hintsOnlyWhereNamed()
+{
+    const QString baseHint = QStringLiteral("Именно в этой папке на следующем шаге сформируется файл-карта.");
+    const QMap<QString, QString> expected = {
+        {"Label7", baseHint},
+        {"Edit1", baseHint},
+        {"Button2", QStringLiteral("Открыть получившийся список в блокноте")},
+        {"Button4", QStringLiteral("Сохранить после внесения изменений")},
+        {"Button5", QStringLiteral("Задать параметры HTML перед формированием карты")},
+        {"Edit3", QStringLiteral("Имя получаещегося htm файла")},
+    };
+    QMap<QString, QString> found;
+    for (QWidget* w : Form1->findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty())
+            found.insert(w->objectName(), w->toolTip());
+    QCOMPARE(found, expected);
+}
+
+void Form1LayoutTest::filterItems()
+{
+    const QStringList expected = {"All files (*.*)", "Все виды HTM", "JPG,BMP,GIF,PNG", "jpg", "exe, com",
+                                  "exe,com,rar,zip", "doc,xls", "Photosop files (psd)", "mp3,wav,wma",
+                                  "Adobe acrobat pdf"};
+    QStringList items;
+    for (int i = 0; i < Form1->FilterComboBox1->count(); ++i)
+        items << Form1->FilterComboBox1->itemText(i);
+    QCOMPARE(items, expected);
+    QCOMPARE(Form1->FilterComboBox1->currentIndex(), 0);
+    QCOMPARE(Form1->selectedMask(), std::string("*.*"));
+}
+
+void Form1LayoutTest::tabOrder_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QStringList>("order");
+    const QStringList below = {"Button1", "Button3"};
+    QTest::newRow("Шаг 1") << 0 << false
+                           << (QStringList{"TabbedNotebook1", "FilterComboBox1", "DriveComboBox1", "DirectoryListBox1",
+                                           "FileListBox1", "CheckBox1", "CheckBox2", "CheckBox3"} +
+                               below + QStringList{"TabbedNotebook1"});
+    // "Открыть" is disabled at the start and so left out.
+    QTest::newRow("Шаг 2") << 1 << false
+                           << (QStringList{"TabbedNotebook1", "Memo1", "Edit1", "Button4", "CheckBox4", "Button5"} +
+                               below + QStringList{"TabbedNotebook1"});
+    QTest::newRow("Шаг 3 after a save")
+        << 2 << true
+        << (QStringList{"TabbedNotebook1", "Memo2", "Edit3", "Button6"} + below +
+            QStringList{"Edit4", "TabbedNotebook1"});
+}
+
+void Form1LayoutTest::tabOrder()
+{
+    QFETCH(int, page);
+    QFETCH(bool, saved);
+    QFETCH(QStringList, order);
+    if (saved)
+        Form1->mainPort().showSaveNotice(fx->cat);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->TabbedNotebook1->setCurrentIndex(page);
+    Form1->TabbedNotebook1->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < order.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        visited << (qobject_cast<QTabBar*>(focus) ? focus->parentWidget()->objectName() : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, order);
+}
+
+void Form1LayoutTest::escape_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("ends");
+    for (const char* name : {"TabbedNotebook1", "FilterComboBox1", "DriveComboBox1", "DirectoryListBox1",
+                             "FileListBox1", "CheckBox1", "Edit1", "Button4", "CheckBox4", "Edit3", "Button6",
+                             "Button1"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    QTest::newRow("Memo1") << QStringLiteral("Memo1") << false;
+    QTest::newRow("Memo2") << QStringLiteral("Memo2") << false;
+}
+
+void Form1LayoutTest::escape()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, ends);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QSignalSpy closed(Form1, &TForm1::closed);
+    auto* w = Form1->findChild<QWidget*>(focus);
+    for (int page = 0; page < 3; ++page)
+        if (Form1->TabbedNotebook1->widget(page)->isAncestorOf(w))
+            Form1->TabbedNotebook1->setCurrentIndex(page);
+    w->setFocus(Qt::OtherFocusReason);
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY(target == w || w->isAncestorOf(target) || w->focusProxy() == target);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCOMPARE(Form1->isVisible(), !ends);
+    QCOMPARE(closed.count(), ends ? 1 : 0);
+}
+
+void Form1LayoutTest::escapeInOpenComboList()
+{
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->FilterComboBox1->showPopup();
+    QWidget* list = Form1->FilterComboBox1->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(Form1->isVisible());
+    // The list closed: the next Esc ends the program.
+    QTest::keyClick(Form1->FilterComboBox1, Qt::Key_Escape);
+    QVERIFY(!Form1->isVisible());
+}
+
+QTEST_MAIN(Form1LayoutTest)
+#include "form1_layout_test.moc"

@@ -1,0 +1,404 @@
+#!/usr/bin/env python3
+"""The whole program as a user drives it: the real orvista under Xvfb and openbox, real clicks and keys
+through xdotool, one program run per road. Each page the windows save must equal, byte for byte, the page
+orvista-map writes for the same road and choices on the same folder (taken before the windowed run, so
+that the page file is not yet there to be listed).
+
+Exit status: 0 every road passed, 1 a step failed (the step and what was seen are printed), 77 skipped
+because Xvfb, openbox or xdotool is missing.
+"""
+import argparse
+import difflib
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import places as P  # noqa: E402
+import xsession as xs  # noqa: E402
+from xsession import StepFailed, log, wait_for  # noqa: E402
+
+PAGE = "index_QZ5.htm"
+OVERALL_LIMIT = 100  # seconds; ctest's own limit is above it
+
+# ---- fixtures ----
+
+# Files of every kind the page has to carry: Cyrillic, spaces, characters HTML and URLs treat specially,
+# one name Windows-1251 cannot hold, and a hidden one the lists must leave out.
+FIXTURE_FILES = [
+    "readme.txt",
+    "Фото 01.jpg",
+    "a&b <c>.htm",
+    "50% off #1.txt",
+    "it's \"quoted\".doc",
+    "ZETA.PNG",
+    "日本.txt",
+    ".hidden.txt",
+    "docs/report.doc",
+    "docs/notes & ideas.txt",
+    "docs/old/2005.xls",
+    "_misc/x.txt",
+    "Альбом/кот.jpg",
+    "Альбом/Лето 2005/.keep",
+    ".git/config",
+]
+
+
+def make_fixture(folder):
+    os.makedirs(folder)
+    for name in FIXTURE_FILES:
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(name.encode() + b"\n")
+
+
+def tree_order_key(name):
+    # The folder tree's order: each character lowercased and taken as its Windows-1251 byte; a character
+    # outside Windows-1251 after every byte, by code point.
+    key = []
+    for ch in name:
+        try:
+            key.append(ch.lower().encode("cp1251")[0])
+        except UnicodeEncodeError:
+            key.append(256 + ord(ch))
+    return key, name.encode()
+
+
+def last_in_walk(folder):
+    """The folder a pre-order walk of folder visits last."""
+    while True:
+        subs = [e.name for e in os.scandir(folder) if e.is_dir(follow_symlinks=False) and not e.name.startswith(".")]
+        if not subs:
+            return folder
+        folder = os.path.join(folder, max(subs, key=tree_order_key))
+
+
+# ---- the program ----
+
+
+class Road:
+    """One run of orvista in a fresh fixture folder, and the steps of one road in it."""
+
+    def __init__(self, name, session, args, work, cwd):
+        self.name = name
+        self.s = session
+        self.args = args
+        self.cwd = cwd
+        self.work = work
+        self.proc = None
+        self.main = None
+        self.step_name = "start"
+        self.t0 = time.monotonic()
+
+    def step(self, name):
+        self.step_name = name
+        log(f"  [{self.name}] {name}")
+
+    def shot(self, label):
+        self.s.screenshot(f"{self.name}-{label}")
+
+    def cli_page(self, *options):
+        """The page orvista-map writes for these options on the road's folder."""
+        self.step("orvista-map " + " ".join(options))
+        r = subprocess.run([self.args.orvista_map, *options, "--stdout", "--quiet", self.cwd], capture_output=True,
+                           timeout=30, env=self.s.env)
+        if r.returncode != 0:
+            raise StepFailed(f"orvista-map ended with {r.returncode}: {r.stderr.decode(errors='replace').strip()}")
+        return r.stdout
+
+    def start(self):
+        self.step("start orvista")
+        self.proc = self.s.spawn([self.args.orvista], cwd=self.cwd, log=os.path.join(self.work, f"{self.name}.log"))
+        self.main = self.s.wait_window(P.MAIN_TITLE, self.proc.pid)
+        self.s.wait_active(self.main, "the main window to become active")
+        self.shot("start")
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise StepFailed(f"orvista ended unexpectedly with status {self.proc.returncode}")
+
+    def click(self, window, point, what):
+        self.alive()
+        self.step(f"click {what}")
+        self.s.click(window, *point)
+
+    def cwd_of_program(self):
+        try:
+            return os.readlink(f"/proc/{self.proc.pid}/cwd")
+        except OSError:
+            return None
+
+    def wait_changed(self, path, before, what, timeout=10):
+        def changed():
+            self.alive()
+            return mtime(path) != before
+        wait_for(what, changed, timeout)
+
+    def save_page(self):
+        """Ticks "Сформировать HTML - карту" on Шаг 2 and saves the page from Шаг 3; returns its bytes."""
+        self.click(self.main, P.STEP2_QUICK_MAP, '"Сформировать HTML - карту"')
+        self.shot("quick-map")
+        return self.save_from_step3(os.path.join(self.cwd, PAGE))
+
+    def save_from_step3(self, page):
+        before = mtime(page)
+        self.click(self.main, P.STEP3_SAVE, '"Сохранить получившийся файл"')
+        self.wait_changed(page, before, f"the page {page} to be saved")
+        self.shot("saved")
+        return read_settled(page)
+
+    def exit(self):
+        self.click(self.main, P.MAIN_EXIT, '"Выход"')
+        self.step("wait for the program to end")
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            raise StepFailed('the program did not end after "Выход"')
+        if self.proc.returncode != 0:
+            raise StepFailed(f"the program ended with status {self.proc.returncode}")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def mtime(path):
+    try:
+        return os.stat(path).st_mtime_ns, os.stat(path).st_size
+    except FileNotFoundError:
+        return None
+
+
+def read_settled(path, timeout=5):
+    """The file's bytes once its size has stopped changing."""
+    last = None
+    deadline = time.monotonic() + timeout
+    while True:
+        data = open(path, "rb").read()
+        if data == last or time.monotonic() > deadline:
+            return data
+        last = data
+        time.sleep(0.05)
+
+
+def compare(road, expected, got):
+    if expected == got:
+        log(f"  [{road}] page equals orvista-map's ({len(got)} bytes)")
+        return
+    diff = difflib.unified_diff(expected.decode("cp1251", "replace").splitlines(),
+                                got.decode("cp1251", "replace").splitlines(), "orvista-map", "orvista", lineterm="", n=1)
+    raise StepFailed("the saved page differs from orvista-map's:\n" + "\n".join(list(diff)[:40]))
+
+
+# ---- the roads ----
+
+
+def files_road(road):
+    expected = road.cli_page("--list", "files")
+    road.start()
+    program_list = os.path.join(os.path.dirname(road.args.orvista), "filetree.txt")
+    before = mtime(program_list)
+    road.click(road.main, P.STEP1_FILES, '"сформировать список только файлов..."')
+    road.wait_changed(program_list, before, "the file list to be written to the program's filetree.txt")
+    road.shot("list")
+    compare(road.name, expected, road.save_page())
+    road.exit()
+
+
+def folders_road(road):
+    expected = road.cli_page("--list", "folders")
+    road.start()
+    list_file = os.path.join(road.cwd, "filetree.txt")
+    before = mtime(list_file)
+    road.click(road.main, P.STEP1_FOLDERS, '"Сформировать только список папок..."')
+    road.wait_changed(list_file, before, "the folder list to be written to filetree.txt in the folder")
+    road.shot("list")
+    compare(road.name, expected, road.save_page())
+    road.exit()
+
+
+def walk_in_tree_window(road):
+    """Shows the full-tree window, selects the road's folder in the folder tree without opening it and
+    clicks "Раскрыть"; returns the window."""
+    road.click(road.main, P.STEP1_TREE, '"Сформировать полный список папок..."')
+    tree = road.s.wait_window(P.TREE_TITLE, road.proc.pid)
+    road.s.wait_active(tree, "the full-tree window to become active")
+    road.shot("tree-window")
+    # Focus the folder tree by a click at its lower right, clear of every row's expand mark, then find the
+    # folder by typing its name: the branch down to it is open since the program started in it.
+    left, top, width, height = P.TREE_OUTLINE
+    road.click(tree, (left + width - 25, top + height - 20), "the folder tree")
+    road.step(f"type the folder's name {os.path.basename(road.cwd)!r} in the folder tree")
+    road.s.type(os.path.basename(road.cwd))
+    wait_for("the folder tree to select the folder (the program's current directory follows it)",
+             lambda: road.cwd_of_program() == road.cwd, 10)
+    road.shot("selected")
+    last = last_in_walk(road.cwd)
+    road.click(tree, P.TREE_EXPAND, '"Раскрыть"')
+    wait_for(f"the walk to reach its last folder {last}", lambda: road.cwd_of_program() == last, 20)
+    road.shot("walked")
+    return tree
+
+
+def structure(road, tree, button, what):
+    system_list = os.path.join(os.path.dirname(road.args.orvista), "system", "filetree.txt")
+    before = mtime(system_list)
+    # The buttons are enabled at the very end of the walk: a click that came too early is retried, as long
+    # as the operation has not started (it writes system/filetree.txt first or just before its end).
+    for attempt in range(3):
+        road.click(tree, button, what)
+        try:
+            road.wait_changed(system_list, before, "system/filetree.txt to be written", 5)
+            break
+        except StepFailed:
+            if attempt == 2:
+                raise
+    road.s.wait_active(road.main, "the main window to come back in front")
+    road.shot("structure")
+
+
+def tree_road(road):
+    expected = road.cli_page("--list", "tree")
+    road.start()
+    tree = walk_in_tree_window(road)
+    structure(road, tree, P.TREE_FOLDERS, '"Сформировать только папковую структуру"')
+    compare(road.name, expected, road.save_page())
+    road.exit()
+
+
+def tree_files_road(road):
+    expected = road.cli_page("--list", "tree-files")
+    road.start()
+    tree = walk_in_tree_window(road)
+    structure(road, tree, P.TREE_FULL, '"Сформировать включая файлы"')
+    road.s.wait_window_gone(P.TREE_TITLE, road.proc.pid)
+    compare(road.name, expected, road.save_page())
+    road.exit()
+
+
+def pick_colour(road, params, button, what, colour):
+    road.click(params, button, what)
+    dialog = road.s.wait_window(P.COLOUR_TITLE, road.proc.pid)
+    road.s.wait_active(dialog, "the colour dialog to take the focus")
+    road.step(f"type {colour} into the colour dialog's HTML field and confirm")
+    road.s.key("alt+h")
+    road.s.key("ctrl+a")
+    road.s.type(colour)
+    road.shot("colour")
+    road.s.key("Return")
+    road.s.wait_window_gone(P.COLOUR_TITLE, road.proc.pid)
+
+
+def parameters_road(road):
+    bg, link = "#1E90C8", "#C0FFEE"
+    expected = road.cli_page("--list", "files", "--bg", bg, "--link", link, "--font-size", "6")
+    road.start()
+    program_list = os.path.join(os.path.dirname(road.args.orvista), "filetree.txt")
+    before = mtime(program_list)
+    road.click(road.main, P.STEP1_FILES, '"сформировать список только файлов..."')
+    road.wait_changed(program_list, before, "the file list to be written to the program's filetree.txt")
+    road.click(road.main, P.STEP2_PARAMETERS, '"Параметры"')
+    params = road.s.wait_window(P.PARAMS_TITLE, road.proc.pid)
+    road.s.wait_active(params, "the parameters window to become active")
+    road.shot("params-window")
+    pick_colour(road, params, P.PARAMS_BG, '"Выбрать" beside "Цвет фона:"', bg)
+    pick_colour(road, params, P.PARAMS_LINK, '"Выбрать" beside "Цвет ссылки:"', link)
+    road.click(params, P.PARAMS_FONT_SIZE, "the font-size box")
+    road.step("type the font size 6")
+    road.s.key("ctrl+a")
+    road.s.type("6")
+    road.shot("params-set")
+    road.click(params, P.PARAMS_DONE, '"Все параметры заданы - формируем HTML"')
+    road.s.wait_window_gone(P.PARAMS_TITLE, road.proc.pid)
+    road.s.wait_active(road.main, "the main window to come back in front")
+    compare(road.name, expected, road.save_from_step3(os.path.join(road.cwd, PAGE)))
+    road.exit()
+
+
+ROADS = [
+    ("files", "files", files_road),
+    ("folders", "folders", folders_road),
+    ("tree", "tree", tree_road),
+    ("tree-files", "treefiles", tree_files_road),
+    ("parameters", "params", parameters_road),
+]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--orvista", required=True)
+    ap.add_argument("--orvista-map", required=True)
+    ap.add_argument("--road", action="append", help="run only this road (may repeat)")
+    ap.add_argument("--keep", action="store_true", help="keep the work folder (screenshots, logs)")
+    args = ap.parse_args()
+    args.orvista = os.path.realpath(args.orvista)
+    args.orvista_map = os.path.realpath(args.orvista_map)
+
+    missing = xs.missing_tools()
+    if missing:
+        print(f"SKIP: the end-to-end test needs {', '.join(missing)} (scripts/deps.sh installs them)")
+        return xs.SKIP
+    for exe in (args.orvista, args.orvista_map):
+        if not os.access(exe, os.X_OK):
+            print(f"{exe} is not built")
+            return 1
+
+    # The folder tree leaves out names beginning with ".", so the work folder must lie on a visible path.
+    base = tempfile.gettempdir()
+    if any(part.startswith(".") for part in os.path.realpath(base).split(os.sep)):
+        base = "/tmp"
+    work = os.path.realpath(tempfile.mkdtemp(prefix="orvista-e2e-", dir=base))
+    token = os.path.basename(work).rsplit("-", 1)[-1].lower()
+
+    def on_alarm(signum, frame):
+        raise StepFailed(f"the whole test took longer than {OVERALL_LIMIT} s")
+
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.alarm(OVERALL_LIMIT)
+    started = time.monotonic()
+    session = None
+    road = None
+    failed = False
+    try:
+        session = xs.Session(work, shots_dir=os.path.join(work, "shots"))
+        log(f"display {session.display}, work folder {work}")
+        for name, folder, run in ROADS:
+            if args.road and name not in args.road:
+                continue
+            # Each road has its own folder, named so that typing the name finds it in the folder tree.
+            fixture = os.path.join(work, f"{folder}-{token}")
+            make_fixture(fixture)
+            road = Road(name, session, args, work, fixture)
+            t = time.monotonic()
+            run(road)
+            log(f"[{name}] passed in {time.monotonic() - t:.1f} s")
+            road = None
+    except (StepFailed, subprocess.TimeoutExpired) as e:
+        failed = True
+        where = f"[{road.name}] {road.step_name}" if road else "setting up the display"
+        print(f"FAILED at {where}: {e}", flush=True)
+        if road and session:
+            session.screenshot(f"{road.name}-failed")
+    finally:
+        signal.alarm(0)
+        if road:
+            road.stop()
+        if session:
+            session.close()
+    log(f"total {time.monotonic() - started:.1f} s")
+    if failed or args.keep:
+        log(f"work folder kept: {work} (logs, screenshots in shots/)")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -41,7 +41,6 @@ int main(int argc, char* argv[])
     const qint64 read = t.restart();
     const std::size_t count = State->MapList.lineCount();
     const qint64 counted = t.restart();
-    orv::RecordingMainWindow window;
     orv::MakeQuickMap(*State, Form1->mainPort());
     QCoreApplication::processEvents();
     const qint64 map = t.restart();

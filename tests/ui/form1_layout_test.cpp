@@ -36,6 +36,7 @@ private slots:
     void escape_data();
     void escape();
     void escapeInOpenComboList();
+    void screenshots();
 
 private:
     std::unique_ptr<Fixture> fx;
@@ -280,6 +281,44 @@ void Form1LayoutTest::escapeInOpenComboList()
     // The list closed: the next Esc ends the program.
     QTest::keyClick(Form1->FilterComboBox1, Qt::Key_Escape);
     QVERIFY(!Form1->isVisible());
+}
+
+// Not a check: with ORVISTA_SCREENSHOTS=<folder> set (run on a real display), saves each page of the window
+// along the files road as main-step1.png, main-step2.png, main-step3.png.
+void Form1LayoutTest::screenshots()
+{
+    const QString folder = qEnvironmentVariable("ORVISTA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("ORVISTA_SCREENSHOTS is not set");
+    // A short path of its own, so that the pictures show what a user would see.
+    const std::string album = QDir::tempPath().toStdString() + "/Фотоальбом";
+    std::filesystem::remove_all(album);
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } removeAlbum{album};
+    for (const char* sub : {"2023 Море", "2024 Горы", "Семья"})
+        std::filesystem::create_directories(album + "/" + sub);
+    for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg", "Маршрут.pdf", "описание.doc",
+                             "index.htm", "список покупок.txt"})
+        form1test::writeFile(album + "/" + name, "x");
+    Form1->browsing().DirectoryListBox1.setDirectory(album);
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTest::qWait(300);
+
+    auto save = [&](const char* name) {
+        QCoreApplication::processEvents();
+        QTest::qWait(100);
+        QVERIFY(Form1->grab().save(folder + "/" + name));
+    };
+    Form1->TabbedNotebook1->setCurrentIndex(0);
+    save("main-step1.png");
+    form1test::click(Form1->CheckBox1);
+    save("main-step2.png");
+    form1test::click(Form1->CheckBox4);
+    form1test::click(Form1->Button6);
+    QVERIFY(fx->errors.empty());
+    save("main-step3.png");
 }
 
 QTEST_MAIN(Form1LayoutTest)

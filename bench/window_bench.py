@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Times the full-tree road in the real window against orvista-map on one big tree.
+
+Builds (once, reused while its size matches) a tree of FOLDERS folders holding FILES empty files with
+bench/tree_bench.py's build_tree, starts Xvfb and openbox, then RUNS times, interleaved:
+
+  orvista-map --list tree --quiet TREE       walk, folder structure, quick map, page saved into TREE
+  the same road in the windows               a fresh orvista started in TREE; from the click on "Раскрыть":
+                                             the walk, "Сформировать только папковую структуру",
+                                             "Сформировать HTML - карту", "Сохранить получившийся файл",
+                                             until the page is saved
+
+and prints the median wall time of each, the window's phases, and the ratio window / orvista-map
+(the target is at most 2). The window's time is taken from outside, by polling: the walk ends when the
+program's current directory reaches the walk's last folder, the folder structure when the main window
+comes back in front, the map when the page file is written. Polling and xdotool add a few tens of
+milliseconds to the window's figures; nothing is subtracted.
+
+With --watch, the walk of the first run is also sampled with screenshots of the progress bar Gauge1,
+to show that it moves and the window repaints while the walk runs (needs ImageMagick's import).
+"""
+import argparse
+import hashlib
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import places as P  # noqa: E402
+import xsession as xs  # noqa: E402
+from roads import last_in_walk, mtime, read_settled  # noqa: E402
+from tree_bench import build_tree  # noqa: E402
+from xsession import StepFailed, wait_for  # noqa: E402
+
+PAGE = "index_QZ5.htm"
+TREE_NAME = "wbtree"  # typed into the folder tree to select it: no other visible item may begin so
+
+
+def time_cli(exe, tree):
+    page = os.path.join(tree, PAGE)
+    start = time.perf_counter()
+    subprocess.run([exe, "--list", "tree", "--quiet", tree], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    os.remove(page)
+    return elapsed
+
+
+def gauge_samples(session, window, stop, limit):
+    """Screenshots of Gauge1 until stop() holds; returns (samples, distinct pictures)."""
+    left, top = 568, 160
+    seen = []
+    while not stop() and len(seen) < limit:
+        r = subprocess.run(["import", "-display", session.display, "-window", str(window), "-crop",
+                            f"130x17+{left}+{top}", "png:-"], env=session.env, capture_output=True, timeout=20)
+        if r.returncode == 0:
+            seen.append(hashlib.md5(r.stdout).hexdigest())
+        time.sleep(0.2)
+    return len(seen), len(set(seen))
+
+
+def time_window(session, exe, tree, last, work, watch):
+    """One windowed run of the road; returns the seconds of its phases from the click on "Раскрыть"."""
+    page = os.path.join(tree, PAGE)
+    system_list = os.path.join(os.path.dirname(exe), "system", "filetree.txt")
+    proc = session.spawn([exe], cwd=tree, log=os.path.join(work, "orvista.log"))
+
+    def cwd():
+        try:
+            return os.readlink(f"/proc/{proc.pid}/cwd")
+        except OSError:
+            return None
+
+    def alive():
+        if proc.poll() is not None:
+            raise StepFailed(f"orvista ended with status {proc.returncode}")
+        return True
+
+    try:
+        main = session.wait_window(P.MAIN_TITLE, proc.pid)
+        session.wait_active(main, "the main window to become active")
+        session.click(main, *P.STEP1_TREE)
+        tree_window = session.wait_window(P.TREE_TITLE, proc.pid)
+        session.wait_active(tree_window, "the full-tree window to become active")
+        left, top, width, height = P.TREE_OUTLINE
+        session.click(tree_window, left + width - 25, top + height - 20)
+        session.type(TREE_NAME)
+        wait_for("the folder tree to select the tree", lambda: alive() and cwd() == tree, 10)
+        before = mtime(system_list)
+
+        start = time.perf_counter()
+        session.click(tree_window, *P.TREE_EXPAND)
+        samples = None
+        if watch:
+            samples = gauge_samples(session, tree_window, lambda: cwd() == last, 200)
+        wait_for("the walk to end", lambda: alive() and cwd() == last, 3600, 0.01)
+        walked = time.perf_counter()
+
+        session.click(tree_window, *P.TREE_FOLDERS)
+        wait_for("the folder structure to start", lambda: alive() and mtime(system_list) != before, 600, 0.01)
+        wait_for("the main window to come back", lambda: session.active_window() == main, 600, 0.01)
+        structured = time.perf_counter()
+
+        session.click(main, *P.STEP2_QUICK_MAP)
+        session.click(main, *P.STEP3_SAVE)
+        wait_for("the page to be saved", lambda: alive() and os.path.exists(page), 600, 0.01)
+        read_settled(page)
+        saved = time.perf_counter()
+        session.click(main, *P.MAIN_EXIT)
+        proc.wait(30)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    if os.path.exists(page):
+        os.remove(page)
+    return {"walk": walked - start, "structure": structured - walked, "map+save": saved - structured,
+            "total": saved - start, "gauge": samples}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--folders", type=int, default=20000)
+    ap.add_argument("--files", type=int, default=200000)
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--dir", default="/tmp/orvista-window-bench", help="where the tree is built (reused)")
+    ap.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"),
+                    help="folder of orvista and orvista-map")
+    ap.add_argument("--watch", action="store_true", help="sample the progress bar during the first walk")
+    args = ap.parse_args()
+
+    missing = xs.missing_tools()
+    if missing:
+        sys.exit(f"needs {', '.join(missing)} (scripts/deps.sh installs them)")
+    orvista = os.path.realpath(os.path.join(args.bin, "orvista"))
+    orvista_map = os.path.realpath(os.path.join(args.bin, "orvista-map"))
+    for exe in (orvista, orvista_map):
+        if not os.access(exe, os.X_OK):
+            sys.exit(f"{exe} is not built (run scripts/build.sh)")
+
+    tree = os.path.join(os.path.realpath(args.dir), TREE_NAME)
+    t0 = time.perf_counter()
+    build_tree(tree, args.folders, args.files)
+    if os.path.exists(os.path.join(tree, PAGE)):
+        os.remove(os.path.join(tree, PAGE))
+    last = last_in_walk(tree)
+    print(f"tree: {args.folders} folders, {args.files} files in {tree} (ready in {time.perf_counter() - t0:.1f} s)",
+          flush=True)
+
+    work = tempfile.mkdtemp(prefix="orvista-wbench-")
+    session = xs.Session(work)
+    try:
+        time_cli(orvista_map, tree)  # warm-up: both meet the same warm directory cache
+        cli, window = [], []
+        for run in range(args.runs):
+            cli.append(time_cli(orvista_map, tree))
+            window.append(time_window(session, orvista, tree, last, work, args.watch and run == 0))
+            w = window[-1]
+            print(f"run {run + 1}: orvista-map {cli[-1]:.3f} s   window {w['total']:.3f} s (walk {w['walk']:.3f}, "
+                  f"structure {w['structure']:.3f}, map+save {w['map+save']:.3f})", flush=True)
+            if w["gauge"]:
+                print(f"       Gauge1 during the walk: {w['gauge'][1]} different pictures in {w['gauge'][0]} "
+                      "screenshots", flush=True)
+    except StepFailed as e:
+        sys.exit(f"window run failed: {e} (logs in {work})")
+    finally:
+        session.close()
+
+    med_cli = statistics.median(cli)
+    med = {k: statistics.median(w[k] for w in window) for k in ("walk", "structure", "map+save", "total")}
+    print(f"orvista-map --list tree   median {med_cli:.3f} s")
+    print(f"window road               median {med['total']:.3f} s   (walk {med['walk']:.3f}, structure "
+          f"{med['structure']:.3f}, map+save {med['map+save']:.3f})")
+    print(f"window / orvista-map = {med['total'] / med_cli:.2f}   (target at most 2)")
+    print(f"window walk alone / orvista-map = {med['walk'] / med_cli:.2f}")
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -23,6 +23,12 @@ class Form1LayoutTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The tests move the current directory: a relative screenshot folder is taken from where they start.
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsSet("ORVISTA_SCREENSHOTS"))
+            shotFolder = QDir(qEnvironmentVariable("ORVISTA_SCREENSHOTS")).absolutePath();
+    }
     void init() { fx = std::make_unique<Fixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -40,6 +46,7 @@ private slots:
 
 private:
     std::unique_ptr<Fixture> fx;
+    QString shotFolder;
 };
 
 void Form1LayoutTest::windowFrame()
@@ -287,7 +294,7 @@ void Form1LayoutTest::escapeInOpenComboList()
 // along the files road as main-step1.png, main-step2.png, main-step3.png.
 void Form1LayoutTest::screenshots()
 {
-    const QString folder = qEnvironmentVariable("ORVISTA_SCREENSHOTS");
+    const QString folder = shotFolder;
     if (folder.isEmpty())
         QSKIP("ORVISTA_SCREENSHOTS is not set");
     // A short path of its own, so that the pictures show what a user would see.

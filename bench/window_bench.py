@@ -34,7 +34,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import places as P  # noqa: E402
 import xsession as xs  # noqa: E402
-from roads import last_in_walk, mtime, read_settled  # noqa: E402
+from roads import last_in_walk, mtime, private_programs, read_settled  # noqa: E402
 from tree_bench import build_tree  # noqa: E402
 from xsession import StepFailed, wait_for  # noqa: E402
 
@@ -154,6 +154,8 @@ def main():
           flush=True)
 
     work = tempfile.mkdtemp(prefix="orvista-wbench-")
+    # Private copies keep the walk's 20,000 working files out of the build's system/ folder.
+    orvista, orvista_map = private_programs(work, orvista, orvista_map)
     session = xs.Session(work)
     try:
         time_cli(orvista_map, tree)  # warm-up: both meet the same warm directory cache

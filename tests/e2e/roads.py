@@ -81,6 +81,24 @@ def last_in_walk(folder):
 # ---- the program ----
 
 
+def private_programs(work, *exes):
+    """Copies of the executables in work/bin, with their own system/ folder and help page beside them.
+    The program keeps its working files beside the running executable (system/N.txt of a walk, read back by
+    the structure lists), so a private copy keeps other runs, such as orvista-map's own tests under ctest
+    -j, from overwriting them half way through a road."""
+    folder = os.path.join(work, "bin")
+    os.makedirs(os.path.join(folder, "system"), exist_ok=True)
+    copies = []
+    for exe in exes:
+        copy = os.path.join(folder, os.path.basename(exe))
+        shutil.copy2(exe, copy)
+        copies.append(copy)
+        help_page = os.path.join(os.path.dirname(exe), "help.htm")
+        if os.path.exists(help_page):
+            shutil.copy2(help_page, os.path.join(folder, "help.htm"))
+    return copies
+
+
 class Road:
     """One run of orvista in a fresh fixture folder, and the steps of one road in it."""
 
@@ -367,6 +385,7 @@ def main():
     road = None
     failed = False
     try:
+        args.orvista, args.orvista_map = private_programs(work, args.orvista, args.orvista_map)
         session = xs.Session(work, shots_dir=os.path.join(work, "shots"))
         log(f"display {session.display}, work folder {work}")
         for name, folder, run in ROADS:

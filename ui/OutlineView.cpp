@@ -39,6 +39,14 @@ OutlineView::OutlineView(QWidget* parent) : QTreeView(parent)
     setExpandsOnDoubleClick(false);
 }
 
+bool OutlineView::viewportEvent(QEvent* event)
+{
+    // The one column is at least as wide as the view, so that a selected row is marked across it.
+    if (event->type() == QEvent::Resize)
+        header()->setMinimumSectionSize(viewport()->width());
+    return QTreeView::viewportEvent(event);
+}
+
 void OutlineView::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();

@@ -10,6 +10,7 @@
 #include "lists/Browsing.h"
 #include "lists/TreeLists.h"
 #include "ui/ErrorBox.h"
+#include "ui/FitText.h"
 #include "ui/FormActivation.h"
 #include "ui/Forms.h"
 #include "ui/Gauge.h"
@@ -39,6 +40,7 @@ QLabel* wrappedLabel(QWidget* parent, const char* name, const char* text, QRect 
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setToolTip(QString::fromUtf8(ImportantHint));
+    FitText::fitLabel(label);
     return label;
 }
 
@@ -77,9 +79,7 @@ TForm2::TForm2(QWidget* parent)
     FormActivation::install();
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8("Создание полного дерева"));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(FontPixels);
-    setFont(font);
+    setFont(FitText::windowFont(FontPixels));
     resize(ClientWidth, ClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -145,6 +145,9 @@ void TForm2::buildWindow()
     Button3 = placed(new WrapButton(QString::fromUtf8("Сформировать включая файлы"), this), "Button3",
                      {568, 296, 130, 35});
     Button3->setEnabled(false);
+    FitText::fitButton(Button2);
+    FitText::fitButton(Button1, true);
+    FitText::fitButton(Button3, true);
 
     Gauge2 = placed(new Gauge(this), "Gauge2", {568, 336, 130, 17});
 

@@ -19,6 +19,7 @@
 #include "htmlmap/HtmlMap.h"
 #include "ui/ColourDialog.h"
 #include "ui/ErrorBox.h"
+#include "ui/FitText.h"
 #include "ui/FormActivation.h"
 #include "ui/Forms.h"
 #include "ui/QtViews.h"
@@ -36,8 +37,7 @@ constexpr int GridRowHeight = 24;
 
 QFont fontOf(int pixels, bool underline = false)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixels);
+    QFont font = FitText::windowFont(pixels);
     font.setUnderline(underline);
     return font;
 }
@@ -116,7 +116,12 @@ public:
     }
 
     std::string title() const override { return us(form_.Edit1->text()); }
-    void setTitle(const std::string& title) override { form_.Edit1->setText(qs(title)); }
+    void setTitle(const std::string& title) override
+    {
+        form_.Edit1->setText(qs(title));
+        // A long title shows from its beginning.
+        form_.Edit1->setCursorPosition(0);
+    }
     std::string fileName() const override { return us(form_.Edit2->text()); }
     std::string fontSizeText() const override { return us(form_.ComboBox3->currentText()); }
 
@@ -254,6 +259,11 @@ void TForm3::buildGroupBox()
                                           "подсказки"));
     Memo1->setTabChangesFocus(true);
     Memo1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    for (QLabel* l : {Label1, Label2, Label6, Label7, Label3, Label4, Label5})
+        FitText::fitLabel(l);
+    for (QPushButton* b : {Button1, Button2, Button3, Button4})
+        FitText::fitButton(b);
+
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, face);
     memo.setColor(QPalette::Window, face);

@@ -497,17 +497,27 @@ void Form2Test::closeOnlyHides()
 }
 
 // Not a check: with ORVISTA_SCREENSHOTS=<folder> set, saves the window as the user sees it after a walk.
+// The tree shows the fixture's folder as a volume of its own, so that the picture holds the example only.
 void Form2Test::screenshot()
 {
     const QByteArray folder = qgetenv("ORVISTA_SCREENSHOTS");
     if (folder.isEmpty())
         QSKIP("ORVISTA_SCREENSHOTS not set");
-    Form2->Button2Click();
+    const std::string photos = fx->root + "/Фото";
+    for (const char* sub : {"/2019", "/2020/море", "/2020/горы", "/отпуск"})
+        std::filesystem::create_directories(photos + sub);
+    for (const char* file : {"/2020/IMG_0001.jpg", "/2020/IMG_0002.jpg", "/2020/IMG_0003.jpg", "/2020/index.htm",
+                             "/2020/описание.doc", "/отпуск/план.pdf"})
+        form23test::writeFile(photos + file, "x");
+    Form1->browsing().DriveComboBox1.setDrive(fx->root + "/");
+    // Shown first: its activation sets the tree on the main window's drive.
     Form2->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form2));
-    (void)QTest::qWaitForWindowActive(Form2);
-    select(fx->cat + "/a");
-    Form2->DirectoryOutline1->scrollTo(indexOf(fx->cat + "/b"));
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    QCOMPARE(outline().drive(), fx->root + "/");
+    outline().expand(*outline().rootItem());
+    select(photos);
+    Form2->Button2Click();
+    select(photos + "/2020");
     QTest::qWait(300);
     QVERIFY(Form2->grab().save(QString::fromUtf8(folder) + QStringLiteral("/tree.png")));
 }

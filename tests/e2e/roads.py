@@ -354,6 +354,7 @@ def main():
     ap.add_argument("--orvista-map", required=True)
     ap.add_argument("--road", action="append", help="run only this road (may repeat)")
     ap.add_argument("--keep", action="store_true", help="keep the work folder (screenshots, logs)")
+    ap.add_argument("--shots", help="save the screenshots taken along the roads into this folder")
     args = ap.parse_args()
     args.orvista = os.path.realpath(args.orvista)
     args.orvista_map = os.path.realpath(args.orvista_map)
@@ -386,7 +387,8 @@ def main():
     failed = False
     try:
         args.orvista, args.orvista_map = private_programs(work, args.orvista, args.orvista_map)
-        session = xs.Session(work, shots_dir=os.path.join(work, "shots"))
+        shots = os.path.abspath(args.shots) if args.shots else os.path.join(work, "shots")
+        session = xs.Session(work, shots_dir=shots)
         log(f"display {session.display}, work folder {work}")
         for name, folder, run in ROADS:
             if args.road and name not in args.road:

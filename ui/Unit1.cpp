@@ -216,11 +216,8 @@ public:
         f.CheckBox2->setEnabled(false);
         f.CheckBox3->setEnabled(false);
     }
-    void hideListView() override
-    {
-        f.listViewHidden_ = true;
-        f.Memo1->hide();
-    }
+    // Nothing shows it again: MapList lives on in the hidden view.
+    void hideListView() override { f.Memo1->hide(); }
     void showWindow() override { f.showWindow(); }
     void disableListButtons() override
     {

@@ -140,5 +140,4 @@ private:
     bool awaitingActivation_ = false;
     int pendingPage_ = -1;
     QElapsedTimer shownAt_;
-    bool listViewHidden_ = false;
 };

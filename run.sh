@@ -4,9 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display here: the windowed program needs one (DISPLAY or WAYLAND_DISPLAY)."
-  echo "The same catalogue without windows:  build/bin/orvista-map --help"
-  exit 1
-fi
+# Without a display the program itself says so and names the headless command.
 exec build/bin/orvista

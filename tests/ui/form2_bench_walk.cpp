@@ -1,0 +1,90 @@
+// Not a test: how long "Раскрыть" takes in the full-tree window on a big tree (prints figures).
+//
+//   form2_bench_walk <tree folder> [runs] [program folder]
+//
+// The walk writes one file per folder into the program folder's system/; a program folder on a memory file
+// system (/dev/shm/x/, with system/ in it) keeps the disk's write-back out of the figures.
+//
+// Builds the windows with the tree's parent as the current directory, selects the tree's folder in the
+// folder tree without opening it and times Button2Click (the walk with the tree widget, the file list
+// and the progress bar kept in step), then the same walk on the outline alone (no window), as the
+// headless command runs it.
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/Frame.h"
+#include "app/SharedState.h"
+#include "lists/Browsing.h"
+#include "lists/TreeLists.h"
+#include "ui/ErrorBox.h"
+#include "ui/Forms.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+double walkInWindow(const std::filesystem::path& tree)
+{
+    std::filesystem::current_path(tree.parent_path());
+    CreateForms();
+    // Shown and active, as the user sees it: its activation has set the tree on the drive's root.
+    Form2->showAndActivate();
+    QElapsedTimer shown;
+    shown.start();
+    while (!Form2->isActiveWindow() && shown.elapsed() < 2000)
+        QApplication::processEvents();
+    orv::fsbrowse::DirectoryOutline& outline = Form2->browsing().DirectoryOutline1;
+    outline.click(*outline.reveal(tree.string()));
+    QElapsedTimer timer;
+    timer.start();
+    Form2->Button2Click();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("  window: %lld folders in %.3f s\n", static_cast<long long>(State->WalkCount), seconds);
+    DestroyForms();
+    return seconds;
+}
+
+double walkAlone(const std::filesystem::path& tree)
+{
+    std::filesystem::current_path(tree.parent_path());
+    orv::StandaloneState standalone;
+    orv::TreeBrowsing browsing;
+    orv::RecordingTreeWindow window;
+    browsing.DirectoryOutline1.click(*browsing.DirectoryOutline1.reveal(tree.string()));
+    const auto start = std::chrono::steady_clock::now();
+    orv::ExpandTree(standalone.state, browsing, window);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("  alone:  %lld folders in %.3f s\n", static_cast<long long>(standalone.state.WalkCount), seconds);
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: form2_bench_walk <tree folder> [runs]\n");
+        return 2;
+    }
+    const std::filesystem::path tree = std::filesystem::canonical(argv[1]);
+    const int runs = argc > 2 ? std::stoi(argv[2]) : 3;
+    if (argc > 3)
+        orv::overrideProgramFolderForTests(std::filesystem::absolute(argv[3]).string() + "/");
+    const std::filesystem::path saved = std::filesystem::current_path();
+    ErrorBoxHook = [](const std::string& message) { std::fprintf(stderr, "error: %s\n", message.c_str()); };
+    for (int run = 1; run <= runs; ++run) {
+        std::printf("run %d\n", run);
+        const double window = walkInWindow(tree);
+        const double alone = walkAlone(tree);
+        std::printf("  window / alone = %.2f\n", window / alone);
+    }
+    std::filesystem::current_path(saved);
+    return 0;
+}

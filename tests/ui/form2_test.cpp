@@ -117,6 +117,13 @@ class Form2Test : public QObject {
     Q_OBJECT
 
 private slots:
+    // A relative screenshot folder is taken from where the test starts, before any fixture moves away.
+    void initTestCase()
+    {
+        const QString folder = qEnvironmentVariable("ORVISTA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            screenshots = QDir::current().absoluteFilePath(folder);
+    }
     void init() { fx = std::make_unique<Fixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -139,6 +146,7 @@ private slots:
 
 private:
     std::unique_ptr<Fixture> fx;
+    QString screenshots;
 };
 
 void Form2Test::windowFrame()
@@ -500,8 +508,7 @@ void Form2Test::closeOnlyHides()
 // The tree shows the fixture's folder as a volume of its own, so that the picture holds the example only.
 void Form2Test::screenshot()
 {
-    const QByteArray folder = qgetenv("ORVISTA_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (screenshots.isEmpty())
         QSKIP("ORVISTA_SCREENSHOTS not set");
     const std::string photos = fx->root + "/Фото";
     for (const char* sub : {"/2019", "/2020/море", "/2020/горы", "/отпуск"})
@@ -519,7 +526,7 @@ void Form2Test::screenshot()
     Form2->Button2Click();
     select(photos + "/2020");
     QTest::qWait(300);
-    QVERIFY(Form2->grab().save(QString::fromUtf8(folder) + QStringLiteral("/tree.png")));
+    QVERIFY(Form2->grab().save(screenshots + QStringLiteral("/tree.png")));
 }
 
 QTEST_MAIN(Form2Test)

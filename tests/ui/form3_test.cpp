@@ -51,6 +51,13 @@ class Form3Test : public QObject {
     Q_OBJECT
 
 private slots:
+    // A relative screenshot folder is taken from where the test starts, before any fixture moves away.
+    void initTestCase()
+    {
+        const QString folder = qEnvironmentVariable("ORVISTA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            screenshots = QDir::current().absoluteFilePath(folder);
+    }
     void init() { fx = std::make_unique<Fixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -71,6 +78,7 @@ private slots:
 
 private:
     std::unique_ptr<Fixture> fx;
+    QString screenshots;
 };
 
 void Form3Test::windowFrame()
@@ -451,15 +459,14 @@ void Form3Test::closeOnlyHides()
 // Not a check: with ORVISTA_SCREENSHOTS=<folder> set, saves the window as the user sees it.
 void Form3Test::screenshot()
 {
-    const QByteArray folder = qgetenv("ORVISTA_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (screenshots.isEmpty())
         QSKIP("ORVISTA_SCREENSHOTS not set");
     State->BaseFolder.setText("/home/user/Фото");
     prepare("2019\r\n2020\r\nотпуск\r\nотпуск/море.jpg\r\nотпуск/горы.jpg\r\nreadme.txt\r\n");
     QVERIFY(QTest::qWaitForWindowExposed(Form3));
     Form3->paramsPort().showLinkColour(0x00800000u);  // teal-blue link preview
     QTest::qWait(300);
-    QVERIFY(Form3->grab().save(QString::fromUtf8(folder) + QStringLiteral("/params.png")));
+    QVERIFY(Form3->grab().save(screenshots + QStringLiteral("/params.png")));
 }
 
 QTEST_MAIN(Form3Test)

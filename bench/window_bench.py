@@ -11,7 +11,8 @@ bench/tree_bench.py's build_tree, starts Xvfb and openbox, then RUNS times, inte
                                              until the page is saved
 
 and prints the median wall time of each, the window's phases, and the ratio window / orvista-map
-(the target is at most 2). The window's time is taken from outside, by polling: the walk ends when the
+(the target is at most 2); and, steadier on a busy machine, the CPU time each used (the window's counted
+for orvista and for the X server apart). The window's time is taken from outside, by polling: the walk ends when the
 program's current directory reaches the walk's last folder, the folder structure when the main window
 comes back in front, the map when the page file is written. Polling and xdotool add a few tens of
 milliseconds to the window's figures; nothing is subtracted.
@@ -23,6 +24,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -42,14 +44,26 @@ PAGE = "index_QZ5.htm"
 TREE_NAME = "wbtree"  # typed into the folder tree to select it: no other visible item may begin so
 
 
+def cpu_seconds(pid):
+    """User and system time a running process has used so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def time_cli(exe, tree):
+    """Wall and CPU seconds of one orvista-map run."""
     page = os.path.join(tree, PAGE)
     start = time.perf_counter()
-    subprocess.run([exe, "--list", "tree", "--quiet", tree], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen([exe, "--list", "tree", "--quiet", tree], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        raise StepFailed(f"orvista-map ended with status {proc.returncode}")
     os.remove(page)
-    return elapsed
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def gauge_samples(session, window, stop, limit):
@@ -65,7 +79,7 @@ def gauge_samples(session, window, stop, limit):
     return len(seen), len(set(seen))
 
 
-def time_window(session, exe, tree, last, work, watch):
+def time_window(session, exe, tree, last, work, watch, profile=None):
     """One windowed run of the road; returns the seconds of its phases from the click on "Раскрыть"."""
     page = os.path.join(tree, PAGE)
     system_list = os.path.join(os.path.dirname(exe), "system", "filetree.txt")
@@ -94,6 +108,13 @@ def time_window(session, exe, tree, last, work, watch):
         wait_for("the folder tree to select the tree", lambda: alive() and cwd() == tree, 10)
         before = mtime(system_list)
 
+        xvfb = session.procs[0].pid
+        cpu0, xcpu0 = cpu_seconds(proc.pid), cpu_seconds(xvfb)
+        perf = None
+        if profile:
+            perf = subprocess.Popen(["perf", "record", "-q", "-g", "-p", str(proc.pid), "-o", profile],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)  # perf attaches
         start = time.perf_counter()
         session.click(tree_window, *P.TREE_EXPAND)
         samples = None
@@ -101,6 +122,9 @@ def time_window(session, exe, tree, last, work, watch):
             samples = gauge_samples(session, tree_window, lambda: cwd() == last, 200)
         wait_for("the walk to end", lambda: alive() and cwd() == last, 3600, 0.01)
         walked = time.perf_counter()
+        if perf:
+            perf.send_signal(signal.SIGINT)
+            perf.wait(60)
 
         session.click(tree_window, *P.TREE_FOLDERS)
         wait_for("the folder structure to start", lambda: alive() and mtime(system_list) != before, 600, 0.01)
@@ -112,6 +136,7 @@ def time_window(session, exe, tree, last, work, watch):
         wait_for("the page to be saved", lambda: alive() and os.path.exists(page), 600, 0.01)
         read_settled(page)
         saved = time.perf_counter()
+        cpu, xcpu = cpu_seconds(proc.pid) - cpu0, cpu_seconds(xvfb) - xcpu0
         session.click(main, *P.MAIN_EXIT)
         proc.wait(30)
     finally:
@@ -121,7 +146,7 @@ def time_window(session, exe, tree, last, work, watch):
     if os.path.exists(page):
         os.remove(page)
     return {"walk": walked - start, "structure": structured - walked, "map+save": saved - structured,
-            "total": saved - start, "gauge": samples}
+            "total": saved - start, "cpu": cpu, "xcpu": xcpu, "gauge": samples}
 
 
 def main():
@@ -133,6 +158,7 @@ def main():
     ap.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"),
                     help="folder of orvista and orvista-map")
     ap.add_argument("--watch", action="store_true", help="sample the progress bar during the first walk")
+    ap.add_argument("--profile", help="record the first windowed walk with perf into this file")
     args = ap.parse_args()
 
     missing = xs.missing_tools()
@@ -159,13 +185,17 @@ def main():
     session = xs.Session(work)
     try:
         time_cli(orvista_map, tree)  # warm-up: both meet the same warm directory cache
-        cli, window = [], []
+        cli, cli_cpu, window = [], [], []
         for run in range(args.runs):
-            cli.append(time_cli(orvista_map, tree))
-            window.append(time_window(session, orvista, tree, last, work, args.watch and run == 0))
+            wall, cpu = time_cli(orvista_map, tree)
+            cli.append(wall)
+            cli_cpu.append(cpu)
+            window.append(time_window(session, orvista, tree, last, work, args.watch and run == 0,
+                                      os.path.abspath(args.profile) if args.profile and run == 0 else None))
             w = window[-1]
-            print(f"run {run + 1}: orvista-map {cli[-1]:.3f} s   window {w['total']:.3f} s (walk {w['walk']:.3f}, "
-                  f"structure {w['structure']:.3f}, map+save {w['map+save']:.3f})", flush=True)
+            print(f"run {run + 1}: orvista-map {wall:.3f} s (cpu {cpu:.3f})   window {w['total']:.3f} s "
+                  f"(walk {w['walk']:.3f}, structure {w['structure']:.3f}, map+save {w['map+save']:.3f}; "
+                  f"cpu {w['cpu']:.3f}, Xvfb cpu {w['xcpu']:.3f})", flush=True)
             if w["gauge"]:
                 print(f"       Gauge1 during the walk: {w['gauge'][1]} different pictures in {w['gauge'][0]} "
                       "screenshots", flush=True)
@@ -174,13 +204,16 @@ def main():
     finally:
         session.close()
 
-    med_cli = statistics.median(cli)
-    med = {k: statistics.median(w[k] for w in window) for k in ("walk", "structure", "map+save", "total")}
-    print(f"orvista-map --list tree   median {med_cli:.3f} s")
+    med_cli, med_cli_cpu = statistics.median(cli), statistics.median(cli_cpu)
+    med = {k: statistics.median(w[k] for w in window)
+           for k in ("walk", "structure", "map+save", "total", "cpu", "xcpu")}
+    print(f"orvista-map --list tree   median {med_cli:.3f} s, cpu {med_cli_cpu:.3f} s")
     print(f"window road               median {med['total']:.3f} s   (walk {med['walk']:.3f}, structure "
-          f"{med['structure']:.3f}, map+save {med['map+save']:.3f})")
+          f"{med['structure']:.3f}, map+save {med['map+save']:.3f}), cpu {med['cpu']:.3f} s + Xvfb {med['xcpu']:.3f} s")
     print(f"window / orvista-map = {med['total'] / med_cli:.2f}   (target at most 2)")
     print(f"window walk alone / orvista-map = {med['walk'] / med_cli:.2f}")
+    print(f"cpu: window / orvista-map = {med['cpu'] / med_cli_cpu:.2f}, "
+          f"with Xvfb's = {(med['cpu'] + med['xcpu']) / med_cli_cpu:.2f}")
     shutil.rmtree(work, ignore_errors=True)
 
 

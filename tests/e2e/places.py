@@ -7,6 +7,7 @@ style), measured once with a QTabWidget of the notebook's size and place.
 """
 
 MAIN_TITLE = "Орвиста 2.11"
+STEP1_JPG_ITEM = 3  # "jpg", the fourth item of the main window's filter box, mask "*.jpg;*.jpeg"
 TREE_TITLE = "Создание полного дерева"
 PARAMS_TITLE = "Задать параметры будущего HTML - файла"
 COLOUR_TITLE = "Цвет"
@@ -29,6 +30,7 @@ def on_page(point):
 
 # The main window.
 MAIN_EXIT = centre(16, 432, 75, 25)                               # Button1 "Выход"
+STEP1_FILTER = on_page(centre(184, 152, 145, 21))                  # FilterComboBox1
 STEP1_FILES = on_page(box(184, 288, 377, 17))                      # CheckBox1
 STEP1_FOLDERS = on_page(box(184, 312, 353, 33))                    # CheckBox2
 STEP1_TREE = on_page(box(184, 344, 409, 41))                       # CheckBox3

@@ -217,6 +217,18 @@ def compare(road, expected, got):
 # ---- the roads ----
 
 
+def pick_filter_item(road, index, what):
+    """Opens the main window's filter box, moves down to item index and takes it with Enter."""
+    before = road.s.all_windows(road.proc.pid)
+    road.click(road.main, P.STEP1_FILTER, "the filter box")
+    wait_for("the filter box's list to open", lambda: road.s.all_windows(road.proc.pid) - before, 10)
+    road.step(f"pick {what} in the filter box")
+    for _ in range(index):
+        road.s.key("Down")
+    road.s.key("Return")
+    wait_for("the filter box's list to close", lambda: not (road.s.all_windows(road.proc.pid) - before), 10)
+
+
 def files_road(road):
     expected = road.cli_page("--list", "files")
     road.start()
@@ -291,8 +303,10 @@ def tree_road(road):
 
 
 def tree_files_road(road):
-    expected = road.cli_page("--list", "tree-files")
+    # With a mask picked on Шаг 1: the full-tree window takes the main window's mask when it is activated.
+    expected = road.cli_page("--list", "tree-files", "--mask", "*.jpg;*.jpeg")
     road.start()
+    pick_filter_item(road, P.STEP1_JPG_ITEM, '"jpg"')
     tree = walk_in_tree_window(road)
     structure(road, tree, P.TREE_FULL, '"Сформировать включая файлы"')
     road.s.wait_window_gone(P.TREE_TITLE, road.proc.pid)

@@ -152,6 +152,11 @@ class Session:
         r = self.xdo(*args, "--name", name)
         return [int(w) for w in r.stdout.split()]
 
+    def all_windows(self, pid):
+        """Ids of every visible window of pid, popups without a title included."""
+        r = self.xdo("search", "--all", "--onlyvisible", "--pid", pid)
+        return set(int(w) for w in r.stdout.split())
+
     def wait_window(self, title, pid, timeout=15):
         """The window titled exactly title, once it is visible."""
         pattern = "^" + re.escape(title) + "$"

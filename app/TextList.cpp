@@ -43,18 +43,31 @@ private:
 
 void writeBytes(const std::string& fileName, std::string_view bytes)
 {
-    Descriptor file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // The file is written over and then cut to the new length rather than opened with O_TRUNC: the result
+    // is the same, but ext4 flushes a file emptied by truncation on close, which made a tree walk that
+    // rewrites thousands of per-folder lists wait on the disk for seconds.
+    Descriptor file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (file.get() < 0)
         throw cannotCreateFile(fileName, errno);
+    struct stat info {};
+    const bool regular = ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode);
     std::size_t done = 0;
+    auto cutAt = [&](std::size_t length) {
+        return !regular || ::ftruncate(file.get(), static_cast<off_t>(length)) == 0;
+    };
     while (done < bytes.size()) {
         const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            // What was there before must not show through behind the part that was written.
+            cutAt(done);
             throw streamWriteError();
+        }
         done += static_cast<std::size_t>(n);
     }
+    if (!cutAt(done))
+        throw streamWriteError();
     // A delayed write error shows only here; a list that did not reach the disk is no success.
     if (!file.close())
         throw streamWriteError();

@@ -107,7 +107,7 @@ void select(const std::string& path)
 
 void showForm2()
 {
-    Form2->show();
+    Form2->showAndActivate();
     QVERIFY(QTest::qWaitForWindowActive(Form2));
 }
 
@@ -518,7 +518,7 @@ void Form2Test::screenshot()
         form23test::writeFile(photos + file, "x");
     Form1->browsing().DriveComboBox1.setDrive(fx->root + "/");
     // Shown first: its activation sets the tree on the main window's drive.
-    Form2->show();
+    Form2->showAndActivate();
     QVERIFY(QTest::qWaitForWindowActive(Form2));
     QCOMPARE(outline().drive(), fx->root + "/");
     outline().expand(*outline().rootItem());

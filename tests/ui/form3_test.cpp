@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -68,6 +69,7 @@ private slots:
     void tabOrder();
     void grid();
     void titleResetOnActivation();
+    void realDialogsAreNoComingBack();
     void hints_data();
     void hints();
     void cancelledColourBeforeAnyIsBlack();
@@ -193,6 +195,7 @@ void Form3Test::designTexts()
 void Form3Test::tabOrder()
 {
     Form3->show();
+    Form3->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form3));
     Form3->StringGrid1->setFocus(Qt::TabFocusReason);
     const QStringList order = {"StringGrid1", "Edit1",   "Edit2",   "ComboBox3", "Memo1",      "Button1",
@@ -297,6 +300,41 @@ void Form3Test::titleResetOnActivation()
     QCOMPARE(Form3->Edit1->text(), QStringLiteral("Список директории /data"));
 }
 
+// The real colour dialog and the real error box, closed by the user: the window is active again afterwards,
+// and that is no activation.
+void Form3Test::realDialogsAreNoComingBack()
+{
+    ErrorBoxHook = nullptr;
+    prepare("a\r\n");
+    QVERIFY(QTest::qWaitForWindowActive(Form3));
+    Form3->Edit1->setText(QStringLiteral("Мой каталог"));
+    // A window manager gives the focus back to the window when the box closes; offscreen the test does.
+    auto focusBack = [] {
+        QTest::qWait(50);
+        if (!Form3->isActiveWindow())
+            QApplication::setActiveWindow(Form3);
+        QVERIFY(Form3->isActiveWindow());
+    };
+    auto closeModalLater = [](bool accept) {
+        QTimer::singleShot(200, [accept] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                accept ? dialog->accept() : dialog->reject();
+        });
+    };
+    closeModalLater(false);
+    QTest::mouseClick(Form3->Button2, Qt::LeftButton);
+    QCOMPARE(State->TextColor, std::string("#000000"));
+    focusBack();
+    QCOMPARE(Form3->Edit1->text(), QStringLiteral("Мой каталог"));
+
+    Form3->ComboBox3->setEditText(QStringLiteral("x"));
+    closeModalLater(true);
+    clickBox(Form3->CheckBox1);
+    QVERIFY(Form3->CheckBox1->isChecked());
+    focusBack();
+    QCOMPARE(Form3->Edit1->text(), QStringLiteral("Мой каталог"));
+}
+
 void Form3Test::hints_data()
 {
     QTest::addColumn<int>("action");
@@ -315,6 +353,7 @@ void Form3Test::hints()
     QFETCH(int, action);
     QFETCH(QString, hint);
     Form3->show();
+    Form3->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form3));
     auto pick = [](int index) {
         QComboBox* box = Form3->ComboBox3;
@@ -343,6 +382,7 @@ void Form3Test::hints()
 void Form3Test::cancelledColourBeforeAnyIsBlack()
 {
     Form3->show();
+    Form3->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(Form3));
     const QColor face = windowColour(Form3);
     QColor openedOn;
@@ -371,6 +411,7 @@ void Form3Test::cancelledColourBeforeAnyIsBlack()
 void Form3Test::coloursAndPreviews()
 {
     Form3->show();
+    Form3->activateWindow();
     QColor openedOn;
     QColor confirm;  // invalid: cancel
     Form3->colorDialog1().execHook = [&](QColorDialog& dialog) {

@@ -17,8 +17,8 @@ program's current directory reaches the walk's last folder, the folder structure
 comes back in front, the map when the page file is written. Polling and xdotool add a few tens of
 milliseconds to the window's figures; nothing is subtracted.
 
-With --watch, the walk of the first run is also sampled with screenshots of the progress bar Gauge1,
-to show that it moves and the window repaints while the walk runs (needs ImageMagick's import).
+With --watch, one more (untimed) run samples the walk with screenshots of the progress bar Gauge1, to
+show that it moves and the window repaints while the walk runs (needs ImageMagick's import).
 """
 import argparse
 import hashlib
@@ -157,7 +157,7 @@ def main():
     ap.add_argument("--dir", default="/tmp/orvista-window-bench", help="where the tree is built (reused)")
     ap.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"),
                     help="folder of orvista and orvista-map")
-    ap.add_argument("--watch", action="store_true", help="sample the progress bar during the first walk")
+    ap.add_argument("--watch", action="store_true", help="one more run, sampling the progress bar during the walk")
     ap.add_argument("--profile", help="record the first windowed walk with perf into this file")
     args = ap.parse_args()
 
@@ -190,15 +190,17 @@ def main():
             wall, cpu = time_cli(orvista_map, tree)
             cli.append(wall)
             cli_cpu.append(cpu)
-            window.append(time_window(session, orvista, tree, last, work, args.watch and run == 0,
+            window.append(time_window(session, orvista, tree, last, work, False,
                                       os.path.abspath(args.profile) if args.profile and run == 0 else None))
             w = window[-1]
             print(f"run {run + 1}: orvista-map {wall:.3f} s (cpu {cpu:.3f})   window {w['total']:.3f} s "
                   f"(walk {w['walk']:.3f}, structure {w['structure']:.3f}, map+save {w['map+save']:.3f}; "
                   f"cpu {w['cpu']:.3f}, Xvfb cpu {w['xcpu']:.3f})", flush=True)
-            if w["gauge"]:
-                print(f"       Gauge1 during the walk: {w['gauge'][1]} different pictures in {w['gauge'][0]} "
-                      "screenshots", flush=True)
+        if args.watch:
+            # Apart from the timed runs: the screenshots take time of their own.
+            w = time_window(session, orvista, tree, last, work, True)
+            print(f"watched run: walk {w['walk']:.3f} s; Gauge1 showed {w['gauge'][1]} different pictures in "
+                  f"{w['gauge'][0]} screenshots taken during the walk", flush=True)
     except StepFailed as e:
         sys.exit(f"window run failed: {e} (logs in {work})")
     finally:

@@ -125,7 +125,7 @@ std::vector<Entry> makeFixture(const std::string& folder) {
     return FixtureFiles;
 }
 
-struct PageSpec {
+struct PageShape {
     bool parameterised = false;
     std::string title;  // escaped
     std::string body = "<body bgcolor=\"\" text=\"#000000\" link=\"#0000FF\" vlink=\"#FF00FF\">";
@@ -133,24 +133,24 @@ struct PageSpec {
 };
 
 // The page as the operations build it, in the bytes the file holds.
-std::string expectedPage(const PageSpec& spec, const std::vector<Entry>& entries) {
+std::string expectedPage(const PageShape& shape, const std::vector<Entry>& entries) {
     std::vector<std::string> lines = {
         "<html>",
         "<!--Created with the  Орвиста 2.11  HTML map generator-->",
         "<!--This page lists the files and folders of the folder it is saved in-->",
         "<head>",
-        "  <title>" + spec.title + "</title>",
+        "  <title>" + shape.title + "</title>",
         "  <meta name=\"description\" content=\"\">",
         "  <meta name=\"keywords\" content=\"\">",
         "</head>",
-        spec.body,
-        "<h1>" + spec.title + "</h1>",
+        shape.body,
+        "<h1>" + shape.title + "</h1>",
     };
     for (const Entry& e : entries)
-        lines.push_back("<font size=\"" + spec.fontSize + "\"><a href=\"" + e.href + "\"><p>" + e.text +
+        lines.push_back("<font size=\"" + shape.fontSize + "\"><a href=\"" + e.href + "\"><p>" + e.text +
                         "</p></a></font>");
     for (const char* tail : {"", "", "</body>", "</html>", "", ""}) lines.push_back(tail);
-    if (spec.parameterised) lines.push_back("");
+    if (shape.parameterised) lines.push_back("");
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return orv::toCp1251(text);
@@ -186,10 +186,10 @@ TEST_F(OrvistaMap, QuickMapOfTheFiles) {
     const Outcome run = runMap({"--list", "files", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    PageSpec spec;
-    spec.title = "Список директории " + folder;
+    PageShape shape;
+    shape.title = "Список директории " + folder;
     const std::string page = readBytes(folder + "/index_QZ5.htm");
-    EXPECT_EQ(page, expectedPage(spec, files));
+    EXPECT_EQ(page, expectedPage(shape, files));
 
     // Each link leads to its file.
     const auto targets = linkTargets(page);
@@ -200,8 +200,8 @@ TEST_F(OrvistaMap, QuickMapOfTheFiles) {
 TEST_F(OrvistaMap, RelativeFolderAndMaskAndStdout) {
     const Outcome run = runMap({"--mask", "*.txt;*.jpg", "--stdout", "catalogue"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    PageSpec spec;
-    spec.title = "Список директории " + folder;
+    PageShape shape;
+    shape.title = "Список директории " + folder;
     std::vector<Entry> txt, jpg;
     for (const Entry& e : files) {
         const std::string& n = e.name;
@@ -210,17 +210,17 @@ TEST_F(OrvistaMap, RelativeFolderAndMaskAndStdout) {
     }
     // Each pattern of the mask is listed in turn.
     txt.insert(txt.end(), jpg.begin(), jpg.end());
-    EXPECT_EQ(run.out, expectedPage(spec, txt));
+    EXPECT_EQ(run.out, expectedPage(shape, txt));
     EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
 }
 
 TEST_F(OrvistaMap, QuickMapOfTheFoldersUnderAnotherName) {
     const Outcome run = runMap({"--list", "folders", "--name", "folders.htm", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    PageSpec spec;
-    spec.title = "Список директории " + folder;
+    PageShape shape;
+    shape.title = "Список директории " + folder;
     const std::string page = readBytes(folder + "/folders.htm");
-    EXPECT_EQ(page, expectedPage(spec, FixtureFolders));
+    EXPECT_EQ(page, expectedPage(shape, FixtureFolders));
     for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::is_directory(folder + "/" + target)) << target;
     EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
 }
@@ -231,12 +231,12 @@ TEST_F(OrvistaMap, ParameterisedMap) {
                             "map.htm", folder},
                            dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    PageSpec spec;
-    spec.parameterised = true;
-    spec.title = "Мой &lt;каталог&gt; &amp; &quot;всё&quot;";
-    spec.body = "<body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"#0000FF\" vlink=\"#800080\">";
-    spec.fontSize = "4";
-    EXPECT_EQ(readBytes(folder + "/map.htm"), expectedPage(spec, files));
+    PageShape shape;
+    shape.parameterised = true;
+    shape.title = "Мой &lt;каталог&gt; &amp; &quot;всё&quot;";
+    shape.body = "<body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"#0000FF\" vlink=\"#800080\">";
+    shape.fontSize = "4";
+    EXPECT_EQ(readBytes(folder + "/map.htm"), expectedPage(shape, files));
     EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
 }
 
@@ -244,11 +244,11 @@ TEST_F(OrvistaMap, ParameterisedDefaultsOfTheFolders) {
     // Any one parameter makes the map parameterised; the others keep the window's defaults.
     const Outcome run = runMap({"--list", "folders", "--font-size", "7", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    PageSpec spec;
-    spec.parameterised = true;
-    spec.title = "Список директории " + folder;
-    spec.body = "<body bgcolor=\"\" text=\"\" link=\"#0000FF\" vlink=\"#FF00FF\">";
-    EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), expectedPage(spec, FixtureFolders));
+    PageShape shape;
+    shape.parameterised = true;
+    shape.title = "Список директории " + folder;
+    shape.body = "<body bgcolor=\"\" text=\"\" link=\"#0000FF\" vlink=\"#FF00FF\">";
+    EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), expectedPage(shape, FixtureFolders));
 }
 
 TEST_F(OrvistaMap, FailuresExitOneWithTheMessageBoxText) {
@@ -308,8 +308,8 @@ TEST_F(OrvistaMapTree, FolderStructure) {
     const Outcome run = runMap({"--list", "tree", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");  // standard error is no terminal: no progress
-    PageSpec spec;
-    spec.title = "Список директории " + folder;
+    PageShape shape;
+    shape.title = "Список директории " + folder;
     const std::vector<Entry> entries = {
         {"", "", ""},
         {"a", "a", "a"},
@@ -318,14 +318,14 @@ TEST_F(OrvistaMapTree, FolderStructure) {
         {"a/d", "a/d", "a/d"},
         {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"},
     };
-    EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), expectedPage(spec, entries));
+    EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), expectedPage(shape, entries));
 }
 
 TEST_F(OrvistaMapTree, FullStructureUnderAMask) {
     const Outcome run = runMap({"--list", "tree-files", "--mask", "*.txt", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    PageSpec spec;
-    spec.title = "Список директории " + folder;
+    PageShape shape;
+    shape.title = "Список директории " + folder;
     const std::vector<Entry> entries = {
         {"", "", ""},
         {"x.txt", "x.txt", "x.txt"},
@@ -339,6 +339,6 @@ TEST_F(OrvistaMapTree, FullStructureUnderAMask) {
          "Папка &amp; co/ф #1.txt"},
     };
     const std::string page = readBytes(folder + "/index_QZ5.htm");
-    EXPECT_EQ(page, expectedPage(spec, entries));
+    EXPECT_EQ(page, expectedPage(shape, entries));
     for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::exists(folder + "/" + target)) << target;
 }

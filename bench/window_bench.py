@@ -36,7 +36,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import places as P  # noqa: E402
 import xsession as xs  # noqa: E402
-from roads import last_in_walk, mtime, private_programs, read_settled  # noqa: E402
+from roads import last_in_walk, private_programs, read_settled, stamp  # noqa: E402
 from tree_bench import build_tree  # noqa: E402
 from xsession import StepFailed, wait_for  # noqa: E402
 
@@ -106,7 +106,7 @@ def time_window(session, exe, tree, last, work, watch, profile=None):
         session.click(tree_window, left + width - 25, top + height - 20)
         session.type(TREE_NAME)
         wait_for("the folder tree to select the tree", lambda: alive() and cwd() == tree, 10)
-        before = mtime(system_list)
+        before = stamp(system_list)
 
         xvfb = session.procs[0].pid
         cpu0, xcpu0 = cpu_seconds(proc.pid), cpu_seconds(xvfb)
@@ -127,7 +127,7 @@ def time_window(session, exe, tree, last, work, watch, profile=None):
             perf.wait(60)
 
         session.click(tree_window, *P.TREE_FOLDERS)
-        wait_for("the folder structure to start", lambda: alive() and mtime(system_list) != before, 600, 0.01)
+        wait_for("the folder structure to start", lambda: alive() and stamp(system_list) != before, 600, 0.01)
         wait_for("the main window to come back", lambda: session.active_window() == main, 600, 0.01)
         structured = time.perf_counter()
 

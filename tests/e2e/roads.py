@@ -111,7 +111,6 @@ class Road:
         self.proc = None
         self.main = None
         self.step_name = "start"
-        self.t0 = time.monotonic()
 
     def step(self, name):
         self.step_name = name
@@ -154,7 +153,7 @@ class Road:
     def wait_changed(self, path, before, what, timeout=10):
         def changed():
             self.alive()
-            return mtime(path) != before
+            return stamp(path) != before
         wait_for(what, changed, timeout)
 
     def save_page(self):
@@ -164,7 +163,7 @@ class Road:
         return self.save_from_step3(os.path.join(self.cwd, PAGE))
 
     def save_from_step3(self, page):
-        before = mtime(page)
+        before = stamp(page)
         self.click(self.main, P.STEP3_SAVE, '"Сохранить получившийся файл"')
         self.wait_changed(page, before, f"the page {page} to be saved")
         self.shot("saved")
@@ -186,7 +185,8 @@ class Road:
             self.proc.wait()
 
 
-def mtime(path):
+def stamp(path):
+    """The file's modification time and size, None while it does not exist: what a write changes."""
     try:
         return os.stat(path).st_mtime_ns, os.stat(path).st_size
     except FileNotFoundError:
@@ -233,7 +233,7 @@ def files_road(road):
     expected = road.cli_page("--list", "files")
     road.start()
     program_list = os.path.join(os.path.dirname(road.args.orvista), "filetree.txt")
-    before = mtime(program_list)
+    before = stamp(program_list)
     road.click(road.main, P.STEP1_FILES, '"сформировать список только файлов..."')
     road.wait_changed(program_list, before, "the file list to be written to the program's filetree.txt")
     road.shot("list")
@@ -245,7 +245,7 @@ def folders_road(road):
     expected = road.cli_page("--list", "folders")
     road.start()
     list_file = os.path.join(road.cwd, "filetree.txt")
-    before = mtime(list_file)
+    before = stamp(list_file)
     road.click(road.main, P.STEP1_FOLDERS, '"Сформировать только список папок..."')
     road.wait_changed(list_file, before, "the folder list to be written to filetree.txt in the folder")
     road.shot("list")
@@ -278,7 +278,7 @@ def walk_in_tree_window(road):
 
 def structure(road, tree, button, what):
     system_list = os.path.join(os.path.dirname(road.args.orvista), "system", "filetree.txt")
-    before = mtime(system_list)
+    before = stamp(system_list)
     # The buttons are enabled at the very end of the walk: a click that came too early is retried, as long
     # as the operation has not started (it writes system/filetree.txt first or just before its end).
     for attempt in range(3):
@@ -332,7 +332,7 @@ def parameters_road(road):
     expected = road.cli_page("--list", "files", "--bg", bg, "--link", link, "--font-size", "6")
     road.start()
     program_list = os.path.join(os.path.dirname(road.args.orvista), "filetree.txt")
-    before = mtime(program_list)
+    before = stamp(program_list)
     road.click(road.main, P.STEP1_FILES, '"сформировать список только файлов..."')
     road.wait_changed(program_list, before, "the file list to be written to the program's filetree.txt")
     road.click(road.main, P.STEP2_PARAMETERS, '"Параметры"')

@@ -283,6 +283,16 @@ std::string u32ToUtf8(std::u32string_view text)
     return out;
 }
 
+std::size_t decodeCharacter(std::string_view utf8, std::size_t pos, char32_t& cp)
+{
+    const std::size_t len =
+        decodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()) + pos, utf8.size() - pos, cp);
+    if (len != 0)
+        return len;
+    cp = ReplacementCharacter;
+    return 1;
+}
+
 void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))

@@ -27,5 +27,8 @@ char32_t cp1251CodePoint(unsigned char byte);
 std::u32string utf8ToU32(std::string_view utf8);
 std::string u32ToUtf8(std::u32string_view text);
 void appendUtf8(std::string& out, char32_t cp);
+// The character that starts at utf8[pos] (pos < size): its code point, or U+FFFD for a byte that starts no
+// well-formed sequence, as utf8ToU32 reads it. Returns the bytes it takes (1 for such a byte).
+std::size_t decodeCharacter(std::string_view utf8, std::size_t pos, char32_t& cp);
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -9,8 +10,10 @@
 #include <sstream>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/Cp1251.h"
@@ -159,33 +162,106 @@ bool isUserVolume(const std::string& mountPoint) {
     return false;
 }
 
-bool isFolder(const fs::directory_entry& entry) {
-    std::error_code ec;
-    return entry.is_directory(ec);  // follows a symbolic link; a broken one is no folder
+// What kind of entry a listing keeps; anything else (a device, a pipe, a broken link) is in neither list.
+enum class EntryKind { Folder, File, Other };
+
+// The visible entries of one reading of a folder, folders and files apart, each in nameLess order.
+// `error` is the errno of a folder that could not be opened at all; entries whose type cannot be read are
+// left out, and an entry that cannot be read ends the listing, as a failing FindNext does.
+struct Listing {
+    int error = 0;
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+
+void keep(Listing& listing, std::string name, EntryKind kind) {
+    if (kind == EntryKind::Folder)
+        listing.folders.push_back(std::move(name));
+    else if (kind == EntryKind::File)
+        listing.files.push_back(std::move(name));
 }
 
-bool isFile(const fs::directory_entry& entry) {
-    std::error_code ec;
-    return entry.is_regular_file(ec);
+#if defined(__unix__) || defined(__APPLE__)
+
+// A symbolic link counts as what it leads to; a broken one, or one whose target cannot be examined, is none.
+EntryKind kindAt(int folderFd, const char* name) {
+    struct stat st {};
+    if (::fstatat(folderFd, name, &st, 0) != 0) return EntryKind::Other;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (S_ISREG(st.st_mode)) return EntryKind::File;
+    return EntryKind::Other;
 }
 
-// The visible names of `folder`'s entries that pass `keep`, in nameLess order. Entries whose type cannot
-// be read are left out; only a folder that cannot be opened at all is an error.
-template <typename Keep>
-std::vector<std::string> readNames(const std::string& folder, Keep keep) {
+// One pass of readdir: the type comes with each entry on most file systems, so only links and entries of
+// unknown type cost a further look-up.
+Listing readListing(const std::string& folder) {
+    Listing listing;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        listing.error = errno;
+        return listing;
+    }
+    const int fd = ::dirfd(dir);
+    bool first = true;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.
+            if (first && errno != 0) listing.error = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.') {  // hidden, and "." and ".." with them
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) first = false;
+            continue;
+        }
+        first = false;
+        EntryKind kind = EntryKind::Other;
+        switch (entry->d_type) {
+        case DT_DIR: kind = EntryKind::Folder; break;
+        case DT_REG: kind = EntryKind::File; break;
+        case DT_LNK:
+        case DT_UNKNOWN: kind = kindAt(fd, name); break;
+        default: break;
+        }
+        keep(listing, name, kind);
+    }
+    ::closedir(dir);
+    sortNames(listing.folders);
+    sortNames(listing.files);
+    return listing;
+}
+
+#else
+
+EntryKind kindOf(const fs::directory_entry& entry) {
+    std::error_code ec;
+    if (entry.is_directory(ec)) return EntryKind::Folder;  // follows a symbolic link; a broken one is none
+    if (entry.is_regular_file(ec)) return EntryKind::File;
+    return EntryKind::Other;
+}
+
+Listing readListing(const std::string& folder) {
+    Listing listing;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) throw ioError(ec.value());
-    std::vector<std::string> names;
+    if (ec) {
+        listing.error = ec.value();
+        return listing;
+    }
     for (fs::directory_iterator end; it != end;) {
         std::string name = it->path().filename().string();
-        if (!isHiddenName(name) && keep(*it)) names.push_back(std::move(name));
+        if (!isHiddenName(name)) keep(listing, std::move(name), kindOf(*it));
         it.increment(ec);
-        if (ec) break;  // an entry that cannot be read ends the listing, as a failing FindNext does
+        if (ec) break;
     }
-    sortNames(names);
-    return names;
+    sortNames(listing.folders);
+    sortNames(listing.files);
+    return listing;
 }
+
+#endif
 
 }  // namespace
 
@@ -295,11 +371,15 @@ void enterFolder(const std::string& path) {
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder) {
-    return readNames(folder, isFolder);
+    Listing listing = readListing(folder);
+    if (listing.error != 0) throw ioError(listing.error);
+    return std::move(listing.folders);
 }
 
 std::vector<std::string> readFiles(const std::string& folder, const std::string& mask) {
-    const std::vector<std::string> files = readNames(folder, isFile);
+    Listing listing = readListing(folder);
+    if (listing.error != 0) throw ioError(listing.error);
+    const std::vector<std::string>& files = listing.files;
     std::vector<std::u32string> foldedNames;
     foldedNames.reserve(files.size());
     for (const std::string& f : files) foldedNames.push_back(folded(f));

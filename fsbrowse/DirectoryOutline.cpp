@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <sys/stat.h>
-
 #include "app/Error.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
@@ -253,20 +251,18 @@ void DirectoryOutline::select(OutlineItem& item) {
 void DirectoryOutline::readChildren(OutlineItem& item) {
     if (item.childrenRead_) return;
     item.childrenRead_ = true;
-    const std::string path = normalisedPath(item);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;  // gone since its parent was read: no children
-    item.dev_ = static_cast<unsigned long long>(st.st_dev);
-    item.ino_ = static_cast<unsigned long long>(st.st_ino);
+    std::vector<std::string> names;
+    FolderIdentity identity;
+    try {
+        names = readSubfolders(normalisedPath(item), identity);
+    } catch (const Error&) {
+        return;  // gone since its parent was read, or unreadable: no children, as a failing search finds none
+    }
+    item.dev_ = identity.device;
+    item.ino_ = identity.inode;
     // A folder that is its own ancestor (through a symbolic link or a bind mount) would repeat forever.
     for (const OutlineItem* a = item.parent_; a; a = a->parent_)
         if (a->dev_ == item.dev_ && a->ino_ == item.ino_) return;
-    std::vector<std::string> names;
-    try {
-        names = readSubfolders(path);
-    } catch (const Error&) {
-        return;  // unreadable: no children, as a failing search on Windows finds none
-    }
     if (names.empty()) return;
     const int count = static_cast<int>(names.size());
     if (listener_) listener_->beginInsertChildren(item, count);

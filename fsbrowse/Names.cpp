@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <sstream>
@@ -170,6 +171,9 @@ enum class EntryKind { Folder, File, Other };
 // left out, and an entry that cannot be read ends the listing, as a failing FindNext does.
 struct Listing {
     int error = 0;
+    // The opened folder's identity; identityError is the errno when it could not be examined.
+    FolderIdentity identity;
+    int identityError = 0;
     std::vector<std::string> folders;
     std::vector<std::string> files;
 };
@@ -202,6 +206,11 @@ Listing readListing(const std::string& folder) {
         return listing;
     }
     const int fd = ::dirfd(dir);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        listing.identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    else
+        listing.identityError = errno;
     bool first = true;
     for (;;) {
         errno = 0;
@@ -244,6 +253,11 @@ EntryKind kindOf(const fs::directory_entry& entry) {
 
 Listing readListing(const std::string& folder) {
     Listing listing;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        listing.identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    else
+        listing.identityError = errno;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) {
@@ -262,6 +276,30 @@ Listing readListing(const std::string& folder) {
 }
 
 #endif
+
+// The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread.
+struct SharedReading {
+    int scopes = 0;
+    std::string folder;
+    std::shared_ptr<const Listing> listing;
+};
+
+SharedReading& sharedReading() {
+    thread_local SharedReading shared;
+    return shared;
+}
+
+std::shared_ptr<const Listing> listingOf(const std::string& folder) {
+    SharedReading& shared = sharedReading();
+    // A relative path names another folder once the current directory moves: it is never shared.
+    if (shared.scopes == 0 || folder.empty() || folder.front() != '/')
+        return std::make_shared<const Listing>(readListing(folder));
+    if (!shared.listing || shared.folder != folder) {
+        shared.listing = std::make_shared<const Listing>(readListing(folder));
+        shared.folder = folder;
+    }
+    return shared.listing;
+}
 
 }  // namespace
 
@@ -371,15 +409,23 @@ void enterFolder(const std::string& path) {
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder) {
-    Listing listing = readListing(folder);
-    if (listing.error != 0) throw ioError(listing.error);
-    return std::move(listing.folders);
+    const std::shared_ptr<const Listing> listing = listingOf(folder);
+    if (listing->error != 0) throw ioError(listing->error);
+    return listing->folders;
+}
+
+std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
+    const std::shared_ptr<const Listing> listing = listingOf(folder);
+    if (listing->error != 0) throw ioError(listing->error);
+    if (listing->identityError != 0) throw ioError(listing->identityError);
+    identity = listing->identity;
+    return listing->folders;
 }
 
 std::vector<std::string> readFiles(const std::string& folder, const std::string& mask) {
-    Listing listing = readListing(folder);
-    if (listing.error != 0) throw ioError(listing.error);
-    const std::vector<std::string>& files = listing.files;
+    const std::shared_ptr<const Listing> listing = listingOf(folder);
+    if (listing->error != 0) throw ioError(listing->error);
+    const std::vector<std::string>& files = listing->files;
     std::vector<std::u32string> foldedNames;
     foldedNames.reserve(files.size());
     for (const std::string& f : files) foldedNames.push_back(folded(f));
@@ -388,6 +434,18 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
         for (size_t i = 0; i < files.size(); ++i)
             if (matchesPattern(foldedNames[i], pattern)) listed.push_back(files[i]);
     return listed;
+}
+
+SharedFolderReads::SharedFolderReads() {
+    ++sharedReading().scopes;
+}
+
+SharedFolderReads::~SharedFolderReads() {
+    SharedReading& shared = sharedReading();
+    if (--shared.scopes == 0) {
+        shared.listing.reset();
+        shared.folder.clear();
+    }
 }
 
 }  // namespace orv::fsbrowse

@@ -5,6 +5,7 @@
 
 #include "app/Frame.h"
 #include "app/TextList.h"
+#include "fsbrowse/Names.h"
 #include "lists/PathForms.h"
 
 namespace orv {
@@ -61,6 +62,9 @@ void setBaseFolderToWalkedFolder(SharedState& state) {
 void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& window) {
     fsbrowse::DirectoryOutline& outline = browsing.DirectoryOutline1;
     GaugePort& gauge = window.gauge1();
+    // Each visit reads its folder in the tree, in the hidden directory list and in the file list, one read
+    // right after the other: they share one reading of it.
+    const fsbrowse::SharedFolderReads sharedReads;
 
     const long long start = outline.selectedItem();
     const long long tail = outline.itemCount() - start;

@@ -149,6 +149,51 @@ TEST_F(Reading, FilesPerPatternInOrder) {
     EXPECT_EQ(readFiles(root_, "").size(), 8u);
 }
 
+TEST_F(Reading, SharedReadsServeOneFolderUntilAnotherIsRead) {
+    mkdirs("a/x");
+    touch("a/1.txt");
+    mkdirs("b");
+    {
+        const SharedFolderReads shared;
+        FolderIdentity identity;
+        EXPECT_EQ(readSubfolders(at("a"), identity), (Names{"x"}));
+        mkdirs("a/y");
+        touch("a/2.txt");
+        // The same folder right after: the one reading serves both lists.
+        EXPECT_EQ(readSubfolders(at("a")), (Names{"x"}));
+        EXPECT_EQ(readFiles(at("a"), "*.*"), (Names{"1.txt"}));
+        // A relative path is never shared: it names another folder when the current directory moves.
+        enterFolder(root_);
+        EXPECT_EQ(readSubfolders("a"), (Names{"x", "y"}));
+        // Another folder read in between: the first one is read afresh.
+        EXPECT_TRUE(readSubfolders(at("b")).empty());
+        EXPECT_EQ(readSubfolders(at("a")), (Names{"x", "y"}));
+        {
+            const SharedFolderReads nested;
+            mkdirs("a/z");
+            EXPECT_EQ(readFiles(at("a"), "*.*"), (Names{"1.txt", "2.txt"}));
+        }
+        // The inner scope's end keeps the outer one's reading.
+        EXPECT_EQ(readSubfolders(at("a")), (Names{"x", "y"}));
+    }
+    EXPECT_EQ(readSubfolders(at("a")), (Names{"x", "y", "z"}));
+
+    const SharedFolderReads shared;
+    try {
+        readFiles(at("missing"), "*.*");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+    FolderIdentity a, link;
+    std::filesystem::create_directory_symlink(at("a"), at("link"));
+    readSubfolders(at("a"), a);
+    readSubfolders(at("link"), link);
+    EXPECT_EQ(a.device, link.device);
+    EXPECT_EQ(a.inode, link.inode);
+    EXPECT_NE(a.inode, 0u);
+}
+
 TEST_F(Reading, EnterFolderMessages) {
     touch("plain");
     struct Case {

@@ -65,6 +65,8 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
     // Each visit reads its folder in the tree, in the hidden directory list and in the file list, one read
     // right after the other: they share one reading of it.
     const fsbrowse::SharedFolderReads sharedReads;
+    // Where the program lives does not change in the middle of a walk: asked once, not once per folder.
+    const std::string systemFolder = SystemFolder();
 
     const long long start = outline.selectedItem();
     const long long tail = outline.itemCount() - start;
@@ -95,7 +97,7 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
             state.FolderPaths[visit] = outline.normalisedPath(item);
 
             showFilesOf(browsing, state.FolderPaths[visit]);
-            writeEntries(SystemFolder() + state.FolderNumbers[visit] + ".txt", browsing.FileListBox1.items());
+            writeEntries(systemFolder + state.FolderNumbers[visit] + ".txt", browsing.FileListBox1.items());
         }
     } catch (...) {
         state.MapList.setText(mapText);
@@ -135,18 +137,19 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
 
     // Pass 1: the joined list of absolute paths. On a failing read the list keeps the lines gathered so
     // far, the failing folder's line last.
+    const std::string systemFolder = SystemFolder();
     std::vector<std::string> lines;
     try {
         for (std::size_t k = 1; k <= extent.folders; ++k) {
             const std::string& folder = state.FolderPaths[k];
             lines.push_back(folder);
-            const std::string files = readWholeText(SystemFolder() + state.FolderNumbers[k] + ".txt");
+            const std::string files = readWholeText(systemFolder + state.FolderNumbers[k] + ".txt");
             for (const std::string& name : splitLines(files)) lines.push_back(fileLine(folder, name));
             // The range runs one past the folder count, so this bar never quite fills in the first pass.
             gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
             gauge.setProgress(static_cast<long long>(k));
         }
-        writeWholeText(SystemFolder() + "filetree.txt", joinEntries(lines));
+        writeWholeText(systemFolder + "filetree.txt", joinEntries(lines));
     } catch (...) {
         state.MapList.setLines(lines);
         throw;

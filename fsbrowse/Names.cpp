@@ -7,7 +7,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <sstream>
 #include <system_error>
 
@@ -50,23 +49,38 @@ unsigned char lowerCp1251(unsigned char b) {
     }
 }
 
-// The order key of a name: one value per character, a Windows-1251 byte (0..255) or 256 + the code point.
-std::u32string orderKey(std::string_view name) {
-    std::u32string key = utf8ToU32(name);
-    for (char32_t& c : key) {
-        unsigned char b = 0;
-        if (cp1251Byte(c, &b))
-            c = lowerCp1251(b);
-        else
-            c = 256 + c;
-    }
-    return key;
+// The order key of one character: its Windows-1251 byte lowercased (0..255), or 256 + the code point.
+char32_t orderKeyOf(char32_t c) {
+    unsigned char b = 0;
+    return cp1251Byte(c, &b) ? lowerCp1251(b) : 256 + c;
 }
 
-bool keyedLess(const std::u32string& ka, std::string_view a, const std::u32string& kb, std::string_view b) {
-    int c = ka.compare(kb);
-    if (c != 0) return c < 0;
-    return a < b;
+// Compares the order keys of two names character by character, decoding in place: sorting a folder's names
+// then builds no key for each of them. As with whole keys, a name whose key is a prefix of the other's
+// comes first.
+int compareOrderKeys(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        char32_t ka, kb;
+        if (ca < 0x80 && cb < 0x80) {
+            ka = lowerCp1251(ca);
+            kb = lowerCp1251(cb);
+            ++i;
+            ++j;
+        } else {
+            char32_t cpa = 0, cpb = 0;
+            i += decodeCharacter(a, i, cpa);
+            j += decodeCharacter(b, j, cpb);
+            ka = orderKeyOf(cpa);
+            kb = orderKeyOf(cpb);
+        }
+        if (ka != kb) return ka < kb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
 }
 
 // Case folding for masks: Latin (ASCII and Latin-1) and Cyrillic.
@@ -304,22 +318,12 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
 }  // namespace
 
 bool nameLess(std::string_view a, std::string_view b) {
-    return keyedLess(orderKey(a), a, orderKey(b), b);
+    const int c = compareOrderKeys(a, b);
+    return c != 0 ? c < 0 : a < b;
 }
 
 void sortNames(std::vector<std::string>& names) {
-    // Keys are built once per name rather than once per comparison.
-    std::vector<std::u32string> keys;
-    keys.reserve(names.size());
-    for (const std::string& n : names) keys.push_back(orderKey(n));
-    std::vector<size_t> order(names.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](size_t x, size_t y) { return keyedLess(keys[x], names[x], keys[y], names[y]); });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (size_t i : order) sorted.push_back(std::move(names[i]));
-    names = std::move(sorted);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return nameLess(a, b); });
 }
 
 bool isHiddenName(std::string_view name) {
@@ -387,7 +391,33 @@ std::string driveOf(const std::string& absolutePath) {
     return driveAmong(volumeRoots(), absolutePath);
 }
 
+namespace {
+
+// An absolute path already in its normal form: no empty, "." or ".." component and no final "/". The
+// controls pass such paths almost always, a walk twice per folder; they need no parsing.
+bool isNormalAbsolute(std::string_view path) {
+#if defined(__unix__) || defined(__APPLE__)
+    if (path.empty() || path.front() != '/') return false;
+    if (path.size() == 1) return true;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        start = end + 1;
+    }
+    return true;
+#else
+    (void)path;
+    return false;  // drive letters and both separators: always the general way
+#endif
+}
+
+}  // namespace
+
 std::string absoluteFolder(const std::string& path) {
+    if (isNormalAbsolute(path)) return path;
     std::error_code ec;
     fs::path p = fs::absolute(fs::path(path), ec);
     if (ec) p = fs::path(path);
@@ -426,13 +456,22 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
     const std::shared_ptr<const Listing> listing = listingOf(folder);
     if (listing->error != 0) throw ioError(listing->error);
     const std::vector<std::string>& files = listing->files;
+    const std::vector<Pattern> patterns = patternsOf(mask);
+    // "*.*" takes every name as it is: the names are folded only for a pattern that looks at them.
     std::vector<std::u32string> foldedNames;
-    foldedNames.reserve(files.size());
-    for (const std::string& f : files) foldedNames.push_back(folded(f));
+    if (std::any_of(patterns.begin(), patterns.end(), [](const Pattern& p) { return !p.everyName; })) {
+        foldedNames.reserve(files.size());
+        for (const std::string& f : files) foldedNames.push_back(folded(f));
+    }
     std::vector<std::string> listed;
-    for (const Pattern& pattern : patternsOf(mask))
+    for (const Pattern& pattern : patterns) {
+        if (pattern.everyName) {
+            listed.insert(listed.end(), files.begin(), files.end());
+            continue;
+        }
         for (size_t i = 0; i < files.size(); ++i)
-            if (matchesPattern(foldedNames[i], pattern)) listed.push_back(files[i]);
+            if (globMatch(foldedNames[i], pattern.folded)) listed.push_back(files[i]);
+    }
     return listed;
 }
 

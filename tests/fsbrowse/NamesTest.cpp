@@ -31,6 +31,9 @@ TEST(NameOrder, TreeExampleAndCaseRules) {
         {"ä", "日"},         // two such characters: by code point
         {"Ä", "ä"},          // not lowercased, so Ä (U+00C4) stands before ä (U+00E4)
         {"ab", "abc"},
+        {"Я", "яа"},         // a key that is a prefix of the other's comes first, whatever the case
+        {"日", "\xff"},      // a malformed byte stands for U+FFFD
+        {"b\xff" "a", "b\xff" "b"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(nameLess(c.less, c.more)) << c.less << " < " << c.more;
@@ -108,6 +111,9 @@ TEST(Paths, AbsoluteFolderAndRoots) {
     EXPECT_EQ(absoluteFolder("/a/./b/../c"), "/a/c");
     EXPECT_EQ(absoluteFolder("/"), "/");
     EXPECT_EQ(absoluteFolder("//a"), "/a");
+    EXPECT_EQ(absoluteFolder("/a//b"), "/a/b");
+    EXPECT_EQ(absoluteFolder("/a/b/.."), "/a");
+    EXPECT_EQ(absoluteFolder("/a/.b/..c"), "/a/.b/..c");
     EXPECT_EQ(absoluteFolder("x/y"), (here == "/" ? "" : here) + "/x/y");
     EXPECT_EQ(asRoot("/media/usb"), "/media/usb/");
     EXPECT_EQ(asRoot("/"), "/");

@@ -183,7 +183,7 @@ class Session:
 
     def click(self, window, x, y):
         """A left click at (x, y) of the window's client area."""
-        r = self.xdo("mousemove", "--window", window, "--sync", x, y, "click", "1")
+        r = self.xdo("mousemove", "--window", window, x, y, "click", "--delay", "0", "1")
         if r.returncode != 0:
             raise StepFailed(f"xdotool click failed: {r.stderr.strip()}")
 

@@ -1,5 +1,6 @@
 #include "app/Cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -123,10 +124,8 @@ void appendReference(std::string& out, char32_t cp)
     out += ';';
 }
 
-std::string encode(std::string_view utf8, bool referenceBreaks)
+void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks)
 {
-    std::string out;
-    out.reserve(utf8.size() + utf8.size() / 8);
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
     std::size_t i = 0;
@@ -160,6 +159,13 @@ std::string encode(std::string_view utf8, bool referenceBreaks)
             appendReference(out, cp);
         i += len;
     }
+}
+
+std::string encode(std::string_view utf8, bool referenceBreaks)
+{
+    std::string out;
+    out.reserve(utf8.size() + utf8.size() / 8);
+    encodeInto(out, utf8, referenceBreaks);
     return out;
 }
 
@@ -213,6 +219,25 @@ char32_t cp1251CodePoint(unsigned char byte)
 }
 
 std::string toCp1251(std::string_view utf8) { return encode(utf8, false); }
+
+void toCp1251InSlices(std::string_view utf8, const std::function<void(std::string_view bytes)>& sink)
+{
+    // Each slice ends before an ASCII byte, which no UTF-8 sequence holds, so no character is cut in two and
+    // a malformed sequence at a slice's end reads as it does in the whole text.
+    constexpr std::size_t SliceSize = 1 << 20;
+    std::string bytes;
+    bytes.reserve(SliceSize + SliceSize / 8);
+    std::size_t start = 0;
+    while (start < utf8.size()) {
+        std::size_t end = std::min(start + SliceSize, utf8.size());
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80)
+            ++end;
+        bytes.clear();
+        encodeInto(bytes, utf8.substr(start, end - start), false);
+        sink(bytes);
+        start = end;
+    }
+}
 
 std::string lineToCp1251(std::string_view utf8) { return encode(utf8, true); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace orv {
 // UTF-8 text of one or more lines, whose line breaks are CR LF (or lone CR/LF) → Windows-1251 bytes.
 // Line breaks pass through unchanged; only characters that cannot be held are referenced.
 std::string toCp1251(std::string_view utf8);
+// toCp1251 a slice at a time: `sink` gets the bytes of one slice after another, together the bytes toCp1251
+// gives, without a copy of the whole text ever being held.
+void toCp1251InSlices(std::string_view utf8, const std::function<void(std::string_view bytes)>& sink);
 // Same, but a CR or LF is itself referenced ("&#13;", "&#10;"): for one line of a list (a file name).
 std::string lineToCp1251(std::string_view utf8);
 // Windows-1251 bytes → UTF-8, turning "&#N;" back where N is a character a line cannot hold. Only the form

@@ -41,36 +41,66 @@ private:
     int fd_;
 };
 
+// A file written over from its start and then cut to the length written, rather than opened with O_TRUNC:
+// the result is the same, but ext4 flushes a file emptied by truncation on close, which made a tree walk
+// that rewrites thousands of per-folder lists wait on the disk for seconds.
+class OverwrittenFile {
+public:
+    explicit OverwrittenFile(const std::string& fileName)
+        : file_(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (file_.get() < 0)
+            throw cannotCreateFile(fileName, errno);
+        struct stat info {};
+        if (::fstat(file_.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+            regular_ = true;
+            oldSize_ = info.st_size;
+        }
+    }
+
+    void write(std::string_view bytes)
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(file_.get(), bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                abandon();
+                throw streamWriteError();
+            }
+            done += static_cast<std::size_t>(n);
+            written_ += static_cast<off_t>(n);
+        }
+    }
+
+    // What was there before must not show through behind the part that was written.
+    void abandon() { cutAt(written_); }
+
+    void finish()
+    {
+        if (!cutAt(written_))
+            throw streamWriteError();
+        // A delayed write error shows only here; a list that did not reach the disk is no success.
+        if (!file_.close())
+            throw streamWriteError();
+    }
+
+private:
+    // Only a regular file that was longer than what it holds now has anything to cut.
+    bool cutAt(off_t length) { return !regular_ || oldSize_ <= length || ::ftruncate(file_.get(), length) == 0; }
+
+    Descriptor file_;
+    bool regular_ = false;
+    off_t oldSize_ = 0;
+    off_t written_ = 0;
+};
+
 void writeBytes(const std::string& fileName, std::string_view bytes)
 {
-    // The file is written over and then cut to the new length rather than opened with O_TRUNC: the result
-    // is the same, but ext4 flushes a file emptied by truncation on close, which made a tree walk that
-    // rewrites thousands of per-folder lists wait on the disk for seconds.
-    Descriptor file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (file.get() < 0)
-        throw cannotCreateFile(fileName, errno);
-    struct stat info {};
-    const bool regular = ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode);
-    std::size_t done = 0;
-    auto cutAt = [&](std::size_t length) {
-        return !regular || ::ftruncate(file.get(), static_cast<off_t>(length)) == 0;
-    };
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // What was there before must not show through behind the part that was written.
-            cutAt(done);
-            throw streamWriteError();
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (!cutAt(done))
-        throw streamWriteError();
-    // A delayed write error shows only here; a list that did not reach the disk is no success.
-    if (!file.close())
-        throw streamWriteError();
+    OverwrittenFile file(fileName);
+    file.write(bytes);
+    file.finish();
 }
 
 // The bytes of a list of lines: each line converted with its own CR and LF referenced, then CR LF.
@@ -104,7 +134,15 @@ std::size_t nextBreak(std::string_view text, std::size_t from)
 
 void writeWholeText(const std::string& fileName, std::string_view viewText)
 {
-    writeBytes(fileName, toCp1251(viewText));
+    // A page of many megabytes is converted and written a slice at a time rather than copied whole.
+    OverwrittenFile file(fileName);
+    try {
+        toCp1251InSlices(viewText, [&file](std::string_view bytes) { file.write(bytes); });
+    } catch (...) {
+        file.abandon();
+        throw;
+    }
+    file.finish();
 }
 
 void writeEntries(const std::string& fileName, const std::vector<std::string>& entries)

@@ -4,11 +4,25 @@
 
 namespace orv {
 
-std::vector<std::string> ListView::lines() const { return splitLines(text()); }
+std::string_view ListView::peekText(std::string& storage) const
+{
+    storage = text();
+    return storage;
+}
 
-std::size_t ListView::lineCount() const { return orv::lineCount(text()); }
+std::vector<std::string> ListView::lines() const
+{
+    std::string storage;
+    return splitLines(peekText(storage));
+}
 
-void ListView::setLines(const std::vector<std::string>& entries) { setText(joinEntries(entries)); }
+std::size_t ListView::lineCount() const
+{
+    std::string storage;
+    return orv::lineCount(peekText(storage));
+}
+
+void ListView::setLines(const std::vector<std::string>& entries) { takeText(joinEntries(entries)); }
 
 void ListView::appendLine(const std::string& line)
 {

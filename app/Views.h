@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -13,6 +14,11 @@ public:
     virtual ~ListView() = default;
     virtual std::string text() const = 0;
     virtual void setText(const std::string& viewText) = 0;
+    // The text without a copy where the view can lend its own: a view of the view's text (valid until the
+    // view changes), or of `storage` filled with text().
+    virtual std::string_view peekText(std::string& storage) const;
+    // setText with a text the caller no longer needs: a view that keeps the text as it is takes it over.
+    virtual void takeText(std::string&& viewText) { setText(viewText); }
 
     virtual std::vector<std::string> lines() const;
     virtual std::size_t lineCount() const;
@@ -37,6 +43,8 @@ public:
     explicit TextBuffer(std::string viewText) : text_(std::move(viewText)) {}
     std::string text() const override { return text_; }
     void setText(const std::string& viewText) override { text_ = viewText; }
+    std::string_view peekText(std::string&) const override { return text_; }
+    void takeText(std::string&& viewText) override { text_ = std::move(viewText); }
     // In place, so that filling a large list line by line stays linear.
     void appendLine(const std::string& line) override;
 

@@ -105,6 +105,39 @@ TEST(Cp1251, InvalidUtf8BecomesOneReplacementPerByte)
     }
 }
 
+TEST(Cp1251, SlicesGiveTheBytesOfTheWholeText)
+{
+    // Slices are about a megabyte long: texts around that size, with a character or a malformed sequence
+    // wherever a slice may end, and one long run with no ASCII byte at all.
+    std::string mixed;
+    while (mixed.size() < (3u << 20))
+        mixed += "Фото 日本\xE6\x97.txt\r\n\xD0";
+    const std::vector<Case> cases = {
+        {"empty", "", ""},
+        {"mixed, three slices", mixed, ""},
+        {"no ASCII byte", std::string(1u << 20, '\xD0') + "Ж" + std::string(3, '\xD0'), ""},
+        {"cyrillic only", [] {
+             std::string s;
+             while (s.size() < (1u << 20) + 7)
+                 s += "ё";
+             return s;
+         }(), ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        int slices = 0;
+        toCp1251InSlices(c.in, [&](std::string_view bytes) {
+            joined += bytes;
+            ++slices;
+        });
+        EXPECT_EQ(joined, toCp1251(c.in)) << c.name;
+        EXPECT_EQ(slices == 0, c.in.empty()) << c.name;
+    }
+    int slices = 0;
+    toCp1251InSlices(mixed, [&](std::string_view) { ++slices; });
+    EXPECT_EQ(slices, 3);
+}
+
 TEST(Cp1251, FromCp1251TurnsBackOnlyWhatCouldNotBeHeld)
 {
     const std::vector<Case> cases = {

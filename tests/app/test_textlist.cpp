@@ -61,6 +61,18 @@ TEST_F(TextListFile, WriteEmptiesALongerFile)
     EXPECT_EQ(readFile(file), "");
 }
 
+TEST_F(TextListFile, WriteOverAShorterOrEqualFileLeavesJustTheNewText)
+{
+    for (const std::string& before : {std::string(), std::string("zz"), std::string(3, 'z')}) {
+        writeFile(file, before);
+        writeWholeText(file, "Фот");
+        EXPECT_EQ(readFile(file), "\xD4\xEE\xF2") << before;
+        writeFile(file, before);
+        writeEntries(file, {"a"});
+        EXPECT_EQ(readFile(file), "a\r\n") << before;
+    }
+}
+
 TEST_F(TextListFile, WriteEntriesEndsEveryEntryWithABreak)
 {
     writeEntries(file, {"a", "", "Фото", "x\r\ny"});
@@ -229,5 +241,16 @@ TEST(TextList, ListViewLinesOnTopOfItsText)
         view->appendLine("");
         EXPECT_EQ(view->text(), "\r\n");
         EXPECT_EQ(view->lines(), Lines{""});
+
+        std::string taken = "x\r\ny";
+        view->takeText(std::move(taken));
+        EXPECT_EQ(view->text(), "x\r\ny");
+        std::string storage;
+        EXPECT_EQ(view->peekText(storage), "x\r\ny");
     }
+    // The plain buffer lends its own text; a view without its own text lends the copy in the storage.
+    std::string storage;
+    EXPECT_EQ(buffer.peekText(storage).data(), buffer.peekText(storage).data());
+    EXPECT_TRUE(storage.empty());
+    EXPECT_EQ(bare.peekText(storage).data(), storage.data());
 }

@@ -94,10 +94,12 @@ void buildParameterisedMap(const Options& options, SharedState& state, MainWindo
     MakeParameterisedMap(state, params, mainWindow);
 }
 
-void writeToStdout(const std::string& viewText) {
-    const std::string bytes = toCp1251(viewText);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        throw streamWriteError();
+// The page goes out a slice at a time, as SaveMap writes it, never converted whole.
+void writeToStdout(std::string_view viewText) {
+    toCp1251InSlices(viewText, [](std::string_view bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw streamWriteError();
+    });
+    if (std::fflush(stdout) != 0) throw streamWriteError();
 }
 
 }  // namespace
@@ -122,8 +124,9 @@ void runMapCommand(const Options& input) {
         MakeQuickMap(state, mainWindow);
     }
 
+    std::string storage;
     if (options.toStdout)
-        writeToStdout(state.HtmlText.text());
+        writeToStdout(state.HtmlText.peekText(storage));
     else
         SaveMap(state, mainWindow);
 }

@@ -40,12 +40,13 @@ void MakeQuickMap(SharedState& state, MainWindowPort& window) {
     window.turnToPage(2);
     // The view is set once with the finished page: every line, the empty ones at the end too, followed by
     // CR LF, exactly as a view filled line by line would hold it.
-    state.HtmlText.setText(joinEntries(quickMapPage(state.BaseFolder.text(), state.LinkTargets)));
+    state.HtmlText.takeText(quickMapPageText(state.BaseFolder.text(), state.LinkTargets));
 }
 
 void SaveMap(SharedState& state, MainWindowPort& window) {
     const std::string folder = state.BaseFolder.text();
-    writeWholeText(folder + "/" + state.PageFileName.text(), state.HtmlText.text());
+    std::string storage;
+    writeWholeText(folder + "/" + state.PageFileName.text(), state.HtmlText.peekText(storage));
     window.showSaveNotice(folder);
 }
 
@@ -143,7 +144,7 @@ void MakeParameterisedMap(SharedState& state, ParamsWindowPort& window, MainWind
     state.LinkTargets = std::move(targets);
     state.LinkTexts = std::move(texts);
     // The earlier page is gone before the font size is read: a failing conversion leaves these empty lines.
-    state.HtmlText.setText(joinEntries(std::vector<std::string>(static_cast<std::size_t>(n) + 17)));
+    state.HtmlText.takeText(joinEntries(std::vector<std::string>(static_cast<std::size_t>(n) + 17)));
     state.PageFileName.setText(window.fileName());
 
     const std::int32_t size = StrToInt(window.fontSizeText());
@@ -156,7 +157,7 @@ void MakeParameterisedMap(SharedState& state, ParamsWindowPort& window, MainWind
     parameters.linkColor = state.LinkColor.text();
     parameters.vlinkColor = state.VLinkColor.text();
     parameters.fontSize = state.FontSize;
-    state.HtmlText.setText(joinEntries(parameterisedPage(parameters, state.LinkTargets, state.LinkTexts)));
+    state.HtmlText.takeText(joinEntries(parameterisedPage(parameters, state.LinkTargets, state.LinkTexts)));
 
     window.hideWindow();
     // The main window's own activation turns it to "Шаг 1": the turn to "Шаг 3" has to come after it.

@@ -19,6 +19,8 @@ std::string escapeHtml(std::string_view text);
 
 // The page lines of the two generators (n + 16 and n + 17 lines).
 std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
+// The same page as a view text, every line followed by CR LF (joinEntries of quickMapPage), built in one piece.
+std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
 struct PageParameters {
     std::string title;
     std::string bgColor, textColor, linkColor, vlinkColor;

@@ -108,6 +108,20 @@ TEST(QuickMapPage, FolderInTitleIsHtmlText) {
     EXPECT_EQ(page[9], "<h1>Список директории /d/&lt;b&gt;&amp;&quot;&#39;</h1>");
 }
 
+TEST(QuickMapPage, TextIsTheLinesJoined) {
+    const std::vector<std::vector<std::string>> lists = {
+        {},
+        {""},
+        {"a.txt", "", "Фото/日本 #1.jpg", "Tom & Jerry's <b>\"x\".mp3", "100%~_-.", "a\r\nb", "\xFF"},
+    };
+    for (const auto& targets : lists) {
+        std::string expected;
+        for (const std::string& line : quickMapPage("/d/<&>", targets)) expected += line + "\r\n";
+        const std::string text = quickMapPageText("/d/<&>", targets);
+        EXPECT_EQ(text, expected) << targets.size();
+    }
+}
+
 TEST(ParameterisedPage, DefaultsAndCounts) {
     PageParameters p;
     p.title = "Список директории /d";

@@ -100,10 +100,10 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
             writeEntries(systemFolder + state.FolderNumbers[visit] + ".txt", browsing.FileListBox1.items());
         }
     } catch (...) {
-        state.MapList.setText(mapText);
+        state.MapList.takeText(std::move(mapText));
         throw;
     }
-    state.MapList.setText(mapText);
+    state.MapList.takeText(std::move(mapText));
 
     const std::string baseFolder = outline.rawFolderPath(*walked) + "/";
     state.BaseFolder.setText(baseFolder);
@@ -117,14 +117,19 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
 // and the cut count come from structureExtent(): at most the folders the last complete walk visited, cut by
 // the walk's own base folder.
 void MakeFolderStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindowPort& mainWindow) {
-    writeWholeText(SystemFolder() + "filetree.txt", state.MapList.text());
-    const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
+    std::string storage;
+    const std::string_view listed = state.MapList.peekText(storage);
+    writeWholeText(SystemFolder() + "filetree.txt", listed);
+    const StructureExtent extent = structureExtent(state, lineCount(listed));
+    storage.clear();
+    storage.shrink_to_fit();
 
-    std::vector<std::string> lines;
-    lines.reserve(extent.folders);
-    for (std::size_t k = 1; k <= extent.folders; ++k)
-        lines.emplace_back(withoutLeadingCharacters(state.FolderPaths[k], extent.cut));
-    state.MapList.setLines(lines);
+    std::string text;
+    for (std::size_t k = 1; k <= extent.folders; ++k) {
+        text.append(withoutLeadingCharacters(state.FolderPaths[k], extent.cut));
+        text += CRLF;
+    }
+    state.MapList.takeText(std::move(text));
 
     setBaseFolderToWalkedFolder(state);
     handOver(treeWindow, mainWindow, false);
@@ -135,45 +140,68 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
     state.MapList.clear();
     GaugePort& gauge = treeWindow.gauge2();
 
-    // Pass 1: the joined list of absolute paths. On a failing read the list keeps the lines gathered so
-    // far, the failing folder's line last.
+    // Pass 1: the joined list of absolute paths, each line followed by CR LF, and where each line ends (a
+    // folder's name may hold a line break of its own, so the text alone does not tell). On a failing read
+    // the list keeps the lines gathered so far, the failing folder's line last.
     const std::string systemFolder = SystemFolder();
-    std::vector<std::string> lines;
+    std::string joined;
+    std::vector<std::size_t> lineEnds;
+    // A file's line is the folder, "/" and the name, as fileLine joins them.
+    const auto addLine = [&joined, &lineEnds](std::string_view folder, std::string_view name, bool isFile) {
+        joined.append(folder);
+        if (isFile) {
+            joined += '/';
+            joined.append(name);
+        }
+        lineEnds.push_back(joined.size());
+        joined += CRLF;
+    };
     try {
         for (std::size_t k = 1; k <= extent.folders; ++k) {
             const std::string& folder = state.FolderPaths[k];
-            lines.push_back(folder);
+            addLine(folder, {}, false);
             const std::string files = readWholeText(systemFolder + state.FolderNumbers[k] + ".txt");
-            for (const std::string& name : splitLines(files)) lines.push_back(fileLine(folder, name));
+            // The file's lines as splitLines gives them: a break at the very end starts no further line.
+            std::size_t start = 0;
+            while (start < files.size()) {
+                std::size_t brk = files.find(CRLF, start);
+                if (brk == std::string::npos) brk = files.size();
+                addLine(folder, std::string_view(files).substr(start, brk - start), true);
+                start = brk + 2;
+            }
             // The range runs one past the folder count, so this bar never quite fills in the first pass.
             gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
             gauge.setProgress(static_cast<long long>(k));
         }
-        writeWholeText(systemFolder + "filetree.txt", joinEntries(lines));
+        writeWholeText(systemFolder + "filetree.txt", joined);
     } catch (...) {
-        state.MapList.setLines(lines);
+        state.MapList.takeText(std::move(joined));
         throw;
     }
 
     // Pass 2: every line made relative to the walked folder. The range is the same for every line, so it
     // is set once; the window decides how often the repaints it is asked for reach the screen.
-    const auto total = static_cast<long long>(lines.size());
+    const auto total = static_cast<long long>(lineEnds.size());
     gauge.setRange(0, total);
     gauge.setProgress(0);
     std::string relative;
-    std::size_t bytes = 0;
-    for (const std::string& line : lines) bytes += line.size() + 2;
-    relative.reserve(bytes);
+    relative.reserve(joined.size());
+    std::size_t lineStart = 0;
     for (long long x = 0; x < total; ++x) {
-        relative.append(withoutLeadingCharacters(lines[static_cast<std::size_t>(x)], extent.cut));
+        const std::size_t lineEnd = lineEnds[static_cast<std::size_t>(x)];
+        const std::string_view line = std::string_view(joined).substr(lineStart, lineEnd - lineStart);
+        relative.append(withoutLeadingCharacters(line, extent.cut));
         relative += CRLF;
+        lineStart = lineEnd + 2;
         gauge.setProgress(x);
         treeWindow.repaint();
     }
+    joined.clear();
+    joined.shrink_to_fit();
     gauge.setRange(0, total);
     gauge.setProgress(total);
     treeWindow.repaint();
-    state.MapList.setText(relative);
+    state.MapList.takeText(std::move(relative));
 
     setBaseFolderToWalkedFolder(state);
     handOver(treeWindow, mainWindow, true);

@@ -145,6 +145,17 @@ TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
     EXPECT_FALSE(mainWindow_.commandBoxesEnabled);
 }
 
+// A folder's name may hold a line break: its lines stay whole when made relative, cut at their own start.
+TEST_F(TreeListsTest, AFolderWhoseNameHoldsALineBreakKeepsItsLinesWhole) {
+    const std::string folder = mkdirs("breaks");
+    put("breaks/p\r\nq/f.txt");
+    auto browsing = browseFrom(folder);
+    ExpandTree(state_, *browsing, treeWindow_);
+    MakeFullStructure(state_, treeWindow_, mainWindow_);
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "p\r\nq", "p\r\nq/f.txt"}));
+    EXPECT_EQ(treeWindow_.g2.max, 3);
+}
+
 TEST_F(TreeListsTest, AFolderWithoutSubfoldersIsVisitedAlone) {
     auto browsing = browseFrom(docs_ + "/a/x");
     const long long start = browsing->DirectoryOutline1.selectedItem();

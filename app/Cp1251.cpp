@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace orv {
 
@@ -109,56 +110,82 @@ std::size_t decodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
     return 0;
 }
 
-void appendReference(std::string& out, char32_t cp)
+// Writes "&#N;" for cp into `text`, which has room for it; returns its length.
+std::size_t writeReference(char* text, char32_t cp)
 {
     char digits[12];
-    int n = 0;
+    std::size_t n = 0;
     std::uint32_t v = cp;
     do {
         digits[n++] = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v != 0);
-    out += "&#";
+    std::size_t length = 0;
+    text[length++] = '&';
+    text[length++] = '#';
     while (n > 0)
-        out += digits[--n];
-    out += ';';
+        text[length++] = digits[--n];
+    text[length++] = ';';
+    return length;
 }
 
 void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks)
 {
+    const auto& bytes = reverseTable().bytes;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
+    // Each byte read gives at most one byte written, except where a reference stands for a character: the
+    // text goes straight into room made for that, and a reference makes more room when it needs it.
+    std::size_t at = out.size();
+    out.resize(at + n);
+    char* dst = out.data();
     std::size_t i = 0;
-    while (i < n) {
-        // Plain ASCII runs go across in one piece.
-        std::size_t run = i;
-        while (run < n && p[run] < 0x80 && (!referenceBreaks || (p[run] != '\r' && p[run] != '\n')))
-            ++run;
-        if (run > i) {
-            out.append(utf8.data() + i, run - i);
-            i = run;
-            if (i == n)
-                break;
+    const auto reference = [&](char32_t cp, std::size_t taken) {
+        char text[16];
+        const std::size_t length = writeReference(text, cp);
+        const std::size_t needed = at + length + (n - i - taken);
+        if (needed > out.size()) {
+            out.resize(std::max(needed, out.size() + out.size() / 2));
+            dst = out.data();
         }
-        if (p[i] < 0x80) {  // a CR or LF inside a line
-            appendReference(out, p[i]);
-            ++i;
+        std::memcpy(dst + at, text, length);
+        at += length;
+        i += taken;
+    };
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            if (referenceBreaks && (b == '\r' || b == '\n')) {  // a CR or LF inside a line
+                reference(b, 1);
+            } else {
+                dst[at++] = static_cast<char>(b);
+                ++i;
+            }
+            continue;
+        }
+        // Two-byte sequences, Cyrillic among them, decoded in place.
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            const char32_t cp = (char32_t(b & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            if (bytes[cp] != 0) {
+                dst[at++] = static_cast<char>(bytes[cp]);
+                i += 2;
+            } else {
+                reference(cp, 2);
+            }
             continue;
         }
         char32_t cp = 0;
         const std::size_t len = decodeUtf8(p + i, n - i, cp);
         if (len == 0) {
-            appendReference(out, ReplacementCharacter);
-            ++i;
-            continue;
+            reference(ReplacementCharacter, 1);
+        } else if (cp < ReverseTable::Limit && bytes[cp] != 0) {
+            dst[at++] = static_cast<char>(bytes[cp]);
+            i += len;
+        } else {
+            reference(cp, len);
         }
-        unsigned char byte = 0;
-        if (cp1251Byte(cp, &byte))
-            out += static_cast<char>(byte);
-        else
-            appendReference(out, cp);
-        i += len;
     }
+    out.resize(at);
 }
 
 std::string encode(std::string_view utf8, bool referenceBreaks)

@@ -85,6 +85,13 @@ TEST(Cp1251, LineToCp1251ReferencesBreaks)
     EXPECT_EQ(lineToCp1251("a\r\nb"), "a&#13;&#10;b");
     EXPECT_EQ(lineToCp1251("\n"), "&#10;");
     EXPECT_EQ(lineToCp1251("Фото 日"), "\xD4\xEE\xF2\xEE &#26085;");
+    // References far longer than what they stand for, one after another.
+    std::string in, out;
+    for (int k = 0; k < 1000; ++k) {
+        in += "😀\r\xFFя";
+        out += "&#128512;&#13;&#65533;\xFF";
+    }
+    EXPECT_EQ(lineToCp1251(in), out);
 }
 
 TEST(Cp1251, InvalidUtf8BecomesOneReplacementPerByte)

@@ -1,5 +1,7 @@
 #include "htmlmap/Page.h"
 
+#include <cstring>
+
 #include "app/Frame.h"
 
 namespace orv {
@@ -35,63 +37,80 @@ void fillTail(std::vector<std::string>& lines, std::size_t n) {
     lines[n + 13] = "</html>";
 }
 
-std::size_t linkTargetLength(std::string_view target) {
-    std::size_t length = 0;
-    for (char ch : target) {
-        const auto c = static_cast<unsigned char>(ch);
-        length += (isUnreserved(c) || c == '/') ? 1 : 3;
+// Whether a byte of a link target goes into the page as it is: the unreserved ones and the separator.
+struct KeptInLink {
+    bool kept[256] = {};
+    KeptInLink() {
+        for (int c = 0; c < 256; ++c) kept[c] = isUnreserved(static_cast<unsigned char>(c)) || c == '/';
     }
+};
+
+const KeptInLink& keptInLink() {
+    static const KeptInLink table;
+    return table;
+}
+
+// What a character of HTML text becomes in the page; empty for one that stays as it is.
+std::string_view htmlEntity(char c) {
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&#39;";
+    default: return {};
+    }
+}
+
+std::size_t linkTargetLength(std::string_view target) {
+    const bool* kept = keptInLink().kept;
+    std::size_t length = 0;
+    for (char c : target) length += kept[static_cast<unsigned char>(c)] ? 1 : 3;
     return length;
 }
 
 std::size_t escapedHtmlLength(std::string_view text) {
     std::size_t length = 0;
-    for (char ch : text) {
-        switch (ch) {
-        case '&': length += 5; break;
-        case '<':
-        case '>': length += 4; break;
-        case '"': length += 6; break;
-        case '\'': length += 5; break;
-        default: length += 1;
-        }
+    for (char c : text) {
+        const std::string_view entity = htmlEntity(c);
+        length += entity.empty() ? 1 : entity.size();
     }
     return length;
 }
 
-void appendLinkTarget(std::string& out, std::string_view target) {
+// The writers put their text at `out`, which has room for it (the lengths above), and return its end.
+char* writeLinkTarget(char* out, std::string_view target) {
     static const char hex[] = "0123456789ABCDEF";
-    // Runs of bytes that stay as they are go across in one piece.
-    std::size_t i = 0;
-    while (i < target.size()) {
-        std::size_t run = i;
-        while (run < target.size() && (isUnreserved(static_cast<unsigned char>(target[run])) || target[run] == '/'))
-            ++run;
-        out.append(target.data() + i, run - i);
-        if (run == target.size()) break;
-        const auto c = static_cast<unsigned char>(target[run]);
-        const char escaped[3] = {'%', hex[c >> 4], hex[c & 0x0F]};
-        out.append(escaped, 3);
-        i = run + 1;
+    const bool* kept = keptInLink().kept;
+    for (char ch : target) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (kept[c]) {
+            *out++ = ch;
+        } else {
+            *out++ = '%';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 0x0F];
+        }
     }
+    return out;
 }
 
-void appendEscapedHtml(std::string& out, std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t special = text.find_first_of("&<>\"'", i);
-        const std::size_t run = special == std::string_view::npos ? text.size() : special;
-        out.append(text.data() + i, run - i);
-        if (run == text.size()) break;
-        switch (text[run]) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += "&#39;"; break;
+char* writeEscapedHtml(char* out, std::string_view text) {
+    for (char c : text) {
+        const std::string_view entity = htmlEntity(c);
+        if (entity.empty()) {
+            *out++ = c;
+        } else {
+            std::memcpy(out, entity.data(), entity.size());
+            out += entity.size();
         }
-        i = run + 1;
     }
+    return out;
+}
+
+char* writeText(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 const char* const QuickLinkOpen = "<font size=\"5\"><a href=\"";
@@ -101,16 +120,14 @@ const char* const LinkClose = "</p></a></font>";
 }  // namespace
 
 std::string encodeLinkTarget(std::string_view target) {
-    std::string out;
-    out.reserve(target.size());
-    appendLinkTarget(out, target);
+    std::string out(linkTargetLength(target), '\0');
+    writeLinkTarget(out.data(), target);
     return out;
 }
 
 std::string escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    appendEscapedHtml(out, text);
+    std::string out(escapedHtmlLength(text), '\0');
+    writeEscapedHtml(out.data(), text);
     return out;
 }
 
@@ -133,27 +150,20 @@ std::string quickMapPageText(const std::string& baseFolder, const std::vector<st
     // The lines around the links are those of the page without links: ten before, six after.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});
     const std::string_view open = QuickLinkOpen, middle = LinkMiddle, close = LinkClose, crlf = "\r\n";
-    // Sized first, so that a page of many megabytes is built in one allocation, without any line copied.
+    // Measured first, so that a page of many megabytes is written straight into its one allocation.
     std::size_t size = 0;
     for (const std::string& line : frame) size += line.size() + crlf.size();
     const std::size_t fixed = open.size() + middle.size() + close.size() + crlf.size();
     for (const std::string& entry : linkTargets) size += fixed + linkTargetLength(entry) + escapedHtmlLength(entry);
-    std::string text;
-    text.reserve(size);
-    const auto appendLine = [&text, crlf](std::string_view line) {
-        text.append(line);
-        text.append(crlf);
-    };
-    for (std::size_t i = 0; i < 10; ++i) appendLine(frame[i]);
+    std::string text(size, '\0');
+    char* out = text.data();
+    for (std::size_t i = 0; i < 10; ++i) out = writeText(writeText(out, frame[i]), crlf);
     for (const std::string& entry : linkTargets) {
-        text.append(open);
-        appendLinkTarget(text, entry);
-        text.append(middle);
-        appendEscapedHtml(text, entry);
-        text.append(close);
-        text.append(crlf);
+        out = writeLinkTarget(writeText(out, open), entry);
+        out = writeEscapedHtml(writeText(out, middle), entry);
+        out = writeText(writeText(out, close), crlf);
     }
-    for (std::size_t i = 10; i < frame.size(); ++i) appendLine(frame[i]);
+    for (std::size_t i = 10; i < frame.size(); ++i) out = writeText(writeText(out, frame[i]), crlf);
     return text;
 }
 

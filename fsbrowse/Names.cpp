@@ -1,7 +1,9 @@
 #include "fsbrowse/Names.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,22 +57,50 @@ char32_t orderKeyOf(char32_t c) {
     return cp1251Byte(c, &b) ? lowerCp1251(b) : 256 + c;
 }
 
+// The order keys of U+0080..U+07FF, the characters of two-byte sequences, Cyrillic among them.
+struct TwoByteKeys {
+    std::array<std::uint16_t, 0x800> key{};
+    TwoByteKeys() {
+        for (char32_t c = 0x80; c < 0x800; ++c) key[c] = static_cast<std::uint16_t>(orderKeyOf(c));
+    }
+};
+
+const TwoByteKeys& twoByteKeys() {
+    static const TwoByteKeys keys;
+    return keys;
+}
+
+// The code point of a well-formed two-byte sequence at text[i], or 0 when there is none.
+char32_t twoByteAt(std::string_view text, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0xC2 || b0 > 0xDF || i + 1 >= text.size()) return 0;
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    if ((b1 & 0xC0) != 0x80) return 0;
+    return (char32_t(b0 & 0x1F) << 6) | (b1 & 0x3F);
+}
+
 // Compares the order keys of two names character by character, decoding in place: sorting a folder's names
 // then builds no key for each of them. As with whole keys, a name whose key is a prefix of the other's
 // comes first.
 int compareOrderKeys(std::string_view a, std::string_view b) {
+    const auto& twoByte = twoByteKeys().key;
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[j]);
         char32_t ka, kb;
+        char32_t cpa = 0, cpb = 0;
         if (ca < 0x80 && cb < 0x80) {
             ka = lowerCp1251(ca);
             kb = lowerCp1251(cb);
             ++i;
             ++j;
+        } else if ((cpa = twoByteAt(a, i)) != 0 && (cpb = twoByteAt(b, j)) != 0) {
+            ka = twoByte[cpa];
+            kb = twoByte[cpb];
+            i += 2;
+            j += 2;
         } else {
-            char32_t cpa = 0, cpb = 0;
             i += decodeCharacter(a, i, cpa);
             j += decodeCharacter(b, j, cpb);
             ka = orderKeyOf(cpa);

@@ -1,11 +1,15 @@
 #include "fsbrowse/Names.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cwctype>
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "app/Cp1251.h"
 #include "app/Error.h"
 
 namespace orv::fsbrowse::test {
@@ -40,6 +44,44 @@ TEST(NameOrder, TreeExampleAndCaseRules) {
         EXPECT_FALSE(nameLess(c.more, c.less)) << c.more << " !< " << c.less;
     }
     EXPECT_FALSE(nameLess("same", "same"));
+}
+
+// The order written out the long way: a whole key per name (each character lowercased by the C library
+// where its lower case is in the code page too, then taken as its byte; any other 256 + its code point),
+// the keys compared as sequences, ties broken by the bytes.
+bool referenceLess(const std::string& a, const std::string& b) {
+    const auto key = [](const std::string& name) {
+        std::u32string k = utf8ToU32(name);
+        for (char32_t& c : k) {
+            unsigned char byte = 0;
+            if (!cp1251Byte(c, &byte)) {
+                c += 256;
+                continue;
+            }
+            const auto lower = static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+            unsigned char lowerByte = 0;
+            c = (lower != c && cp1251Byte(lower, &lowerByte)) ? lowerByte : byte;
+        }
+        return k;
+    };
+    const std::u32string ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+}
+
+TEST(NameOrder, AgreesWithWholeKeysOnMixedNames) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale for the reference case rules";
+    const std::vector<std::string> pieces = {"a", "B", "z", "_", "0", ".", " ", "Я", "я", "Ё", "ё", "ж", "Ў", "ў",
+                                             "ä", "Ä", "日", "😀", "\xFF", "\xD0", "\x80", "€"};
+    std::mt19937 random(7);
+    std::vector<std::string> names;
+    for (int n = 0; n < 400; ++n) {
+        std::string name;
+        const int length = static_cast<int>(random() % 4);
+        for (int k = 0; k < length; ++k) name += pieces[random() % pieces.size()];
+        names.push_back(name);
+    }
+    for (const std::string& a : names)
+        for (const std::string& b : names) ASSERT_EQ(nameLess(a, b), referenceLess(a, b)) << a << " < " << b;
 }
 
 TEST(Masks, PatternsCaseAndSeparators) {

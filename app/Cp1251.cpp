@@ -154,8 +154,24 @@ void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks)
     };
     while (i < n) {
         const unsigned char b = p[i];
+        if (b < 0x80 && !referenceBreaks) {
+            // A run of ASCII, most of a page whose link targets are percent-encoded, goes across in one
+            // piece; it is found eight bytes at a time.
+            std::size_t run = i + 1;
+            for (std::uint64_t word; run + 8 <= n; run += 8) {
+                std::memcpy(&word, p + run, 8);
+                if ((word & 0x8080808080808080ULL) != 0)
+                    break;
+            }
+            while (run < n && p[run] < 0x80)
+                ++run;
+            std::memcpy(dst + at, p + i, run - i);
+            at += run - i;
+            i = run;
+            continue;
+        }
         if (b < 0x80) {
-            if (referenceBreaks && (b == '\r' || b == '\n')) {  // a CR or LF inside a line
+            if (b == '\r' || b == '\n') {  // a CR or LF inside a line
                 reference(b, 1);
             } else {
                 dst[at++] = static_cast<char>(b);

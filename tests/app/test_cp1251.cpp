@@ -78,6 +78,11 @@ TEST(Cp1251, ToCp1251)
     };
     for (const Case& c : cases)
         EXPECT_EQ(toCp1251(c.in), c.out) << c.name;
+    // ASCII runs of every length around a character, and a malformed byte, wherever they stand.
+    for (std::size_t k = 0; k <= 20; ++k) {
+        const std::string a(k, 'a'), b(20 - k, 'b');
+        EXPECT_EQ(toCp1251(a + "Ж" + b + "\xFF" + a), a + "\xC6" + b + "&#65533;" + a) << k;
+    }
 }
 
 TEST(Cp1251, LineToCp1251ReferencesBreaks)

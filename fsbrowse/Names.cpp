@@ -84,7 +84,23 @@ char32_t twoByteAt(std::string_view text, std::size_t i) {
 // comes first.
 int compareOrderKeys(std::string_view a, std::string_view b) {
     const auto& twoByte = twoByteKeys().key;
-    std::size_t i = 0, j = 0;
+    // The bytes both names begin with give equal keys: the comparison starts at the character where they
+    // part. A byte that is no continuation byte starts a character wherever it stands, so backing up to one
+    // finds where that character begins in both names alike.
+    const auto continues = [](std::string_view s, std::size_t k) {
+        return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
+    };
+    const std::size_t common = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin())
+            .first -
+        a.begin());
+    std::size_t from = common;
+    if (from > 0 && (continues(a, from) || continues(b, from))) {
+        do
+            --from;
+        while (from > 0 && continues(a, from));
+    }
+    std::size_t i = from, j = from;
     while (i < a.size() && j < b.size()) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[j]);

@@ -74,11 +74,13 @@ TEST(NameOrder, AgreesWithWholeKeysOnMixedNames) {
                                              "ä", "Ä", "日", "😀", "\xFF", "\xD0", "\x80", "€"};
     std::mt19937 random(7);
     std::vector<std::string> names;
-    for (int n = 0; n < 400; ++n) {
+    for (int n = 0; n < 250; ++n) {
         std::string name;
-        const int length = static_cast<int>(random() % 4);
+        const int length = static_cast<int>(random() % 6);
         for (int k = 0; k < length; ++k) name += pieces[random() % pieces.size()];
         names.push_back(name);
+        // A name that shares all of it, so that names parting in the middle of a character are compared.
+        names.push_back(name + pieces[random() % pieces.size()]);
     }
     for (const std::string& a : names)
         for (const std::string& b : names) ASSERT_EQ(nameLess(a, b), referenceLess(a, b)) << a << " < " << b;

@@ -37,19 +37,6 @@ void fillTail(std::vector<std::string>& lines, std::size_t n) {
     lines[n + 13] = "</html>";
 }
 
-// Whether a byte of a link target goes into the page as it is: the unreserved ones and the separator.
-struct KeptInLink {
-    bool kept[256] = {};
-    KeptInLink() {
-        for (int c = 0; c < 256; ++c) kept[c] = isUnreserved(static_cast<unsigned char>(c)) || c == '/';
-    }
-};
-
-const KeptInLink& keptInLink() {
-    static const KeptInLink table;
-    return table;
-}
-
 // What a character of HTML text becomes in the page; empty for one that stays as it is.
 std::string_view htmlEntity(char c) {
     switch (c) {
@@ -62,29 +49,44 @@ std::string_view htmlEntity(char c) {
     }
 }
 
-std::size_t linkTargetLength(std::string_view target) {
-    const bool* kept = keptInLink().kept;
-    std::size_t length = 0;
-    for (char c : target) length += kept[static_cast<unsigned char>(c)] ? 1 : 3;
+// Per byte, how many bytes it adds to a link target (2 when percent-encoded) and to HTML text (an entity's
+// length less one), and both together for a quick map's link, which shows its name as both.
+struct ByteGrowth {
+    unsigned char link[256] = {};
+    unsigned char html[256] = {};
+    unsigned char both[256] = {};
+    ByteGrowth() {
+        for (int c = 0; c < 256; ++c) {
+            link[c] = (isUnreserved(static_cast<unsigned char>(c)) || c == '/') ? 0 : 2;
+            const std::size_t entity = htmlEntity(static_cast<char>(c)).size();
+            html[c] = static_cast<unsigned char>(entity == 0 ? 0 : entity - 1);
+            both[c] = static_cast<unsigned char>(link[c] + html[c]);
+        }
+    }
+};
+
+const ByteGrowth& byteGrowth() {
+    static const ByteGrowth table;
+    return table;
+}
+
+std::size_t grownLength(std::string_view text, const unsigned char (&growth)[256]) {
+    std::size_t length = text.size();
+    for (char c : text) length += growth[static_cast<unsigned char>(c)];
     return length;
 }
 
-std::size_t escapedHtmlLength(std::string_view text) {
-    std::size_t length = 0;
-    for (char c : text) {
-        const std::string_view entity = htmlEntity(c);
-        length += entity.empty() ? 1 : entity.size();
-    }
-    return length;
-}
+std::size_t linkTargetLength(std::string_view target) { return grownLength(target, byteGrowth().link); }
+
+std::size_t escapedHtmlLength(std::string_view text) { return grownLength(text, byteGrowth().html); }
 
 // The writers put their text at `out`, which has room for it (the lengths above), and return its end.
 char* writeLinkTarget(char* out, std::string_view target) {
     static const char hex[] = "0123456789ABCDEF";
-    const bool* kept = keptInLink().kept;
+    const unsigned char* link = byteGrowth().link;
     for (char ch : target) {
         const auto c = static_cast<unsigned char>(ch);
-        if (kept[c]) {
+        if (link[c] == 0) {
             *out++ = ch;
         } else {
             *out++ = '%';
@@ -96,14 +98,19 @@ char* writeLinkTarget(char* out, std::string_view target) {
 }
 
 char* writeEscapedHtml(char* out, std::string_view text) {
-    for (char c : text) {
-        const std::string_view entity = htmlEntity(c);
-        if (entity.empty()) {
-            *out++ = c;
-        } else {
-            std::memcpy(out, entity.data(), entity.size());
-            out += entity.size();
-        }
+    const unsigned char* html = byteGrowth().html;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Runs without an entity, nearly every name whole, go across in one piece.
+        std::size_t run = i;
+        while (run < text.size() && html[static_cast<unsigned char>(text[run])] == 0) ++run;
+        std::memcpy(out, text.data() + i, run - i);
+        out += run - i;
+        if (run == text.size()) break;
+        const std::string_view entity = htmlEntity(text[run]);
+        std::memcpy(out, entity.data(), entity.size());
+        out += entity.size();
+        i = run + 1;
     }
     return out;
 }
@@ -154,7 +161,8 @@ std::string quickMapPageText(const std::string& baseFolder, const std::vector<st
     std::size_t size = 0;
     for (const std::string& line : frame) size += line.size() + crlf.size();
     const std::size_t fixed = open.size() + middle.size() + close.size() + crlf.size();
-    for (const std::string& entry : linkTargets) size += fixed + linkTargetLength(entry) + escapedHtmlLength(entry);
+    const unsigned char(&both)[256] = byteGrowth().both;
+    for (const std::string& entry : linkTargets) size += fixed + entry.size() + grownLength(entry, both);
     std::string text(size, '\0');
     char* out = text.data();
     for (std::size_t i = 0; i < 10; ++i) out = writeText(writeText(out, frame[i]), crlf);

@@ -122,9 +122,6 @@ def time_window(session, exe, tree, last, work, watch, profile=None):
             samples = gauge_samples(session, tree_window, lambda: cwd() == last, 200)
         wait_for("the walk to end", lambda: alive() and cwd() == last, 3600, 0.01)
         walked = time.perf_counter()
-        if perf:
-            perf.send_signal(signal.SIGINT)
-            perf.wait(60)
 
         session.click(tree_window, *P.TREE_FOLDERS)
         wait_for("the folder structure to start", lambda: alive() and stamp(system_list) != before, 600, 0.01)
@@ -136,6 +133,9 @@ def time_window(session, exe, tree, last, work, watch, profile=None):
         wait_for("the page to be saved", lambda: alive() and os.path.exists(page), 600, 0.005)
         saved = time.perf_counter()
         cpu, xcpu = cpu_seconds(proc.pid) - cpu0, cpu_seconds(xvfb) - xcpu0
+        if perf:
+            perf.send_signal(signal.SIGINT)
+            perf.wait(60)
         read_settled(page)  # before the exit click, outside the timing
         session.click(main, *P.MAIN_EXIT)
         proc.wait(30)
@@ -158,7 +158,8 @@ def main():
     ap.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"),
                     help="folder of orvista and orvista-map")
     ap.add_argument("--watch", action="store_true", help="one more run, sampling the progress bar during the walk")
-    ap.add_argument("--profile", help="record the first windowed walk with perf into this file")
+    ap.add_argument("--profile", help="record the first windowed road, from the click on \"Раскрыть\" to the saved "
+                                      "page, with perf into this file")
     args = ap.parse_args()
 
     missing = xs.missing_tools()

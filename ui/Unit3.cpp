@@ -142,7 +142,7 @@ private:
 };
 
 TForm3::TForm3(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       port_(std::make_unique<Port>(*this)), ColorDialog1(std::make_unique<ColourDialog>(this))
 {
     FormActivation::install();

@@ -9,15 +9,21 @@
 
 std::string PlainTextEditView::text() const
 {
-    std::string plain = us(edit_->toPlainText());
+    // The raw text, not toPlainText(): that one turns a no-break space into a plain space and a line
+    // separator into a break, so a file name holding either would no longer name its file. In the raw text
+    // only the paragraph separator stands for a line break.
+    const QString raw = edit_->document()->toRawText();
+    std::string plain = us(raw);
+    static const std::string paragraph = "\xE2\x80\xA9";  // U+2029
     std::string out;
-    out.reserve(plain.size() + plain.size() / 16);
-    for (char c : plain) {
-        if (c == '\n')
-            out += "\r\n";
-        else
-            out += c;
+    out.reserve(plain.size());
+    std::size_t from = 0;
+    for (std::size_t at = plain.find(paragraph); at != std::string::npos; at = plain.find(paragraph, from)) {
+        out.append(plain, from, at - from);
+        out += "\r\n";
+        from = at + paragraph.size();
     }
+    out.append(plain, from, std::string::npos);
     return out;
 }
 

@@ -13,3 +13,4 @@ add_test(NAME startup_no_display
 add_executable(form1_bench_memo form1_bench_memo.cpp)
 target_link_libraries(form1_bench_memo PRIVATE orv_ui Qt6::Widgets)
 orvista_system_folder(form1_bench_memo)
+orvista_add_qttest(qtviews_test SOURCES qtviews_test.cpp LIBS orv_ui)

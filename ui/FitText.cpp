@@ -64,4 +64,9 @@ void fitButton(QAbstractButton* button, bool wrapped)
     });
 }
 
+void fitText(QWidget* widget, const QString& text, int width, int height, bool wrapped)
+{
+    narrowUntil(widget, [&](const QFontMetrics& fm) { return fitsIn(fm, text, width, height, wrapped); });
+}
+
 }  // namespace FitText

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +19,6 @@
 #include <QStylePainter>
 #include <QTabWidget>
 
-#include <climits>
-#include <functional>
 
 #include "app/Frame.h"
 #include "app/SharedState.h"
@@ -29,6 +26,7 @@
 #include "htmlmap/HtmlMap.h"
 #include "lists/SimpleLists.h"
 #include "ui/ErrorBox.h"
+#include "ui/FitText.h"
 #include "ui/FormActivation.h"
 #include "ui/Forms.h"
 #include "ui/Shell.h"
@@ -102,38 +100,16 @@ public:
     }
 };
 
-// DejaVu Sans is wider than the font the window was laid out for: where a caption would not fit its
-// control, the control's font is narrowed (horizontal stretch, at most to 80 %) instead of moving or
-// clipping anything.
-void narrowUntil(QWidget* w, const std::function<bool(const QFontMetrics&)>& fits)
-{
-    QFont font = w->font();
-    for (int stretch = 100; stretch >= 80; stretch -= 2) {
-        font.setStretch(stretch);
-        if (fits(QFontMetrics(font)))
-            break;
-    }
-    if (font.stretch() != 100)
-        w->setFont(font);
-}
-
 int indicatorSpace(QWidget* w)
 {
     return w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
            w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 2;
 }
 
-void fitOneLine(QAbstractButton* b, int padding)
+// A check box's caption has the box's width less its indicator.
+void fitCaption(QAbstractButton* box, bool wrapped)
 {
-    narrowUntil(b, [&](const QFontMetrics& fm) { return fm.horizontalAdvance(b->text()) + padding <= b->width(); });
-}
-
-void fitWrapped(QWidget* w, const QString& text, int left)
-{
-    narrowUntil(w, [&](const QFontMetrics& fm) {
-        QRect r = fm.boundingRect(QRect(0, 0, w->width() - left, INT_MAX), Qt::TextWordWrap, text);
-        return r.height() <= w->height() && r.width() <= w->width() - left;
-    });
+    FitText::fitText(box, box->text(), box->width() - indicatorSpace(box), box->height(), wrapped);
 }
 
 QLabel* makeLabel(QWidget* page, const char* name, const char* text, int x, int y)
@@ -152,7 +128,7 @@ QLabel* makeWrappedLabel(QWidget* page, const char* name, const char* text, QRec
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(place);
-    fitWrapped(label, label->text(), 0);
+    FitText::fitLabel(label);
     return label;
 }
 
@@ -168,7 +144,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* text, QRe
 {
     auto* b = place(new QPushButton(QString::fromUtf8(text), parent), name, geometry);
     b->setAutoDefault(false);
-    fitOneLine(b, 12);
+    FitText::fitButton(b);
     return b;
 }
 
@@ -181,17 +157,6 @@ QPlainTextEdit* makeMemo(QWidget* page, const char* name, QRect geometry)
     // Tab moves on to the next control, as in the other controls; the text views take no tab characters.
     memo->setTabChangesFocus(true);
     return memo;
-}
-
-// The desktop's sans font when it has Cyrillic letters, else DejaVu Sans; 11 px high.
-QFont windowFont()
-{
-    QFont font = QApplication::font();
-    if (!QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Cyrillic))
-        font = QFont(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
 }
 
 }  // namespace
@@ -261,7 +226,7 @@ void TForm1::buildWindow()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Орвиста"));
-    setFont(windowFont());
+    setFont(FitText::windowFont(11));
     setFixedSize(720, 483);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -321,16 +286,16 @@ void TForm1::buildPage1(QWidget* page)
     CheckBox1 = place(new QCheckBox(QString::fromUtf8("сформировать список только файлов, перечисленных в пункте 4"),
                                     page),
                       "CheckBox1", QRect(184, 288, 377, 17));
-    fitOneLine(CheckBox1, indicatorSpace(CheckBox1));
+    fitCaption(CheckBox1, false);
     CheckBox2 = place(new WrappedCheckBox(QString::fromUtf8("Сформировать только список папок, выбранных в пункте 2"),
                                           page),
                       "CheckBox2", QRect(184, 312, 353, 33));
-    fitWrapped(CheckBox2, CheckBox2->text(), indicatorSpace(CheckBox2));
+    fitCaption(CheckBox2, true);
     CheckBox3 = place(new WrappedCheckBox(QString::fromUtf8("Сформировать полный список папок (включая подпапки) "
                                                             "и файлов в них"),
                                           page),
                       "CheckBox3", QRect(184, 344, 409, 41));
-    fitWrapped(CheckBox3, CheckBox3->text(), indicatorSpace(CheckBox3));
+    fitCaption(CheckBox3, true);
 }
 
 void TForm1::buildPage2(QWidget* page)
@@ -354,7 +319,7 @@ void TForm1::buildPage2(QWidget* page)
                               QRect(104, 320, 533, 26));
     CheckBox4 = place(new QCheckBox(QStringLiteral("Сформировать HTML - карту"), page), "CheckBox4",
                       QRect(96, 360, 281, 17));
-    fitOneLine(CheckBox4, indicatorSpace(CheckBox4));
+    fitCaption(CheckBox4, false);
 }
 
 void TForm1::buildPage3(QWidget* page)

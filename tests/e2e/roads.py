@@ -366,7 +366,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--orvista", required=True)
     ap.add_argument("--orvista-map", required=True)
-    ap.add_argument("--road", action="append", help="run only this road (may repeat)")
+    ap.add_argument("--road", action="append", choices=[name for name, _, _ in ROADS],
+                    help="run only this road (may repeat)")
     ap.add_argument("--keep", action="store_true", help="keep the work folder (screenshots, logs)")
     ap.add_argument("--shots", help="save the screenshots taken along the roads into this folder")
     args = ap.parse_args()

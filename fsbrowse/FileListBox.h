@@ -5,7 +5,7 @@
 
 namespace orv::fsbrowse {
 
-// The file list: the plain names of the folder's files that match Mask, in nameLess order per pattern.
+// The file list: the plain names of the folder's files that match Mask, in nameLess order.
 class FileListBox {
 public:
     // The current directory, mask "*.*", read.

@@ -510,14 +510,22 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
         for (const std::string& f : files) foldedNames.push_back(folded(f));
     }
     std::vector<std::string> listed;
+    std::vector<std::size_t> runEnds;
     for (const Pattern& pattern : patterns) {
         if (pattern.everyName) {
             listed.insert(listed.end(), files.begin(), files.end());
-            continue;
+        } else {
+            for (size_t i = 0; i < files.size(); ++i)
+                if (globMatch(foldedNames[i], pattern.folded)) listed.push_back(files[i]);
         }
-        for (size_t i = 0; i < files.size(); ++i)
-            if (globMatch(foldedNames[i], pattern.folded)) listed.push_back(files[i]);
+        runEnds.push_back(listed.size());
     }
+    // The list is one sorted list, whatever pattern found a name: each pattern's names come in order, and
+    // merging them keeps a name that two patterns found twice, side by side.
+    for (std::size_t k = 1; k < runEnds.size(); ++k)
+        std::inplace_merge(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(runEnds[k - 1]),
+                           listed.begin() + static_cast<std::ptrdiff_t>(runEnds[k]),
+                           [](const std::string& a, const std::string& b) { return nameLess(a, b); });
     return listed;
 }
 

@@ -183,17 +183,20 @@ TEST_F(Reading, SubfoldersLeaveOutHiddenAndFollowLinks) {
     }
 }
 
-TEST_F(Reading, FilesPerPatternInOrder) {
+TEST_F(Reading, FilesOfEveryPatternInOneOrder) {
     for (const char* f : {"b.jpg", "A.JPG", "c.png", "a.png", ".hidden.jpg", "x.txt", "Я.jpg", "d.html"})
         touch(f);
     mkdirs("folder.jpg");
     std::filesystem::create_symlink(at("x.txt"), at("linked.jpg"));
     std::filesystem::create_symlink(at("missing"), at("broken.jpg"));
 
-    EXPECT_EQ(readFiles(root_, "*.jpg;*.png"), (Names{"A.JPG", "b.jpg", "linked.jpg", "Я.jpg", "a.png", "c.png"}));
+    // The patterns are searched one after another, but the list stands in one alphabetical order.
+    EXPECT_EQ(readFiles(root_, "*.jpg;*.png"), (Names{"A.JPG", "a.png", "b.jpg", "c.png", "linked.jpg", "Я.jpg"}));
+    EXPECT_EQ(readFiles(root_, "*.png;*.jpg"), readFiles(root_, "*.jpg;*.png"));
+    EXPECT_EQ(readFiles(root_, "*.txt;*.*htm*;*.png"), (Names{"a.png", "c.png", "d.html", "x.txt"}));
     EXPECT_EQ(readFiles(root_, "*.jpg;"), readFiles(root_, "*.jpg"));
     // As the Windows control did, a name matched by two patterns is listed twice.
-    EXPECT_EQ(readFiles(root_, "*.png;*.PNG"), (Names{"a.png", "c.png", "a.png", "c.png"}));
+    EXPECT_EQ(readFiles(root_, "*.png;*.PNG"), (Names{"a.png", "a.png", "c.png", "c.png"}));
     EXPECT_EQ(readFiles(root_, "*.*htm*"), (Names{"d.html"}));
     EXPECT_EQ(readFiles(root_, "?.png"), (Names{"a.png", "c.png"}));
     EXPECT_EQ(readFiles(root_, "").size(), 8u);

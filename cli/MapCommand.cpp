@@ -57,6 +57,12 @@ void buildTreeList(const Options& options, SharedState& state, MainWindowPort& m
     // state in which the user clicks "Раскрыть".
     fsbrowse::enterFolder(options.folder);
     TreeBrowsing browsing;
+    // A folder at or below a hidden one has no item; the tree then selects the nearest folder it shows,
+    // and walking that one would catalogue, and save the page into, a folder nobody asked for.
+    fsbrowse::DirectoryOutline& outline = browsing.DirectoryOutline1;
+    if (outline.reveal(outline.folder()) != outline.selected())
+        throw Error("The folder tree cannot select \"" + options.folder +
+                    "\": it leaves out folders whose names begin with a dot");
     browsing.FileListBox1.setMask(options.mask);
     TerminalTreeWindow treeWindow(!options.quiet && isatty(STDERR_FILENO));
     ExpandTree(state, browsing, treeWindow);

@@ -342,3 +342,20 @@ TEST_F(OrvistaMapTree, FullStructureUnderAMask) {
     EXPECT_EQ(page, expectedPage(shape, entries));
     for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::exists(folder + "/" + target)) << target;
 }
+
+// The folder tree leaves hidden folders out, so it cannot select one: the tree roads refuse such a FOLDER
+// rather than walk the nearest folder it shows and save the page there.
+TEST_F(OrvistaMapTree, AHiddenFolderIsRefusedNotSwappedForItsParent) {
+    fs::create_directories(folder + "/.hidden/deeper");
+    for (const std::string sub : {"/.hidden", "/.hidden/deeper"}) {
+        for (const char* road : {"tree", "tree-files"}) {
+            SCOPED_TRACE(std::string(road) + " " + sub);
+            const Outcome run = runMap({"--list", road, folder + sub}, dir.path());
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "The folder tree cannot select \"" + folder + sub +
+                                   "\": it leaves out folders whose names begin with a dot.\n");
+            EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+            EXPECT_FALSE(fs::exists(folder + sub + "/index_QZ5.htm"));
+        }
+    }
+}

@@ -202,15 +202,14 @@ TEST_F(OrvistaMap, RelativeFolderAndMaskAndStdout) {
     ASSERT_EQ(run.status, 0) << run.err;
     PageShape shape;
     shape.title = "Список директории " + folder;
-    std::vector<Entry> txt, jpg;
+    // The names of both patterns stand in the file list's one order.
+    std::vector<Entry> matching;
     for (const Entry& e : files) {
         const std::string& n = e.name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) txt.push_back(e);
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".jpg") == 0) jpg.push_back(e);
+        if (n.size() > 4 && (n.compare(n.size() - 4, 4, ".txt") == 0 || n.compare(n.size() - 4, 4, ".jpg") == 0))
+            matching.push_back(e);
     }
-    // Each pattern of the mask is listed in turn.
-    txt.insert(txt.end(), jpg.begin(), jpg.end());
-    EXPECT_EQ(run.out, expectedPage(shape, txt));
+    EXPECT_EQ(run.out, expectedPage(shape, matching));
     EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
 }
 

@@ -42,6 +42,9 @@ private:
 };
 
 void buildSimpleList(const Options& options, SharedState& state, MainWindowPort& mainWindow) {
+    // The controls are built on the current directory: built on FOLDER, they never read the directory the
+    // command was started in, which may be huge, or gone.
+    fsbrowse::enterFolder(options.folder);
     MainBrowsing browsing;
     // Opening the folder in the directory list points the file list at it through the window's wiring.
     browsing.DirectoryListBox1.setDirectory(options.folder);

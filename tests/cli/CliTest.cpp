@@ -50,13 +50,15 @@ std::string programPath() {
     return path && *path ? path : ORVISTA_MAP_PATH;
 }
 
-// Runs orvista-map with `args` in `cwd`, standard output and error caught in files.
-Outcome runMap(const std::vector<std::string>& args, const std::string& cwd) {
+// Runs orvista-map with `args` in `cwd`, standard output and error caught in files. With `cwdGone` the
+// command starts in a current directory removed just before it starts.
+Outcome runMap(const std::vector<std::string>& args, const std::string& cwd, bool cwdGone = false) {
     TempDir capture;
     const std::string out = capture.path() + "/out", err = capture.path() + "/err";
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(126);
+        if (cwdGone && rmdir(cwd.c_str()) != 0) _exit(126);
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (o < 0 || e < 0) _exit(126);
@@ -211,6 +213,18 @@ TEST_F(OrvistaMap, RelativeFolderAndMaskAndStdout) {
     }
     EXPECT_EQ(run.out, expectedPage(shape, matching));
     EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+}
+
+// The roads start from FOLDER, not from the directory the command was started in, which may be gone.
+TEST_F(OrvistaMap, EveryRoadRunsFromAStartingDirectoryThatIsGone) {
+    for (const char* road : {"files", "folders", "tree", "tree-files"}) {
+        SCOPED_TRACE(road);
+        const std::string gone = dir.path() + "/gone";
+        fs::create_directory(gone);
+        const Outcome run = runMap({"--list", road, "--stdout", folder}, gone, true);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(orv::toCp1251("<h1>Список директории " + folder + "</h1>")), std::string::npos);
+    }
 }
 
 TEST_F(OrvistaMap, QuickMapOfTheFoldersUnderAnotherName) {

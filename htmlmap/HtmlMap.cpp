@@ -61,7 +61,8 @@ std::int32_t StrToInt(const std::string& text) {
     const auto invalid = [&text] { return Error("'" + text + "' is not a valid integer value"); };
     std::size_t i = 0;
     const std::size_t size = text.size();
-    while (i < size && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+    // Leading blanks are spaces only: a tab or another control character is no blank.
+    while (i < size && text[i] == ' ') ++i;
     bool negative = false;
     if (i < size && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';

@@ -208,14 +208,16 @@ TEST(ColorToHex, TwoUpperCaseDigitsPerComponentRedFirst) {
 
 TEST(StrToInt, ConvertsLikeTheFontSizeBox) {
     const std::vector<std::pair<std::string, std::int32_t>> good = {
-        {"5", 5},          {" 6", 6},       {"\t\n 6", 6},  {"06", 6},      {"$6", 6},          {"+4", 4},
+        {"5", 5},          {" 6", 6},       {"   6", 6},    {"06", 6},      {"$6", 6},          {"+4", 4},
         {"0x6", 6},        {"0X1f", 31},    {"x10", 16},    {"X10", 16},    {"-6", -6},         {"-$A", -10},
         {"0", 0},          {"2147483647", 2147483647},      {"-2147483648", -2147483647 - 1}, {"$7FFFFFFF", 2147483647},
     };
     for (const auto& [text, value] : good) EXPECT_EQ(StrToInt(text), value) << text;
 
     const std::vector<std::string> bad = {"abc", "", "   ", "6 ", "2147483648", "-2147483649", "+", "-", "$",
-                                          "0x", "--6", "+-6", "- 6", "6a", "$G", "1.5", "99999999999999999999"};
+                                          "0x", "--6", "+-6", "- 6", "6a", "$G", "1.5", "99999999999999999999",
+                                          // Blanks are spaces: no other white space or control character.
+                                          "\t6", "\n6", " \t6", "\x01" "6"};
     for (const std::string& text : bad) {
         try {
             StrToInt(text);

@@ -311,6 +311,26 @@ TEST_F(TreeListsTest, StructureListsAfterTheUserChangedTheListUseTheWalksData) {
     }
 }
 
+// The folder structure saves first: when the structure copy cannot be written nothing else changes.
+TEST_F(TreeListsTest, AFolderStructureThatCannotSaveChangesNothing) {
+    auto browsing = browseFrom(docs_);
+    walkDocs(*browsing);
+    const std::string list = state_.MapList.text();
+    const std::string walkBase = state_.BaseFolder.text();
+    std::filesystem::remove_all(at("prog/system"));
+    try {
+        MakeFolderStructure(state_, treeWindow_, mainWindow_);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + systemFile("filetree.txt") + "\". No such file or directory");
+    }
+    EXPECT_EQ(state_.MapList.text(), list);
+    EXPECT_EQ(state_.BaseFolder.text(), walkBase);
+    EXPECT_EQ(mainWindow_.clearCount, 0);
+    EXPECT_EQ(mainWindow_.showCount, 0);
+    EXPECT_TRUE(mainWindow_.commandBoxesEnabled);
+}
+
 TEST_F(TreeListsTest, AMissingFileListFileStopsTheFullStructureAtItsFolder) {
     auto browsing = browseFrom(docs_);
     const long long start = walkDocs(*browsing);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -49,6 +50,33 @@ W* placed(W* widget, const char* name, QRect place)
     widget->setGeometry(place);
     return widget;
 }
+
+// A group box whose caption stands on the frame's top line, as the window was laid out for: the first row
+// of controls begins 16 pixels down, just below that line. Fusion would put the caption above the frame and
+// run the line through that row.
+class CaptionOnFrameGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        constexpr int CaptionLeft = 6;
+        constexpr int CaptionGap = 2;
+        QPainter p(this);
+        const QFontMetrics fm = fontMetrics();
+        const QRect caption(CaptionLeft, 0, fm.horizontalAdvance(title()) + 2 * CaptionGap, fm.height());
+        const int line = caption.center().y();
+        p.save();
+        // The line stops on either side of the caption; whatever colour the window has shows between.
+        p.setClipRegion(QRegion(rect()).subtracted(caption));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRoundedRect(QRectF(rect().adjusted(0, line, -1, -1)).translated(0.5, 0.5), 2, 2);
+        p.restore();
+        style()->drawItemText(&p, caption, Qt::AlignCenter, palette(), isEnabled(), title(), QPalette::WindowText);
+    }
+};
 
 QLabel* label(QWidget* parent, const char* name, const char* text, QRect place)
 {
@@ -187,7 +215,7 @@ void TForm3::buildWindow()
     StringGrid1->setWordWrap(false);
     keepFaceColour(StringGrid1, face);
 
-    GroupBox1 = placed(new QGroupBox(QString::fromUtf8("Другие параметры"), this), "GroupBox1", {16, 8, 225, 425});
+    GroupBox1 = placed(new CaptionOnFrameGroupBox(QString::fromUtf8("Другие параметры"), this), "GroupBox1", {16, 8, 225, 425});
     GroupBox1->setFont(fontOf(GroupFontPixels));
     buildGroupBox();
 

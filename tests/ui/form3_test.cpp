@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "form2_fixture.h"
@@ -66,6 +68,7 @@ private slots:
     void controls_data();
     void controls();
     void designTexts();
+    void groupCaptionOnFrameLine();
     void tabOrder();
     void grid();
     void titleResetOnActivation();
@@ -190,6 +193,37 @@ void Form3Test::designTexts()
     QCOMPARE(Form3->Edit3_Cvet_VLink->text(), QStringLiteral("#FF00FF"));
     QCOMPARE(State->LinkColor.text(), std::string("#0000FF"));
     QCOMPARE(State->VLinkColor.text(), std::string("#FF00FF"));
+}
+
+// The box was laid out for a caption standing on the frame's top line: its first row of controls begins
+// 16 pixels down, so the line has to run above them, through the caption.
+void Form3Test::groupCaptionOnFrameLine()
+{
+    QGroupBox* box = Form3->GroupBox1;
+    QImage image(box->size(), QImage::Format_RGB32);
+    const QColor face = windowColour(Form3);
+    image.fill(face);
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // the box alone, no children
+    auto firstMarkedRow = [&](int left, int right) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = left; x < right; ++x)
+                if (QColor(image.pixel(x, y)) != face)
+                    return y;
+        return -1;
+    };
+    // Right of the caption the first mark from the top is the frame line.
+    const QFontMetrics fm(box->font());
+    const int captionEnd = 8 + fm.horizontalAdvance(box->title()) + 8;
+    QVERIFY(captionEnd < box->width() - 20);
+    const int line = firstMarkedRow(captionEnd, box->width() - 20);
+    QVERIFY2(line >= 0, "no frame line drawn");
+    const int firstControl = std::min({Form3->Label1->y(), Form3->Button1->y()});
+    QVERIFY2(line < firstControl, qPrintable(QStringLiteral("frame line at %1").arg(line)));
+    // The caption's letters begin above the line and reach below it.
+    const int captionTop = firstMarkedRow(4, captionEnd - 8);
+    QVERIFY(captionTop >= 0);
+    QVERIFY2(captionTop < line, qPrintable(QStringLiteral("caption at %1, line at %2").arg(captionTop).arg(line)));
+    QVERIFY(captionTop + fm.ascent() > line);
 }
 
 void Form3Test::tabOrder()

@@ -29,6 +29,8 @@ void showErrorBox(const std::string& message, QWidget* parent)
         parent = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, qs(orv::ApplicationTitle), qs(orv::messageBoxText(message)),
                     QMessageBox::Ok, parent);
+    // The message names files and folders, which may hold anything; it is text, never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 // closes, and the error box itself.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -91,6 +92,10 @@ void StartupTest::errorBox_data()
     QTest::newRow("ends with a quote")
         << "Cannot create file \"/x/filetree.txt\". No such file or directory"
         << "Cannot create file \"/x/filetree.txt\". No such file or directory.";
+    // A name that looks like markup is shown as it is, not rendered.
+    QTest::newRow("markup in a name")
+        << "Cannot create file \"/x/<b>a</b> &lt;1&gt;/index_QZ5.htm\". No such file or directory"
+        << "Cannot create file \"/x/<b>a</b> &lt;1&gt;/index_QZ5.htm\". No such file or directory.";
 }
 
 void StartupTest::errorBox()
@@ -99,6 +104,7 @@ void StartupTest::errorBox()
     QFETCH(QString, shown);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
     QMessageBox::StandardButtons buttons;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -107,6 +113,8 @@ void StartupTest::errorBox()
         icon = box->icon();
         title = box->windowTitle();
         text = box->text();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            format = label->textFormat();
         buttons = box->standardButtons();
         box->button(QMessageBox::Ok)->click();
     });
@@ -115,6 +123,7 @@ void StartupTest::errorBox()
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(title, QString::fromUtf8(orv::ApplicationTitle));
     QCOMPARE(text, shown);
+    QCOMPARE(format, Qt::PlainText);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 

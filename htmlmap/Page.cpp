@@ -76,12 +76,21 @@ std::size_t grownLength(std::string_view text, const unsigned char (&growth)[256
     return length;
 }
 
-std::size_t linkTargetLength(std::string_view target) { return grownLength(target, byteGrowth().link); }
+// A link is relative to the folder the page is saved in. A line with a leading "/" (the files of a walked
+// volume root, "/boot.ini") would otherwise point at the root of the whole file system, which is the page's
+// folder only when the walked root is "/" itself: a disc mounted at /media/usb would get dead links.
+std::string_view relativePart(std::string_view target) {
+    const std::size_t first = target.find_first_not_of('/');
+    return first == std::string_view::npos ? std::string_view() : target.substr(first);
+}
+
+std::size_t linkTargetLength(std::string_view target) { return grownLength(relativePart(target), byteGrowth().link); }
 
 std::size_t escapedHtmlLength(std::string_view text) { return grownLength(text, byteGrowth().html); }
 
 // The writers put their text at `out`, which has room for it (the lengths above), and return its end.
 char* writeLinkTarget(char* out, std::string_view target) {
+    target = relativePart(target);
     static const char hex[] = "0123456789ABCDEF";
     const unsigned char* link = byteGrowth().link;
     for (char ch : target) {

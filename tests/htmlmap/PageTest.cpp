@@ -170,6 +170,10 @@ TEST(LinkTarget, PercentEncodesAllButUnreservedAndSlash) {
         {"日本.txt", "%E6%97%A5%E6%9C%AC.txt"},
         {"a\\b:c", "a%5Cb%3Ac"},
         {"&#65;", "%26%2365%3B"},
+        // The files of a walked volume root stand as "/name": the link stays inside the page's folder.
+        {"/boot.ini", "boot.ini"},
+        {"//a/b", "a/b"},
+        {"/", ""},
     };
     for (const auto& [name, encoded] : cases) EXPECT_EQ(encodeLinkTarget(name), encoded) << name;
 }

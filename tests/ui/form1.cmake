@@ -14,3 +14,8 @@ add_executable(form1_bench_memo form1_bench_memo.cpp)
 target_link_libraries(form1_bench_memo PRIVATE orv_ui Qt6::Widgets)
 orvista_system_folder(form1_bench_memo)
 orvista_add_qttest(qtviews_test SOURCES qtviews_test.cpp LIBS orv_ui)
+
+# Started in a folder removed meanwhile, the program still comes up (and is still running when stopped).
+add_test(NAME startup_in_removed_folder
+  COMMAND sh -c "d=$(mktemp -d) && cd \"$d\" && rmdir \"$d\" && QT_QPA_PLATFORM=offscreen timeout 3 \"$1\"; [ $? -eq 124 ]"
+          sh $<TARGET_FILE:orvista>)

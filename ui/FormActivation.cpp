@@ -71,12 +71,21 @@ bool isNewActivation(QWidget* window)
     return w->lastWasNew;
 }
 
-bool showAndWaitForActivation(QWidget* window, int timeoutMs)
+void bringForward(QWidget* window)
 {
-    install();
+    // Raised and activated while minimised, a window would stay out of sight: the command that shows it
+    // would seem to do nothing.
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool showAndWaitForActivation(QWidget* window, int timeoutMs)
+{
+    install();
+    bringForward(window);
     QElapsedTimer waited;
     waited.start();
     while (!window->isActiveWindow() && waited.elapsed() < timeoutMs) {

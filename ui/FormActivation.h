@@ -18,9 +18,12 @@ void install();
 // program's active window, so that its activation handler is to run.
 bool isNewActivation(QWidget* window);
 
-// Shows the window, brings it forward and asks for it to be activated; waits a short while for the window
-// system to activate it (the activation handler then runs from the event). Returns false when no activation
-// came: without a window manager nothing activates by itself.
+// Shows the window, restores it if the user minimised it, brings it forward and asks for it to be activated.
+void bringForward(QWidget* window);
+
+// Brings the window forward as bringForward() does, then waits a short while for the window system to
+// activate it (the activation handler then runs from the event). Returns false when no activation came:
+// without a window manager nothing activates by itself.
 bool showAndWaitForActivation(QWidget* window, int timeoutMs = 500);
 
 }  // namespace FormActivation

@@ -494,7 +494,7 @@ void TForm1::turnToPage(int page)
 
 void TForm1::showWindow()
 {
-    if (isVisible() && isActiveWindow()) {
+    if (isVisible() && isActiveWindow() && !isMinimized()) {
         // Already in front: no activation follows.
         raise();
         return;
@@ -502,9 +502,7 @@ void TForm1::showWindow()
     awaitingActivation_ = true;
     pendingPage_ = -1;
     shownAt_.start();
-    show();
-    raise();
-    activateWindow();
+    FormActivation::bringForward(this);
 }
 
 bool TForm1::event(QEvent* event)

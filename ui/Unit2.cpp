@@ -209,12 +209,7 @@ void TForm2::wireEvents()
     Gauge2->onChanged = [this] { keepPainted(); };
 }
 
-void TForm2::showAndActivate()
-{
-    show();
-    raise();
-    activateWindow();
-}
+void TForm2::showAndActivate() { FormActivation::bringForward(this); }
 
 orv::TreeWindowPort& TForm2::treePort() { return *port_; }
 

@@ -108,7 +108,7 @@ public:
 
     void showWindow() override
     {
-        if (form_.isVisible() && form_.isActiveWindow()) {
+        if (form_.isVisible() && form_.isActiveWindow() && !form_.isMinimized()) {
             // Already the active window: brought forward, it does not become active again.
             form_.raise();
             return;

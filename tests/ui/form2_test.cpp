@@ -142,6 +142,7 @@ private slots:
     void keys();
     void selectingMovesFileList();
     void closeOnlyHides();
+    void minimisedWindowsComeBack();
     void screenshot();
 
 private:
@@ -502,6 +503,34 @@ void Form2Test::closeOnlyHides()
     QVERIFY(!Form2->isVisible());
     QCOMPARE(outline().selected(), itemOf(fx->cat));
     QVERIFY(Form1->isVisible());
+}
+
+// A window the user minimised is brought back when an operation shows it: the full-tree window by
+// "Сформировать полный список...", the parameters window by "Параметры", the main window by a structure
+// command. Left minimised, the command would seem to do nothing.
+void Form2Test::minimisedWindowsComeBack()
+{
+    showForm2();
+    Form2->showMinimized();
+    QVERIFY(Form2->isMinimized());
+    Form1->CheckBox3->click();
+    QVERIFY(!Form2->isMinimized());
+    QVERIFY(Form2->isVisible());
+
+    State->MapList.setText("a\r\n");
+    Form1->Button5Click();
+    QVERIFY(Form3->isVisible());
+    Form3->showMinimized();
+    QVERIFY(Form3->isMinimized());
+    Form1->Button5Click();
+    QVERIFY(!Form3->isMinimized());
+
+    Form1->showMinimized();
+    QVERIFY(Form1->isMinimized());
+    Form1->mainPort().showWindow();
+    QVERIFY(!Form1->isMinimized());
+    QVERIFY(Form1->isVisible());
+    QVERIFY(fx->errors.empty());
 }
 
 // Not a check: with ORVISTA_SCREENSHOTS=<folder> set, saves the window as the user sees it after a walk.

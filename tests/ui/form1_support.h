@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/Frame.h"
+#include "windows_fixture.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Shell.h"
@@ -28,62 +29,27 @@
 
 namespace form1test {
 
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using uitest::readFile;
+using uitest::writeFile;
 
 // <root>/cat: a.txt b.htm c.jpg д.txt, folders sub1 (with inner.txt) and sub2;
 // <root>/prog/: the program folder the operations see, with its system/ folder and a help.htm.
 // The windows are built with <root>/cat as the current directory, Form1 shown and active.
-class Fixture {
+class Fixture : public uitest::WindowsFixture {
 public:
     Fixture()
+        : WindowsFixture(
+              [](const std::string& cat, const std::string& prog) {
+                  std::filesystem::create_directories(cat + "/sub1");
+                  std::filesystem::create_directories(cat + "/sub2");
+                  for (const char* name : {"b.htm", "a.txt", "c.jpg", "д.txt"})
+                      writeFile(cat + "/" + name, "x");
+                  writeFile(cat + "/sub1/inner.txt", "x");
+                  writeFile(prog + "help.htm", "<html></html>");
+              },
+              true)
     {
-        saved_ = std::filesystem::current_path();
-        root = QDir(tmp_.path()).canonicalPath().toStdString();
-        cat = root + "/cat";
-        prog = root + "/prog/";
-        std::filesystem::create_directories(cat + "/sub1");
-        std::filesystem::create_directories(cat + "/sub2");
-        std::filesystem::create_directories(prog + "system");
-        for (const char* name : {"b.htm", "a.txt", "c.jpg", "д.txt"})
-            writeFile(cat + "/" + name, "x");
-        writeFile(cat + "/sub1/inner.txt", "x");
-        writeFile(prog + "help.htm", "<html></html>");
-        std::filesystem::current_path(cat);
-        orv::overrideProgramFolderForTests(prog);
-        ErrorBoxHook = [this](const std::string& message) { errors.push_back(message); };
-        OpenDocumentHook = [this](const std::string& path) { opened.push_back(path); };
-        CreateForms();
-        Form1->show();
-        QApplication::setActiveWindow(Form1);
     }
-    ~Fixture()
-    {
-        DestroyForms();
-        ErrorBoxHook = nullptr;
-        OpenDocumentHook = nullptr;
-        orv::overrideProgramFolderForTests("");
-        std::filesystem::current_path(saved_);
-    }
-    Fixture(const Fixture&) = delete;
-    Fixture& operator=(const Fixture&) = delete;
-
-    std::string root, cat, prog;
-    std::vector<std::string> errors;
-    std::vector<std::string> opened;
-
-private:
-    QTemporaryDir tmp_;
-    std::filesystem::path saved_;
 };
 
 // Click a control as the user would: its page in front first.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Frame.h"
+#include "windows_fixture.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Unit1.h"
@@ -21,54 +22,25 @@
 
 namespace form23test {
 
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using uitest::writeFile;
 
 // <root>/cat: readme.txt, a/ (1.jpg, x/), b/ (2.jpg, 3.htm), .git/ (left out of the tree);
 // <root>/prog/: the program folder the operations see, with system/ unless told otherwise.
 // The windows are built with <root>/cat as the current directory, so the folder tree starts on cat,
 // selected and unread; Form1 is shown and active.
-class Fixture {
+class Fixture : public uitest::WindowsFixture {
 public:
     explicit Fixture(bool systemFolder = true)
+        : WindowsFixture(
+              [](const std::string& cat, const std::string&) {
+                  for (const char* folder : {"/a/x", "/b", "/.git"})
+                      std::filesystem::create_directories(cat + folder);
+                  for (const char* file : {"/readme.txt", "/a/1.jpg", "/b/2.jpg", "/b/3.htm"})
+                      writeFile(cat + file, "x");
+              },
+              systemFolder)
     {
-        saved_ = std::filesystem::current_path();
-        root = QDir(tmp_.path()).canonicalPath().toStdString();
-        cat = root + "/cat";
-        prog = root + "/prog/";
-        for (const char* folder : {"/a/x", "/b", "/.git"})
-            std::filesystem::create_directories(cat + folder);
-        std::filesystem::create_directories(prog);
-        if (systemFolder)
-            std::filesystem::create_directories(prog + "system");
-        for (const char* file : {"/readme.txt", "/a/1.jpg", "/b/2.jpg", "/b/3.htm"})
-            writeFile(cat + file, "x");
-        std::filesystem::current_path(cat);
-        orv::overrideProgramFolderForTests(prog);
-        ErrorBoxHook = [this](const std::string& message) { errors.push_back(message); };
-        CreateForms();
-        Form1->show();
-        QApplication::setActiveWindow(Form1);
     }
-    ~Fixture()
-    {
-        DestroyForms();
-        ErrorBoxHook = nullptr;
-        orv::overrideProgramFolderForTests("");
-        std::filesystem::current_path(saved_);
-    }
-    Fixture(const Fixture&) = delete;
-    Fixture& operator=(const Fixture&) = delete;
-
-    std::string root, cat, prog;
-    std::vector<std::string> errors;
-
-private:
-    QTemporaryDir tmp_;
-    std::filesystem::path saved_;
 };
 
 }  // namespace form23test

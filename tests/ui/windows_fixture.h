@@ -1,0 +1,82 @@
+#pragma once
+
+// The three windows built over a small real catalogue, with the error box and the desktop's document opening
+// replaced by hooks that record instead of blocking or starting applications.
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/Frame.h"
+#include "ui/ErrorBox.h"
+#include "ui/Forms.h"
+#include "ui/Shell.h"
+#include "ui/Unit1.h"
+
+namespace uitest {
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// <root>/cat is the catalogue, filled by `fill` before the windows exist (they read the current directory
+// when built); <root>/prog/ is the program folder the operations see, with a system/ folder when asked.
+// The windows are built with <root>/cat as the current directory, Form1 shown and active.
+class WindowsFixture {
+public:
+    WindowsFixture(const std::function<void(const std::string& cat, const std::string& prog)>& fill,
+                   bool systemFolder)
+    {
+        saved_ = std::filesystem::current_path();
+        root = QDir(tmp_.path()).canonicalPath().toStdString();
+        cat = root + "/cat";
+        prog = root + "/prog/";
+        std::filesystem::create_directories(cat);
+        std::filesystem::create_directories(prog);
+        if (systemFolder)
+            std::filesystem::create_directories(prog + "system");
+        fill(cat, prog);
+        std::filesystem::current_path(cat);
+        orv::overrideProgramFolderForTests(prog);
+        ErrorBoxHook = [this](const std::string& message) { errors.push_back(message); };
+        OpenDocumentHook = [this](const std::string& path) { opened.push_back(path); };
+        CreateForms();
+        Form1->show();
+        QApplication::setActiveWindow(Form1);
+    }
+    ~WindowsFixture()
+    {
+        DestroyForms();
+        ErrorBoxHook = nullptr;
+        OpenDocumentHook = nullptr;
+        orv::overrideProgramFolderForTests("");
+        std::filesystem::current_path(saved_);
+    }
+    WindowsFixture(const WindowsFixture&) = delete;
+    WindowsFixture& operator=(const WindowsFixture&) = delete;
+
+    std::string root, cat, prog;
+    std::vector<std::string> errors;
+    std::vector<std::string> opened;
+
+private:
+    QTemporaryDir tmp_;
+    std::filesystem::path saved_;
+};
+
+}  // namespace uitest

@@ -17,8 +17,7 @@ int main(int argc, char* argv[])
     // Started in a folder that has since been removed: the browsing controls open the current directory,
     // so the program starts in the home folder instead (the root when there is none) rather than failing.
     std::error_code noCurrentDirectory;
-    std::filesystem::current_path(noCurrentDirectory);
-    if (noCurrentDirectory) {
+    if (std::filesystem::current_path(noCurrentDirectory).empty() || noCurrentDirectory) {
         const char* home = std::getenv("HOME");
         if (!home || ::chdir(home) != 0)
             (void)::chdir("/");

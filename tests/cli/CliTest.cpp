@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app/Cp1251.h"
+#include "tests/support/Url.h"
 
 namespace fs = std::filesystem;
+using orvtest::percentDecode;
 
 namespace {
 
@@ -79,19 +81,6 @@ Outcome runMap(const std::vector<std::string>& args, const std::string& cwd, boo
     run.out = readBytes(out);
     run.err = readBytes(err);
     return run;
-}
-
-std::string percentDecode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 void touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }

@@ -22,16 +22,6 @@ Names componentsOf(const std::string& path) {
     return parts;
 }
 
-template <typename Fn>
-std::string messageOf(Fn fn) {
-    try {
-        fn();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 using DirectoryList = TempFolderTest;
 
 TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {

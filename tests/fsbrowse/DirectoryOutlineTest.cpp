@@ -16,16 +16,6 @@ namespace orv::fsbrowse::test {
 
 namespace {
 
-template <typename Fn>
-std::string messageOf(Fn fn) {
-    try {
-        fn();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 class Recorder : public OutlineListener {
 public:
     void beginInsertChildren(OutlineItem& parent, int count) override {

@@ -12,7 +12,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/Error.h"
+
 namespace orv::fsbrowse::test {
+
+// The message of the orv::Error that fn throws, or "(no error)".
+template <typename Fn>
+std::string messageOf(Fn fn) {
+    try {
+        fn();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
 
 // A fresh folder under the system's temporary folder, removed afterwards; the current directory is put
 // back as it was.

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "htmlmap/Page.h"
+#include "tests/support/Url.h"
 
 using namespace orv;
+
+using orvtest::percentDecode;
 
 namespace {
 
@@ -32,20 +35,6 @@ std::vector<std::string> quickHeader(const std::string& folder) {
 
 const std::vector<std::string> QuickTail = {"", "", "</body>", "</html>", "", ""};
 const std::vector<std::string> ParamsTail = {"", "", "</body>", "</html>", "", "", ""};
-
-// Percent-decoding of a link target, as a browser resolves it.
-std::string percentDecode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 std::string htmlUnescape(std::string text) {
     const std::vector<std::pair<std::string, std::string>> refs = {

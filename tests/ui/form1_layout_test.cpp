@@ -26,8 +26,7 @@ private slots:
     // The tests move the current directory: a relative screenshot folder is taken from where they start.
     void initTestCase()
     {
-        if (qEnvironmentVariableIsSet("ORVISTA_SCREENSHOTS"))
-            shotFolder = QDir(qEnvironmentVariable("ORVISTA_SCREENSHOTS")).absolutePath();
+        shotFolder = uitest::screenshotFolder();
     }
     void init() { fx = std::make_unique<Fixture>(); }
     void cleanup() { fx.reset(); }

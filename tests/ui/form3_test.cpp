@@ -57,9 +57,7 @@ private slots:
     // A relative screenshot folder is taken from where the test starts, before any fixture moves away.
     void initTestCase()
     {
-        const QString folder = qEnvironmentVariable("ORVISTA_SCREENSHOTS");
-        if (!folder.isEmpty())
-            screenshots = QDir::current().absoluteFilePath(folder);
+        screenshots = uitest::screenshotFolder();
     }
     void init() { fx = std::make_unique<Fixture>(); }
     void cleanup() { fx.reset(); }

@@ -34,6 +34,14 @@ inline std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The folder named by ORVISTA_SCREENSHOTS, made absolute against where the test starts (before any fixture
+// moves the current directory away); empty when it is not set.
+inline QString screenshotFolder()
+{
+    const QString folder = qEnvironmentVariable("ORVISTA_SCREENSHOTS");
+    return folder.isEmpty() ? QString() : QDir::current().absoluteFilePath(folder);
+}
+
 // <root>/cat is the catalogue, filled by `fill` before the windows exist (they read the current directory
 // when built); <root>/prog/ is the program folder the operations see, with a system/ folder when asked.
 // The windows are built with <root>/cat as the current directory, Form1 shown and active.

@@ -1,9 +1,7 @@
 #include "app/Error.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "app/Frame.h"
+#include "app/Platform.h"
 
 namespace orv {
 
@@ -12,33 +10,6 @@ namespace {
 std::string fileMessage(const char* what, const std::string& path, int err)
 {
     return std::string(what) + " \"" + absoluteName(path) + "\". " + systemReason(err);
-}
-
-// The codes the class library's I/O errors carry, as the user has always seen them.
-int inOutCode(int err)
-{
-    switch (err) {
-    case ENOENT:
-        return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case EINVAL:
-        return 3;
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return 5;
-    case ENOSPC:
-#if defined(EDQUOT)
-    case EDQUOT:
-#endif
-        return 101;
-    default:
-        return 0;
-    }
 }
 
 }  // namespace
@@ -81,15 +52,15 @@ Error inOutError(int code)
 
 Error ioError(int err)
 {
-    // An errno without a class-library code is shown by its own number: passing it through inOutError
-    // would let ENETDOWN (100) read "Read beyond end of file".
-    const int code = inOutCode(err);
+    // A system code without a class-library code is shown by its own number: passing it through
+    // inOutError would let ENETDOWN (100) read "Read beyond end of file".
+    const int code = platform::inOutCode(err);
     return code != 0 ? inOutError(code) : Error("I/O error " + std::to_string(err));
 }
 
 std::string systemReason(int err)
 {
-    std::string reason = std::strerror(err);
+    std::string reason = platform::systemMessage(err);
     while (!reason.empty()) {
         const char c = reason.back();
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '.')

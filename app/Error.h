@@ -13,7 +13,8 @@ public:
 };
 
 // "Cannot create file "<path>". <reason>"; the path is made absolute against the current directory and the
-// reason is strerror(err) without trailing blanks, line breaks and periods.
+// reason is the system's description of the error code (errno on POSIX, GetLastError() on Windows) without
+// trailing blanks, line breaks and periods.
 Error cannotCreateFile(const std::string& path, int err);
 // "Cannot open file "<path>". <reason>", filled the same way.
 Error cannotOpenFile(const std::string& path, int err);
@@ -21,15 +22,17 @@ Error cannotOpenFile(const std::string& path, int err);
 Error streamWriteError();
 // "Stream read error": a file that opened but could not be read to its end.
 Error streamReadError();
-// The message of the line-by-line write and of entering a folder, chosen by errno:
-// ENOENT "File not found"; ENOTDIR, ENAMETOOLONG, EINVAL "Invalid filename"; EMFILE, ENFILE "Too many open
-// files"; EACCES, EPERM, EROFS "File access denied"; ENOSPC, EDQUOT "Disk full"; any other "I/O error <errno>".
+// The message of the line-by-line write and of entering a folder, chosen by the system's error code
+// (platform::inOutCode): on POSIX ENOENT "File not found"; ENOTDIR, ENAMETOOLONG, EINVAL "Invalid filename";
+// EMFILE, ENFILE "Too many open files"; EACCES, EPERM, EROFS "File access denied"; ENOSPC, EDQUOT "Disk
+// full"; on Windows the codes 2 to 5 are the class library's own and a full disk is "Disk full"; any other
+// code gives "I/O error <code>".
 Error ioError(int err);
 // The class library's message for its own I/O error code: 2 "File not found", 3 "Invalid filename", 4 "Too
 // many open files", 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full", 106 "Invalid
-// numeric input", any other "I/O error <code>". ioError maps errno onto these codes.
+// numeric input", any other "I/O error <code>". ioError maps the system's codes onto these.
 Error inOutError(int code);
-// The system's description of err without trailing blanks, line breaks and periods.
+// The system's description of an error code without trailing blanks, line breaks and periods.
 std::string systemReason(int err);
 
 // The text the message box shows: "." appended when the message's last character has a higher code than "."

@@ -1,0 +1,60 @@
+#pragma once
+
+// What differs between the systems the program runs on. Each system has its own implementation of these
+// functions (PlatformPosix.cpp, PlatformWindows.cpp) and the build compiles the one for its target; the rest
+// of the program asks here instead of testing which system it is on. Texts are UTF-8 on every system.
+
+#include <string>
+#include <string_view>
+
+namespace orv::platform {
+
+// --- Path texts ------------------------------------------------------------------------------------------
+
+// The separator the program writes itself between folder names: "\" on Windows, "/" elsewhere.
+extern const char Separator;
+// Every character the system takes as a separator: "\" and "/" on Windows, "/" elsewhere.
+bool isSeparator(char c);
+// True when `path` does not depend on the current directory: "/x" on POSIX, "c:\x" or "\\server\share" on
+// Windows.
+bool isAbsolute(std::string_view path);
+// Whether two paths (or drive roots) name the same folder by their text: case ignored on Windows, where
+// the file system ignores it, byte for byte elsewhere.
+bool samePath(std::string_view a, std::string_view b);
+// A name or path as the folder tree shows it: lowercased on Windows; kept as on disk elsewhere, where the
+// file system is case-sensitive and a lowercased path would not exist.
+std::string treeText(std::string_view text);
+// The root the full-tree window's activation moves to: drive C on Windows, "/" elsewhere.
+std::string firstRoot();
+// `path` made absolute against the current directory, "." and ".." taken by name, separators in the
+// system's own form, without a final separator unless the path is a root ("/", "C:\").
+std::string absolutePath(const std::string& path);
+
+// --- The process -----------------------------------------------------------------------------------------
+
+// The running executable's full name as the system reports it for this process, never from the command
+// line; "" when the system does not tell.
+std::string executableFile();
+// The folder part of an executable's full name, with its final separator: cut after the last separator,
+// or on Windows after the last "\" or ":" ("c:prog.exe" gives "c:").
+std::string folderOfFile(const std::string& fileName);
+// The process's current directory, without a final separator unless it is a root; "" when it is gone.
+std::string currentDirectory();
+// Makes `path` the current directory: 0, or the system's error code (see lastError).
+int changeDirectory(const std::string& path);
+// The user's home folder, "" when there is none.
+std::string homeFolder();
+
+// --- Errors ----------------------------------------------------------------------------------------------
+
+// Error codes are the system's own: errno on POSIX, GetLastError() on Windows.
+// The calling thread's last error code.
+int lastError();
+// The system's description of an error code, as it gives it.
+std::string systemMessage(int code);
+// The class library's I/O error code (2 "File not found", 3 "Invalid filename", 4 "Too many open files",
+// 5 "File access denied", 101 "Disk full") that a system error code stands for; 0 when none does, and the
+// message then names the system's code itself.
+int inOutCode(int code);
+
+}  // namespace orv::platform

@@ -1,0 +1,145 @@
+// The POSIX side of the platform seam (Linux first): "/" is the one separator and the only root, names are
+// bytes compared as they stand, error codes are errno values.
+
+#include "app/Platform.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace orv::platform {
+
+const char Separator = '/';
+
+bool isSeparator(char c) { return c == '/'; }
+
+bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+bool samePath(std::string_view a, std::string_view b) { return a == b; }
+
+std::string treeText(std::string_view text) { return std::string(text); }
+
+std::string firstRoot() { return "/"; }
+
+namespace {
+
+// An absolute path already in its normal form: no empty, "." or ".." component and no final "/". The
+// controls pass such paths almost always, a walk twice per folder; they need no parsing.
+bool isNormalAbsolute(std::string_view path)
+{
+    if (path.empty() || path.front() != '/')
+        return false;
+    if (path.size() == 1)
+        return true;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string absolutePath(const std::string& path)
+{
+    if (isNormalAbsolute(path))
+        return path;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
+    if (ec)
+        p = std::filesystem::path(path);
+    std::string text = p.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    // A path beginning with "//" names the same folder as with one "/" on Linux.
+    while (text.size() > 1 && text[0] == '/' && text[1] == '/')
+        text.erase(0, 1);
+    return text;
+}
+
+std::string executableFile()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            break;
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string folderOfFile(const std::string& fileName)
+{
+    // Cutting after the last "/" keeps the folder also when the file was replaced while running and the
+    // system reports its name with " (deleted)" after it.
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+std::string currentDirectory()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr)
+            return std::string(buffer.data());
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? std::string(home) : std::string();
+}
+
+int lastError() { return errno; }
+
+std::string systemMessage(int code) { return std::strerror(code); }
+
+int inOutCode(int code)
+{
+    switch (code) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return 5;
+    case ENOSPC:
+#if defined(EDQUOT)
+    case EDQUOT:
+#endif
+        return 101;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace orv::platform

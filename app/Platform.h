@@ -4,8 +4,10 @@
 // functions (PlatformPosix.cpp, PlatformWindows.cpp) and the build compiles the one for its target; the rest
 // of the program asks here instead of testing which system it is on. Texts are UTF-8 on every system.
 
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv::platform {
 
@@ -44,6 +46,17 @@ std::string currentDirectory();
 int changeDirectory(const std::string& path);
 // The user's home folder, "" when there is none.
 std::string homeFolder();
+
+// The program's arguments after its name, as UTF-8: on Windows read from the wide command line, whatever
+// the ANSI code page could hold; elsewhere argv as it stands.
+std::vector<std::string> commandArguments(int argc, char** argv);
+// Standard output passes bytes as they are: on Windows no CR goes in before each LF.
+void setBinaryStandardOutput();
+// True when the stream is a terminal (a console on Windows).
+bool isTerminal(std::FILE* stream);
+// Writes UTF-8 text to a standard stream: a Windows console gets it as wide characters, so that it shows
+// whatever the console's code page; a file, a pipe and every POSIX stream get the UTF-8 bytes.
+void writeText(std::FILE* stream, std::string_view text);
 
 // --- Errors ----------------------------------------------------------------------------------------------
 

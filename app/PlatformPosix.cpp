@@ -112,6 +112,17 @@ std::string homeFolder()
     return home != nullptr ? std::string(home) : std::string();
 }
 
+std::vector<std::string> commandArguments(int argc, char** argv)
+{
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+void setBinaryStandardOutput() {}
+
+bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+
+void writeText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
 int lastError() { return errno; }
 
 std::string systemMessage(int code) { return std::strerror(code); }

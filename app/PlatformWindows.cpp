@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
 #include <vector>
 
 #include "app/WideText.h"
@@ -133,6 +137,45 @@ std::string homeFolder()
     return narrow(filled([](wchar_t* buffer, DWORD size) {
         return ::GetEnvironmentVariableW(L"USERPROFILE", buffer, size);
     }));
+}
+
+std::vector<std::string> commandArguments(int, char**)
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (list == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(narrow(list[i]));
+    ::LocalFree(list);
+    return arguments;
+}
+
+void setBinaryStandardOutput()
+{
+    std::fflush(stdout);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+}
+
+bool isTerminal(std::FILE* stream)
+{
+    DWORD mode = 0;
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+void writeText(std::FILE* stream, std::string_view text)
+{
+    if (!isTerminal(stream)) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        return;
+    }
+    std::fflush(stream);
+    const std::wstring w = wide(text);
+    DWORD written = 0;
+    ::WriteConsoleW(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream))), w.data(),
+                    static_cast<DWORD>(w.size()), &written, nullptr);
 }
 
 int lastError() { return static_cast<int>(::GetLastError()); }

@@ -1,13 +1,12 @@
 #include "cli/MapCommand.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "app/Cp1251.h"
 #include "app/Error.h"
 #include "app/Frame.h"
+#include "app/Platform.h"
 #include "app/SharedState.h"
 #include "cli/TerminalGauge.h"
 #include "fsbrowse/Names.h"
@@ -67,7 +66,7 @@ void buildTreeList(const Options& options, SharedState& state, MainWindowPort& m
         throw Error("The folder tree cannot select \"" + options.folder +
                     "\": it leaves out folders whose names begin with a dot");
     browsing.FileListBox1.setMask(options.mask);
-    TerminalTreeWindow treeWindow(!options.quiet && isatty(STDERR_FILENO));
+    TerminalTreeWindow treeWindow(!options.quiet && platform::isTerminal(stderr));
     ExpandTree(state, browsing, treeWindow);
     treeWindow.finish();
     if (options.road == Road::Tree)
@@ -105,6 +104,8 @@ void buildParameterisedMap(const Options& options, SharedState& state, MainWindo
 
 // The page goes out a slice at a time, as SaveMap writes it, never converted whole.
 void writeToStdout(std::string_view viewText) {
+    // The page's own CR LF, byte for byte: a text-mode stream would make every LF CR LF again.
+    platform::setBinaryStandardOutput();
     toCp1251InSlices(viewText, [](std::string_view bytes) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw streamWriteError();
     });

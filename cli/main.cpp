@@ -4,27 +4,30 @@
 #include <vector>
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "cli/MapCommand.h"
 #include "cli/Options.h"
 
 int main(int argc, char** argv) {
     using namespace orv::cli;
+    using orv::platform::writeText;
     Options options;
     try {
-        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        // Arguments as UTF-8 on every system: on Windows a folder name outside the ANSI code page too.
+        options = parseOptions(orv::platform::commandArguments(argc, argv));
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "orvista-map: %s\n\n%s", e.what(), UsageText);
+        writeText(stderr, std::string("orvista-map: ") + e.what() + "\n\n" + UsageText);
         return 2;
     }
     if (options.help) {
-        std::fputs(UsageText, stdout);
+        writeText(stdout, UsageText);
         return 0;
     }
     try {
         runMapCommand(options);
     } catch (const std::exception& e) {
         // The text the window's message box would show.
-        std::fprintf(stderr, "%s\n", orv::messageBoxText(e.what()).c_str());
+        writeText(stderr, orv::messageBoxText(e.what()) + "\n");
         return 1;
     }
     return 0;

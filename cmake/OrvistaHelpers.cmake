@@ -6,6 +6,14 @@ function(orvista_system_folder target)
     VERBATIM)
 endfunction()
 
+# The environment of every test. A Windows build's tests run under Wine (the toolchain file names it as the
+# emulator) in the build's own prefix, with a Russian locale, which makes Wine's ANSI code page Windows-1251.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(ORVISTA_TEST_ENVIRONMENT "LC_ALL=ru_RU.UTF-8;WINEPREFIX=${PROJECT_BINARY_DIR}/wine;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+else()
+  set(ORVISTA_TEST_ENVIRONMENT "LC_ALL=C.UTF-8")
+endif()
+
 # orvista_add_gtest(NAME src... LIBS lib...): a GoogleTest executable on the core, registered with ctest.
 function(orvista_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
@@ -13,7 +21,7 @@ function(orvista_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   orvista_system_folder(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ORVISTA_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()
 
 # orvista_add_qttest(NAME SOURCES src... LIBS lib...): a Qt Test executable on the offscreen platform.

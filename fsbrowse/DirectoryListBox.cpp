@@ -1,23 +1,23 @@
 #include "fsbrowse/DirectoryListBox.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
 
 namespace orv::fsbrowse {
 
 DirectoryListBox::DirectoryListBox() {
-    const Place here = placeOf(std::filesystem::current_path().string(), "");
+    const Place here = placeOf(currentFolder(), "");
     drive_ = here.drive;
     load(here.folder);
 }
 
 void DirectoryListBox::setDirectory(const std::string& path) {
     const Place place = placeOf(path, drive_);
-    if (place.folder == directory_) return;
+    if (platform::samePath(place.folder, directory_)) return;
     enterFolder(place.folder);
     drive_ = place.drive;
     load(place.folder);
@@ -26,7 +26,7 @@ void DirectoryListBox::setDirectory(const std::string& path) {
 
 void DirectoryListBox::setDrive(const std::string& root) {
     const std::string rootText = asRoot(root);
-    if (rootText == drive_) return;
+    if (platform::samePath(rootText, drive_)) return;
     enterFolder(rootText);
     drive_ = rootText;
     load(rootText);
@@ -43,13 +43,13 @@ std::string DirectoryListBox::entryPath(int index) const {
     if (index <= openIndex_) {
         std::string path = drive_;
         for (int i = 1; i <= index; ++i) {
-            if (i > 1) path += '/';
+            if (i > 1) path += platform::Separator;
             path += entries_[i];
         }
         return path;
     }
     std::string path = directory_;
-    if (path.back() != '/') path += '/';
+    if (!platform::isSeparator(path.back())) path += platform::Separator;
     return path + entries_[index];
 }
 
@@ -64,8 +64,8 @@ void DirectoryListBox::load(const std::string& folder) {
         const std::string below = folder.substr(drive_.size());
         size_t start = 0;
         while (start <= below.size()) {
-            size_t end = below.find('/', start);
-            if (end == std::string::npos) end = below.size();
+            size_t end = start;
+            while (end < below.size() && !platform::isSeparator(below[end])) ++end;
             if (end > start) entries.push_back(below.substr(start, end - start));
             start = end + 1;
         }

@@ -1,9 +1,9 @@
 #include "fsbrowse/DirectoryOutline.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
 
@@ -59,9 +59,9 @@ OutlineItem* preorderNext(OutlineItem* item) {
 }  // namespace
 
 DirectoryOutline::DirectoryOutline() {
-    const Place here = placeOf(std::filesystem::current_path().string(), "");
-    rebuild(here.drive);
-    folder_ = here.folder;
+    const Place here = placeOf(currentFolder(), "");
+    rebuild(platform::treeText(here.drive));
+    folder_ = platform::treeText(here.folder);
     // A current directory below a folder the tree leaves out selects the deepest item on its path.
     OutlineItem* deepest = root_.get();
     OutlineItem* item = walkTo(folder_, &deepest);
@@ -71,21 +71,24 @@ DirectoryOutline::DirectoryOutline() {
 DirectoryOutline::~DirectoryOutline() = default;
 
 void DirectoryOutline::setFolder(const std::string& path) {
-    const Place place = placeOf(path, drive_);
-    if (place.folder == folder_) return;
+    Place place = placeOf(path, drive_);
+    // The tree holds its folder in its own letter case: lowercased on Windows.
+    place.folder = platform::treeText(place.folder);
+    place.drive = platform::treeText(place.drive);
+    if (platform::samePath(place.folder, folder_)) return;
     enterFolder(place.folder);
-    if (place.drive != drive_) {
+    if (!platform::samePath(place.drive, drive_)) {
         setDrive(place.drive);
         return;
     }
     folder_ = place.folder;
-    if (folder_ == drive_) select(*root_);
+    if (platform::samePath(folder_, drive_)) select(*root_);
     if (onChange) onChange();
 }
 
 void DirectoryOutline::setDrive(const std::string& root) {
-    const std::string rootText = asRoot(root);
-    if (rootText == drive_) return;
+    const std::string rootText = platform::treeText(asRoot(root));
+    if (platform::samePath(rootText, drive_)) return;
     enterFolder(rootText);
     rebuild(rootText);
     if (onChange) onChange();
@@ -145,7 +148,7 @@ std::string DirectoryOutline::rawFolderPath(const OutlineItem& item) const {
     for (const OutlineItem* x = &item; x; x = x->parent_) chain.push_back(x);
     std::string path = chain.back()->text_;
     for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
-        path += '/';
+        path += platform::Separator;
         path += (*it)->text_;
     }
     return path;
@@ -212,9 +215,9 @@ void DirectoryOutline::expandBranch(OutlineItem& item) {
 
 OutlineItem* DirectoryOutline::reveal(const std::string& folder) {
     const Place place = placeOf(folder, drive_);
-    if (place.drive != drive_) return nullptr;
+    if (!platform::samePath(place.drive, drive_)) return nullptr;
     OutlineItem* deepest = nullptr;
-    return walkTo(place.folder, &deepest);
+    return walkTo(platform::treeText(place.folder), &deepest);
 }
 
 OutlineItem* DirectoryOutline::walkTo(const std::string& folder, OutlineItem** deepest) {
@@ -224,8 +227,8 @@ OutlineItem* DirectoryOutline::walkTo(const std::string& folder, OutlineItem** d
     const std::string below = folder.substr(drive_.size());
     size_t start = 0;
     while (start < below.size()) {
-        size_t end = below.find('/', start);
-        if (end == std::string::npos) end = below.size();
+        size_t end = start;
+        while (end < below.size() && !platform::isSeparator(below[end])) ++end;
         const std::string name = below.substr(start, end - start);
         start = end + 1;
         if (name.empty()) continue;
@@ -260,6 +263,11 @@ void DirectoryOutline::readChildren(OutlineItem& item) {
     }
     item.dev_ = identity.device;
     item.ino_ = identity.inode;
+    // Names as the tree shows them (lowercased on Windows), in the tree's order of those names. A name with
+    // a leading "." stays out of the tree also where the system does not take it for hidden (Windows).
+    std::erase_if(names, [](const std::string& name) { return !name.empty() && name.front() == '.'; });
+    for (std::string& name : names) name = platform::treeText(name);
+    sortNames(names);
     // A folder that is its own ancestor (through a symbolic link or a bind mount) would repeat forever.
     for (const OutlineItem* a = item.parent_; a; a = a->parent_)
         if (a->dev_ == item.dev_ && a->ino_ == item.ino_) return;

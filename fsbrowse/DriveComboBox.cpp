@@ -1,29 +1,40 @@
 #include "fsbrowse/DriveComboBox.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "app/Platform.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
 
 namespace orv::fsbrowse {
 
 DriveComboBox::DriveComboBox() {
-    drives_ = volumeRoots();
-    drive_ = driveAmong(drives_, placeOf(std::filesystem::current_path().string(), "").folder);
+    drives_ = shownRoots();
+    drive_ = platform::treeText(driveAmong(drives_, placeOf(currentFolder(), "").folder));
 }
 
 void DriveComboBox::setDrive(const std::string& root) {
-    const std::string rootText = asRoot(root);
-    if (rootText == drive_) return;
-    if (std::find(drives_.begin(), drives_.end(), rootText) == drives_.end()) drives_.push_back(rootText);
+    const std::string rootText = platform::treeText(asRoot(root));
+    if (platform::samePath(rootText, drive_)) return;
+    if (!listed(rootText)) drives_.push_back(rootText);
     drive_ = rootText;
     if (onChange) onChange();
 }
 
+// The drive box shows drive letters in lowercase on Windows.
+std::vector<std::string> DriveComboBox::shownRoots() {
+    std::vector<std::string> roots = volumeRoots();
+    for (std::string& root : roots) root = platform::treeText(root);
+    return roots;
+}
+
+bool DriveComboBox::listed(const std::string& root) const {
+    return std::any_of(drives_.begin(), drives_.end(), [&root](const std::string& d) { return platform::samePath(d, root); });
+}
+
 void DriveComboBox::refresh() {
-    drives_ = volumeRoots();
-    if (std::find(drives_.begin(), drives_.end(), drive_) == drives_.end()) drives_.push_back(drive_);
+    drives_ = shownRoots();
+    if (!listed(drive_)) drives_.push_back(drive_);
 }
 
 }  // namespace orv::fsbrowse

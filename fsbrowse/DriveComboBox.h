@@ -23,6 +23,9 @@ public:
     std::function<void()> onChange;
 
 private:
+    static std::vector<std::string> shownRoots();
+    bool listed(const std::string& root) const;
+
     std::vector<std::string> drives_;
     std::string drive_;
 };

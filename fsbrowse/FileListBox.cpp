@@ -1,8 +1,8 @@
 #include "fsbrowse/FileListBox.h"
 
-#include <filesystem>
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
 
@@ -22,13 +22,13 @@ std::vector<std::string> filesOrNone(const std::string& folder, const std::strin
 }  // namespace
 
 FileListBox::FileListBox() {
-    directory_ = placeOf(std::filesystem::current_path().string(), "").folder;
+    directory_ = placeOf(currentFolder(), "").folder;
     items_ = filesOrNone(directory_, mask_);
 }
 
 void FileListBox::setDirectory(const std::string& path) {
     const std::string folder = placeOf(path, "").folder;
-    if (folder == directory_) return;
+    if (platform::samePath(folder, directory_)) return;
     enterFolder(folder);
     directory_ = folder;
     items_ = filesOrNone(directory_, mask_);

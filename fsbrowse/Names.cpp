@@ -12,14 +12,10 @@
 #include <sstream>
 #include <system_error>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "app/Cp1251.h"
 #include "app/Error.h"
+#include "app/Platform.h"
+#include "fsbrowse/FolderListing.h"
 
 namespace fs = std::filesystem;
 
@@ -199,143 +195,6 @@ bool matchesPattern(const std::u32string& foldedName, const Pattern& pattern) {
     return pattern.everyName || globMatch(foldedName, pattern.folded);
 }
 
-// Mount points in /proc/self/mountinfo escape blanks, tabs, new lines and backslashes as "\ooo".
-std::string unescapeMountPath(const std::string& text) {
-    auto octal = [](char c) { return c >= '0' && c <= '7'; };
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) &&
-            octal(text[i + 3])) {
-            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-bool isUserVolume(const std::string& mountPoint) {
-    for (const char* base : {"/media", "/run/media", "/mnt"}) {
-        std::string b = base;
-        if (mountPoint == b || mountPoint.compare(0, b.size() + 1, b + "/") == 0) return true;
-    }
-    return false;
-}
-
-// What kind of entry a listing keeps; anything else (a device, a pipe, a broken link) is in neither list.
-enum class EntryKind { Folder, File, Other };
-
-// The visible entries of one reading of a folder, folders and files apart, each in nameLess order.
-// `error` is the errno of a folder that could not be opened at all; entries whose type cannot be read are
-// left out, and an entry that cannot be read ends the listing, as a failing FindNext does.
-struct Listing {
-    int error = 0;
-    // The opened folder's identity; identityError is the errno when it could not be examined.
-    FolderIdentity identity;
-    int identityError = 0;
-    std::vector<std::string> folders;
-    std::vector<std::string> files;
-};
-
-void keep(Listing& listing, std::string name, EntryKind kind) {
-    if (kind == EntryKind::Folder)
-        listing.folders.push_back(std::move(name));
-    else if (kind == EntryKind::File)
-        listing.files.push_back(std::move(name));
-}
-
-#if defined(__unix__) || defined(__APPLE__)
-
-// A symbolic link counts as what it leads to; a broken one, or one whose target cannot be examined, is none.
-EntryKind kindAt(int folderFd, const char* name) {
-    struct stat st {};
-    if (::fstatat(folderFd, name, &st, 0) != 0) return EntryKind::Other;
-    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
-    if (S_ISREG(st.st_mode)) return EntryKind::File;
-    return EntryKind::Other;
-}
-
-// One pass of readdir: the type comes with each entry on most file systems, so only links and entries of
-// unknown type cost a further look-up.
-Listing readListing(const std::string& folder) {
-    Listing listing;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        listing.error = errno;
-        return listing;
-    }
-    const int fd = ::dirfd(dir);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0)
-        listing.identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-    else
-        listing.identityError = errno;
-    bool first = true;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.
-            if (first && errno != 0) listing.error = errno;
-            break;
-        }
-        const char* name = entry->d_name;
-        if (name[0] == '.') {  // hidden, and "." and ".." with them
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) first = false;
-            continue;
-        }
-        first = false;
-        EntryKind kind = EntryKind::Other;
-        switch (entry->d_type) {
-        case DT_DIR: kind = EntryKind::Folder; break;
-        case DT_REG: kind = EntryKind::File; break;
-        case DT_LNK:
-        case DT_UNKNOWN: kind = kindAt(fd, name); break;
-        default: break;
-        }
-        keep(listing, name, kind);
-    }
-    ::closedir(dir);
-    sortNames(listing.folders);
-    sortNames(listing.files);
-    return listing;
-}
-
-#else
-
-EntryKind kindOf(const fs::directory_entry& entry) {
-    std::error_code ec;
-    if (entry.is_directory(ec)) return EntryKind::Folder;  // follows a symbolic link; a broken one is none
-    if (entry.is_regular_file(ec)) return EntryKind::File;
-    return EntryKind::Other;
-}
-
-Listing readListing(const std::string& folder) {
-    Listing listing;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0)
-        listing.identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-    else
-        listing.identityError = errno;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) {
-        listing.error = ec.value();
-        return listing;
-    }
-    for (fs::directory_iterator end; it != end;) {
-        std::string name = it->path().filename().string();
-        if (!isHiddenName(name)) keep(listing, std::move(name), kindOf(*it));
-        it.increment(ec);
-        if (ec) break;
-    }
-    sortNames(listing.folders);
-    sortNames(listing.files);
-    return listing;
-}
-
-#endif
 
 // The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread.
 struct SharedReading {
@@ -352,7 +211,7 @@ SharedReading& sharedReading() {
 std::shared_ptr<const Listing> listingOf(const std::string& folder) {
     SharedReading& shared = sharedReading();
     // A relative path names another folder once the current directory moves: it is never shared.
-    if (shared.scopes == 0 || folder.empty() || folder.front() != '/')
+    if (shared.scopes == 0 || !platform::isAbsolute(folder))
         return std::make_shared<const Listing>(readListing(folder));
     if (!shared.listing || shared.folder != folder) {
         shared.listing = std::make_shared<const Listing>(readListing(folder));
@@ -383,105 +242,18 @@ bool matchesMask(std::string_view name, std::string_view mask) {
     return false;
 }
 
-namespace {
-
-std::vector<std::string> readVolumeRoots() {
-    std::vector<std::string> roots{"/"};
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        // Fields: mount id, parent id, major:minor, root, mount point, ...
-        std::istringstream fields(line);
-        std::string id, parent, devno, root, mountPoint;
-        if (!(fields >> id >> parent >> devno >> root >> mountPoint)) continue;
-        mountPoint = unescapeMountPath(mountPoint);
-        if (!isUserVolume(mountPoint)) continue;
-        std::string rootText = mountPoint + "/";
-        if (std::find(roots.begin(), roots.end(), rootText) == roots.end()) roots.push_back(rootText);
-    }
-    return roots;
-}
-
-}  // namespace
-
-std::vector<std::string> volumeRoots() {
-    // The controls ask on every change of folder, a walk once per folder: the table is read again only
-    // when the kernel reports a mount or unmount, by a priority event on an open mountinfo.
-    static std::mutex lock;
-    static int watch = -1;
-    static std::vector<std::string> roots;
-    std::lock_guard<std::mutex> guard(lock);
-    bool stale = watch < 0;
-    if (watch < 0) watch = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (watch >= 0 && !stale) {
-        pollfd p{watch, POLLPRI, 0};
-        stale = ::poll(&p, 1, 0) != 0;
-    }
-    if (stale || watch < 0) roots = readVolumeRoots();
-    return roots;
-}
-
-static bool rootContains(const std::string& root, const std::string& absolutePath) {
-    if (absolutePath.compare(0, root.size(), root) == 0) return true;
-    return absolutePath.size() + 1 == root.size() && root.compare(0, absolutePath.size(), absolutePath) == 0;
-}
-
-std::string driveAmong(const std::vector<std::string>& roots, const std::string& absolutePath) {
-    std::string best = "/";
-    for (const std::string& root : roots)
-        if (root.size() > best.size() && rootContains(root, absolutePath)) best = root;
-    return best;
-}
-
-std::string driveOf(const std::string& absolutePath) {
-    return driveAmong(volumeRoots(), absolutePath);
-}
-
-namespace {
-
-// An absolute path already in its normal form: no empty, "." or ".." component and no final "/". The
-// controls pass such paths almost always, a walk twice per folder; they need no parsing.
-bool isNormalAbsolute(std::string_view path) {
-#if defined(__unix__) || defined(__APPLE__)
-    if (path.empty() || path.front() != '/') return false;
-    if (path.size() == 1) return true;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        const std::string_view name = path.substr(start, end - start);
-        if (name.empty() || name == "." || name == "..") return false;
-        start = end + 1;
-    }
-    return true;
-#else
-    (void)path;
-    return false;  // drive letters and both separators: always the general way
-#endif
-}
-
-}  // namespace
-
 std::string absoluteFolder(const std::string& path) {
-    if (isNormalAbsolute(path)) return path;
-    std::error_code ec;
-    fs::path p = fs::absolute(fs::path(path), ec);
-    if (ec) p = fs::path(path);
-    std::string text = p.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    // A path beginning with "//" names the same folder as with one "/" on Linux.
-    while (text.size() > 1 && text[0] == '/' && text[1] == '/') text.erase(0, 1);
-    return text;
+    return platform::absolutePath(path);
 }
 
 std::string asRoot(const std::string& root) {
     std::string text = absoluteFolder(root);
-    if (text.back() != '/') text += '/';
+    if (!platform::isSeparator(text.back())) text += platform::Separator;
     return text;
 }
 
 void enterFolder(const std::string& path) {
-    if (::chdir(path.c_str()) != 0) throw ioError(errno);
+    if (const int error = platform::changeDirectory(path)) throw ioError(error);
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder) {

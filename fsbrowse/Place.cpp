@@ -1,7 +1,11 @@
 #include "fsbrowse/Place.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "app/Frame.h"
+#include "app/Platform.h"
 #include "fsbrowse/Names.h"
 
 namespace orv::fsbrowse {
@@ -13,8 +17,16 @@ Place placeOf(const std::string& path, const std::string& extraRoot) {
     Place place;
     place.folder = absoluteFolder(path);
     place.drive = driveAmong(roots, place.folder);
-    if (place.folder + "/" == place.drive) place.folder = place.drive;
+    if (platform::samePath(place.folder + platform::Separator, place.drive)) place.folder = place.drive;
     return place;
+}
+
+std::string currentFolder() {
+    std::string folder = currentDirectory();
+    if (folder.empty())
+        throw std::filesystem::filesystem_error("The current directory is gone",
+                                                std::make_error_code(std::errc::no_such_file_or_directory));
+    return folder;
 }
 
 }  // namespace orv::fsbrowse

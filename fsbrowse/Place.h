@@ -16,4 +16,8 @@ struct Place {
 // volume roots; empty for none.
 Place placeOf(const std::string& path, const std::string& extraRoot);
 
+// The current directory the controls are built on. Throws std::filesystem::filesystem_error when it is
+// gone: a control cannot be built on a folder that no longer exists.
+std::string currentFolder();
+
 }  // namespace orv::fsbrowse

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/Frame.h"
+#include "app/Platform.h"
 
 namespace orv {
 
@@ -57,7 +58,7 @@ struct ByteGrowth {
     unsigned char both[256] = {};
     ByteGrowth() {
         for (int c = 0; c < 256; ++c) {
-            link[c] = (isUnreserved(static_cast<unsigned char>(c)) || c == '/') ? 0 : 2;
+            link[c] = (isUnreserved(static_cast<unsigned char>(c)) || platform::isSeparator(static_cast<char>(c))) ? 0 : 2;
             const std::size_t entity = htmlEntity(static_cast<char>(c)).size();
             html[c] = static_cast<unsigned char>(entity == 0 ? 0 : entity - 1);
             both[c] = static_cast<unsigned char>(link[c] + html[c]);
@@ -76,12 +77,14 @@ std::size_t grownLength(std::string_view text, const unsigned char (&growth)[256
     return length;
 }
 
-// A link is relative to the folder the page is saved in. A line with a leading "/" (the files of a walked
-// volume root, "/boot.ini") would otherwise point at the root of the whole file system, which is the page's
-// folder only when the walked root is "/" itself: a disc mounted at /media/usb would get dead links.
+// A link is relative to the folder the page is saved in. A line with a leading separator (the files of a
+// walked volume root, "/boot.ini" or "\boot.ini") would otherwise point at the root of the whole file
+// system or drive, which is the page's folder only when the walked root is that root itself: a disc mounted
+// at /media/usb would get dead links.
 std::string_view relativePart(std::string_view target) {
-    const std::size_t first = target.find_first_not_of('/');
-    return first == std::string_view::npos ? std::string_view() : target.substr(first);
+    std::size_t first = 0;
+    while (first < target.size() && platform::isSeparator(target[first])) ++first;
+    return target.substr(first);
 }
 
 std::size_t linkTargetLength(std::string_view target) { return grownLength(relativePart(target), byteGrowth().link); }
@@ -96,7 +99,8 @@ char* writeLinkTarget(char* out, std::string_view target) {
     for (char ch : target) {
         const auto c = static_cast<unsigned char>(ch);
         if (link[c] == 0) {
-            *out++ = ch;
+            // Browsers take "/" alone as a URL's separator: a Windows "\" is written as one.
+            *out++ = platform::isSeparator(ch) ? '/' : ch;
         } else {
             *out++ = '%';
             *out++ = hex[c >> 4];

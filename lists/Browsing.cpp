@@ -1,5 +1,7 @@
 #include "lists/Browsing.h"
 
+#include "app/Platform.h"
+
 namespace orv {
 
 const char* const MainFilter =
@@ -66,8 +68,8 @@ void TreeBrowsing::DirectoryOutline1Change() {
 void TreeBrowsing::DirectoryListBox1Change() { FileListBox1.setDirectory(DirectoryListBox1.directory()); }
 
 void TreeBrowsing::activate(const std::string& mainDrive, const std::string& mainMask) {
-    // The first volume root stands where the original program named drive C.
-    DirectoryOutline1.setFolder("/");
+    // Drive C's root on Windows; elsewhere "/", the first volume root, stands in its place.
+    DirectoryOutline1.setFolder(platform::firstRoot());
     DriveComboBox1.setDrive(mainDrive);
     // Also when the drive box already showed this drive and so fired nothing.
     DirectoryOutline1.setDrive(mainDrive);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/Platform.h"
+
 namespace orv {
 
 namespace {
@@ -33,7 +35,7 @@ std::string fileLine(std::string_view folderPath, std::string_view name) {
     std::string line;
     line.reserve(folderPath.size() + 1 + name.size());
     line.append(folderPath);
-    line += '/';
+    line += platform::Separator;
     line.append(name);
     return line;
 }

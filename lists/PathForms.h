@@ -16,8 +16,8 @@ std::size_t characterCount(std::string_view utf8);
 std::string_view withoutLeadingCharacters(std::string_view utf8, std::size_t cut);
 // The cut count of a base folder text: its length in characters minus one (0 for an empty text).
 std::size_t cutCount(std::string_view baseFolder);
-// A file line of the full structure: the folder path, "/" and the name, joined without looking whether the
-// path already ends with "/" (at the root "/" this gives "//name").
+// A file line of the full structure: the folder path, the separator ("/", on Windows "\") and the name,
+// joined without looking whether the path already ends with one (at a root this gives "//name", "c:\\name").
 std::string fileLine(std::string_view folderPath, std::string_view name);
 
 // How much of the last walk a structure list takes.

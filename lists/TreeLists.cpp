@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Frame.h"
+#include "app/Platform.h"
 #include "app/TextList.h"
 #include "fsbrowse/Names.h"
 #include "lists/PathForms.h"
@@ -105,7 +106,7 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
     }
     state.MapList.takeText(std::move(mapText));
 
-    const std::string baseFolder = outline.rawFolderPath(*walked) + "/";
+    const std::string baseFolder = outline.rawFolderPath(*walked) + platform::Separator;
     state.BaseFolder.setText(baseFolder);
     state.WalkCount = visit - 1;
     state.WalkBaseFolder = baseFolder;
@@ -146,11 +147,11 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
     const std::string systemFolder = SystemFolder();
     std::string joined;
     std::vector<std::size_t> lineEnds;
-    // A file's line is the folder, "/" and the name, as fileLine joins them.
+    // A file's line is the folder, the separator and the name, as fileLine joins them.
     const auto addLine = [&joined, &lineEnds](std::string_view folder, std::string_view name, bool isFile) {
         joined.append(folder);
         if (isFile) {
-            joined += '/';
+            joined += platform::Separator;
             joined.append(name);
         }
         lineEnds.push_back(joined.size());

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build, the tests and the program need and this machine lacks.
+# With the argument "windows": what the Windows build and its tests under Wine need instead.
 set -euo pipefail
-packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev
-          fonts-dejavu-core python3 xvfb openbox xdotool x11-utils tree)
+if [ "${1:-}" = windows ]; then
+  packages=(cmake googletest mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 locales)
+else
+  packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev
+            fonts-dejavu-core python3 xvfb openbox xdotool x11-utils tree)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

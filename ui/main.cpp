@@ -1,11 +1,9 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
-#include <unistd.h>
-
+#include "app/Platform.h"
 #include "ui/Startup.h"
 
 int main(int argc, char* argv[])
@@ -18,9 +16,9 @@ int main(int argc, char* argv[])
     // so the program starts in the home folder instead (the root when there is none) rather than failing.
     std::error_code noCurrentDirectory;
     if (std::filesystem::current_path(noCurrentDirectory).empty() || noCurrentDirectory) {
-        const char* home = std::getenv("HOME");
-        if (!home || ::chdir(home) != 0)
-            (void)::chdir("/");
+        const std::string home = orv::platform::homeFolder();
+        if (home.empty() || orv::platform::changeDirectory(home) != 0)
+            orv::platform::changeDirectory(orv::platform::firstRoot());
     }
     // Qt takes its own options (-platform, ...); the program has none and leaves any other argument alone.
     QApplication app(argc, argv);

@@ -11,8 +11,8 @@ namespace orv {
 extern const char* const MakerNotice;
 extern const char* const FixedNotice;
 
-// A link target as a relative URL: leading "/" dropped, then every UTF-8 byte outside A-Z a-z 0-9 "-" "."
-// "_" "~" and "/" percent-encoded in upper-case hex.
+// A link target as a relative URL: leading separators dropped, then every UTF-8 byte outside A-Z a-z 0-9 "-"
+// "." "_" "~" and the separators percent-encoded in upper-case hex; a Windows "\" is written "/".
 std::string encodeLinkTarget(std::string_view target);
 // HTML text: "&", "<", ">", '"' and "'" as "&amp;", "&lt;", "&gt;", "&quot;", "&#39;".
 std::string escapeHtml(std::string_view text);

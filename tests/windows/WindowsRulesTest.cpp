@@ -1,0 +1,474 @@
+// The Windows rules, checked on Windows (under Wine in CI): drive roots "c:\", "\" between names, the
+// folder tree's lowercased names and doubled separator, hidden and system entries by attribute, and the
+// tables of the full-tree road as they stand, on a real C:\docs.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Cp1251.h"
+#include "app/Error.h"
+#include "app/Frame.h"
+#include "app/Platform.h"
+#include "app/Ports.h"
+#include "app/SharedState.h"
+#include "app/TextList.h"
+#include "app/WideText.h"
+#include "fsbrowse/DirectoryListBox.h"
+#include "fsbrowse/DirectoryOutline.h"
+#include "fsbrowse/FileListBox.h"
+#include "fsbrowse/Names.h"
+#include "htmlmap/Page.h"
+#include "lists/Browsing.h"
+#include "lists/PathForms.h"
+#include "lists/TreeLists.h"
+
+namespace fs = std::filesystem;
+
+namespace orv::wintest {
+namespace {
+
+fs::path pathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+void put(const std::string& file) {
+    fs::create_directories(pathOf(file).parent_path());
+    std::ofstream(pathOf(file), std::ios::binary) << "x";
+}
+
+std::string bytesOf(const std::string& file) {
+    std::ifstream in(pathOf(file), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void setAttribute(const std::string& path, DWORD attribute) {
+    const std::wstring w = platform::wide(path);
+    ::SetFileAttributesW(w.c_str(), ::GetFileAttributesW(w.c_str()) | attribute);
+}
+
+bool hidden(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(platform::wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+std::string crlfJoin(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// A folder of the test's own, made at a fixed place (C:\docs, as the examples name it) or below the
+// temporary folder, removed afterwards with everything in it. The current directory and the program folder
+// are put back as they were.
+class WindowsFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = platform::currentDirectory();
+        prog_ = platform::absolutePath(utf8Of(fs::temp_directory_path())) + "\\orvista-prog-" +
+                std::to_string(::GetCurrentProcessId());
+        fs::create_directories(pathOf(prog_ + "\\system"));
+        overrideProgramFolderForTests(prog_ + "\\");
+    }
+    void TearDown() override {
+        overrideProgramFolderForTests("");
+        platform::changeDirectory(saved_);
+        std::error_code ec;
+        for (const std::string& folder : made_) fs::remove_all(pathOf(folder), ec);
+        fs::remove_all(pathOf(prog_), ec);
+    }
+
+    static std::string utf8Of(const fs::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    }
+
+    // A new folder at `path`; false (and the test skips) when something of that name is there already.
+    bool makeOwn(const std::string& path) {
+        if (fs::exists(pathOf(path))) return false;
+        fs::create_directories(pathOf(path));
+        made_.push_back(path);
+        return true;
+    }
+    std::string systemFile(const std::string& name) const { return prog_ + "\\system\\" + name; }
+
+    std::string saved_, prog_;
+    std::vector<std::string> made_;
+};
+
+TEST(WindowsPlatform, TheProgramFolderIsCutAfterTheLastBackslashOrColon) {
+    struct Case {
+        const char* exe;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"C:\\Program Files\\Орвиста\\orvista.exe", "C:\\Program Files\\Орвиста\\"},
+                          Case{"c:orvista.exe", "c:"},
+                          Case{"\\\\server\\share\\orvista.exe", "\\\\server\\share\\"},
+                          Case{"orvista.exe", ""}})
+        EXPECT_EQ(platform::folderOfFile(c.exe), c.folder) << c.exe;
+
+    wchar_t exe[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    const std::string mine = platform::narrow(std::wstring_view(exe, n));
+    EXPECT_EQ(ProgramFolder(), mine.substr(0, mine.rfind('\\') + 1));
+    EXPECT_EQ(SystemFolder(), ProgramFolder() + "system/");
+}
+
+TEST(WindowsPlatform, PathTextsFollowTheDriveRules) {
+    EXPECT_EQ(platform::Separator, '\\');
+    EXPECT_TRUE(platform::isAbsolute("c:\\docs"));
+    EXPECT_TRUE(platform::isAbsolute("C:/docs"));
+    EXPECT_TRUE(platform::isAbsolute("\\\\server\\share"));
+    EXPECT_FALSE(platform::isAbsolute("docs\\a"));
+    EXPECT_FALSE(platform::isAbsolute("\\docs"));
+    EXPECT_FALSE(platform::isAbsolute("c:docs"));
+    EXPECT_TRUE(platform::samePath("C:\\Docs\\Архив", "c:\\docs\\архив"));
+    EXPECT_FALSE(platform::samePath("c:\\docs", "c:\\docs2"));
+    EXPECT_EQ(platform::treeText("C:\\Фото\\ВИНДОУС Ёж"), "c:\\фото\\виндоус ёж");
+    EXPECT_EQ(platform::absolutePath("c:/docs/./a/../b/"), "C:\\docs\\b");
+    EXPECT_EQ(platform::absolutePath("c:\\"), "C:\\");
+    EXPECT_EQ(fsbrowse::asRoot("c:"), "C:\\");
+    EXPECT_EQ(fsbrowse::driveOf("C:\\docs\\a"), "C:\\");
+    EXPECT_EQ(fsbrowse::driveOf("\\\\server\\share\\a"), "\\\\server\\share\\");
+    EXPECT_EQ(absoluteName("C:\\x\\filetree.txt"), "C:\\x\\filetree.txt");
+}
+
+TEST(WindowsPlatform, TheDrivesAreTheSystemsDriveLetters) {
+    const std::vector<std::string> roots = fsbrowse::volumeRoots();
+    ASSERT_FALSE(roots.empty());
+    bool c = false;
+    for (const std::string& root : roots) {
+        ASSERT_EQ(root.size(), 3u) << root;
+        EXPECT_EQ(root.substr(1), ":\\");
+        c = c || root == "C:\\";
+    }
+    EXPECT_TRUE(c);
+}
+
+// The error texts are the system's own: compared with what FormatMessageW says at run time, since Wine's
+// texts differ from Windows' ("Access denied." against "Access is denied.").
+TEST(WindowsPlatform, ErrorsCarryTheSystemsCodesAndTexts) {
+    EXPECT_EQ(std::string(ioError(ERROR_FILE_NOT_FOUND).what()), "File not found");
+    EXPECT_EQ(std::string(ioError(ERROR_PATH_NOT_FOUND).what()), "Invalid filename");
+    EXPECT_EQ(std::string(ioError(ERROR_TOO_MANY_OPEN_FILES).what()), "Too many open files");
+    EXPECT_EQ(std::string(ioError(ERROR_ACCESS_DENIED).what()), "File access denied");
+    EXPECT_EQ(std::string(ioError(ERROR_DISK_FULL).what()), "Disk full");
+    EXPECT_EQ(std::string(ioError(ERROR_INVALID_NAME).what()), "I/O error 123");
+
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, ERROR_ACCESS_DENIED, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    ASSERT_GT(n, 0u);
+    std::string expected = platform::narrow(std::wstring_view(text, n));
+    ::LocalFree(text);
+    while (!expected.empty() && (expected.back() == '.' || expected.back() == ' ' || expected.back() == '\r' ||
+                                 expected.back() == '\n'))
+        expected.pop_back();
+    EXPECT_EQ(systemReason(ERROR_ACCESS_DENIED), expected);
+    EXPECT_EQ(std::string(cannotCreateFile("C:\\x\\a.htm", ERROR_ACCESS_DENIED).what()),
+              "Cannot create file \"C:\\x\\a.htm\". " + expected);
+}
+
+TEST(WindowsPlatform, TheAnsiCodePageIsTheProgramsOwn) {
+    // The tests run with Windows-1251 as the ANSI code page, where a narrow call would show; the program's
+    // own table agrees with the system's conversion for every byte the code page defines.
+    ASSERT_EQ(::GetACP(), 1251u) << "run the tests with a Russian locale (LC_ALL=ru_RU.UTF-8 under Wine)";
+    for (int b = 0x80; b < 0x100; ++b) {
+        const char byte = static_cast<char>(b);
+        wchar_t w = 0;
+        if (::MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, &byte, 1, &w, 1) != 1) continue;
+        EXPECT_EQ(fromCp1251(std::string(1, byte)), platform::narrow(std::wstring_view(&w, 1))) << "byte " << b;
+    }
+}
+
+using WindowsControls = WindowsFolderTest;
+
+// Tree children windows, _old, 2005 and архив stand as 2005, _old, windows, архив, lowercased; a folder
+// .cache without the hidden attribute appears in the directory list, never in the folder tree; hidden and
+// system folders appear in neither.
+TEST_F(WindowsControls, TheTreeLowercasesAndOrdersItsChildrenAndLeavesOutHiddenSystemAndDotFolders) {
+    const std::string base = platform::absolutePath(utf8Of(fs::temp_directory_path())) + "\\orvista-tree-" +
+                             std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(makeOwn(base));
+    for (const char* name : {"Windows", "_old", "2005", "АРХИВ", ".cache", "скрытая", "системная"})
+        fs::create_directory(pathOf(base + "\\" + name));
+    setAttribute(base + "\\скрытая", FILE_ATTRIBUTE_HIDDEN);
+    setAttribute(base + "\\системная", FILE_ATTRIBUTE_SYSTEM);
+    ASSERT_EQ(platform::changeDirectory(base), 0);
+
+    fsbrowse::DirectoryOutline tree;
+    EXPECT_EQ(tree.drive(), "c:\\");
+    EXPECT_EQ(tree.rootItem()->text(), "c:\\");
+    EXPECT_EQ(tree.folder(), platform::treeText(base));
+    fsbrowse::OutlineItem& item = *tree.selected();
+    tree.expand(item);
+    std::vector<std::string> children;
+    for (int r = 0; r < item.childCount(); ++r) children.push_back(item.child(r)->text());
+    EXPECT_EQ(children, (std::vector<std::string>{"2005", "_old", "windows", "архив"}));
+    EXPECT_EQ(tree.rawFolderPath(*item.child(3)), "c:\\\\" + platform::treeText(base.substr(3)) + "\\архив");
+    EXPECT_EQ(tree.rawFolderPath(*item.child(3)).substr(0, 4), "c:\\\\");
+    EXPECT_EQ(tree.normalisedPath(*item.child(3)), platform::treeText(base) + "\\архив");
+
+    fsbrowse::DirectoryListBox list;
+    EXPECT_EQ(list.item(0), "C:\\");
+    std::vector<std::string> below(list.items().begin() + list.openIndex() + 1, list.items().end());
+    std::vector<std::string> shown{"2005", "_old", "Windows", "АРХИВ"};
+    // Wine gives every name beginning with "." the hidden attribute; Windows gives it none.
+    if (!hidden(base + "\\.cache")) shown.insert(shown.begin(), ".cache");
+    EXPECT_EQ(below, shown);
+    EXPECT_EQ(list.entryPath(list.openIndex() + static_cast<int>(shown.size())), base + "\\АРХИВ");
+    EXPECT_EQ(list.entryPath(0), "C:\\");
+    EXPECT_EQ(list.entryPath(1), base.substr(0, base.find('\\', 3)));  // one backslash after the root
+}
+
+// "*.jpg;" lists what "*.jpg" lists, case ignored; "*.*htm*" lists a.htm and b.html; hidden and system
+// files never appear; the order is alphabetical, case ignored.
+TEST_F(WindowsControls, TheFileListMatchesMasksWithoutRegardToCaseAndLeavesOutHiddenFiles) {
+    const std::string base = platform::absolutePath(utf8Of(fs::temp_directory_path())) + "\\orvista-files-" +
+                             std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(makeOwn(base));
+    for (const char* name : {"b.html", "a.htm", "Фото.JPG", "ёж.jpg", "c.txt", "скрытый.jpg", "system.jpg", ".dot.jpg"})
+        put(base + "\\" + name);
+    setAttribute(base + "\\скрытый.jpg", FILE_ATTRIBUTE_HIDDEN);
+    setAttribute(base + "\\system.jpg", FILE_ATTRIBUTE_SYSTEM);
+    ASSERT_EQ(platform::changeDirectory(base), 0);
+
+    // Wine gives every name beginning with "." the hidden attribute; Windows gives it none.
+    const std::vector<std::string> dot = hidden(base + "\\.dot.jpg") ? std::vector<std::string>{}
+                                                                        : std::vector<std::string>{".dot.jpg"};
+    const auto withDot = [&dot](std::vector<std::string> names) {
+        names.insert(names.begin(), dot.begin(), dot.end());
+        return names;
+    };
+    fsbrowse::FileListBox files;
+    files.setMask("*.jpg;");
+    EXPECT_EQ(files.items(), withDot({"ёж.jpg", "Фото.JPG"}));
+    files.setMask("*.*htm*");
+    EXPECT_EQ(files.items(), (std::vector<std::string>{"a.htm", "b.html"}));
+    files.setMask("*.*");
+    EXPECT_EQ(files.items(), withDot({"a.htm", "b.html", "c.txt", "ёж.jpg", "Фото.JPG"}));
+    // Folders compare without regard to case: the same folder in other letters is no move.
+    const std::vector<std::string> before = files.items();
+    files.setDirectory(platform::treeText(base));
+    EXPECT_EQ(files.directory(), base);
+}
+
+// Setting the tree's folder to "C:\" while it is already that root fires no event; while on another drive
+// it rebuilds the tree for drive C.
+TEST_F(WindowsControls, SettingTheTreeToDriveCsRoot) {
+    ASSERT_EQ(platform::changeDirectory("C:\\"), 0);
+    fsbrowse::DirectoryOutline tree;
+    int changes = 0;
+    tree.onChange = [&changes] { ++changes; };
+    tree.setFolder("C:\\");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(tree.folder(), "c:\\");
+
+    std::string other;
+    for (const std::string& root : fsbrowse::volumeRoots())
+        if (root != "C:\\" && platform::changeDirectory(root) == 0) other = root;
+    if (other.empty()) GTEST_SKIP() << "Windows: no drive besides C: to switch from";
+    tree.setDrive(other);
+    EXPECT_EQ(tree.drive(), platform::treeText(other));
+    changes = 0;
+    tree.setFolder("C:\\");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(tree.drive(), "c:\\");
+    EXPECT_EQ(tree.itemCount(), 1);
+    EXPECT_TRUE(platform::samePath(platform::currentDirectory(), "C:\\"));
+}
+
+// The example of the full-tree road, on a real C:\docs: docs holds readme.txt, a holds 1.jpg, x holds no
+// file and b holds 2.jpg and 3.jpg.
+class WindowsFullTree : public WindowsFolderTest {
+protected:
+    void SetUp() override {
+        WindowsFolderTest::SetUp();
+        if (!makeOwn("C:\\docs")) GTEST_SKIP() << "Windows: C:\\docs exists already and is not the test's to use";
+        put("C:\\docs\\readme.txt");
+        put("C:\\docs\\a\\1.jpg");
+        fs::create_directories(pathOf("C:\\docs\\a\\x"));
+        put("C:\\docs\\b\\2.jpg");
+        put("C:\\docs\\b\\3.jpg");
+        ASSERT_EQ(platform::changeDirectory("C:\\docs"), 0);
+        browsing_ = std::make_unique<TreeBrowsing>();
+        start_ = browsing_->DirectoryOutline1.selectedItem();
+        ExpandTree(state_, *browsing_, treeWindow_);
+    }
+    std::string numbered(long long j) const { return systemFile(std::to_string(start_ + j - 1) + ".txt"); }
+
+    std::unique_ptr<TreeBrowsing> browsing_;
+    long long start_ = 0;
+    StandaloneState standalone_;
+    SharedState& state_ = standalone_.state;
+    RecordingTreeWindow treeWindow_;
+    RecordingMainWindow mainWindow_;
+};
+
+TEST_F(WindowsFullTree, TheWalkRecordsRawAndNormalisedPaths) {
+    EXPECT_EQ(browsing_->DirectoryOutline1.item(start_).text(), "docs");
+    ASSERT_EQ(state_.WalkCount, 4u);
+    const std::vector<std::string> paths = {"c:\\docs", "c:\\docs\\a", "c:\\docs\\a\\x", "c:\\docs\\b"};
+    for (std::size_t j = 1; j <= 4; ++j) {
+        EXPECT_EQ(state_.FolderNumbers[j], std::to_string(start_ + static_cast<long long>(j) - 1));
+        EXPECT_EQ(state_.FolderPaths[j], paths[j - 1]);
+    }
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"c:\\\\docs", "c:\\\\docs\\a", "c:\\\\docs\\a\\x", "c:\\\\docs\\b"}));
+    EXPECT_EQ(state_.BaseFolder.text(), "c:\\\\docs\\");
+    EXPECT_EQ(bytesOf(numbered(1)), "readme.txt\r\n");
+    EXPECT_EQ(bytesOf(numbered(2)), "1.jpg\r\n");
+    EXPECT_EQ(bytesOf(numbered(3)), "");
+    EXPECT_EQ(bytesOf(numbered(4)), "2.jpg\r\n3.jpg\r\n");
+    EXPECT_TRUE(platform::samePath(platform::currentDirectory(), "c:\\docs\\b"));
+}
+
+TEST_F(WindowsFullTree, TheFolderStructure) {
+    MakeFolderStructure(state_, treeWindow_, mainWindow_);
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "a", "a\\x", "b"}));
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
+              crlfJoin({"c:\\\\docs", "c:\\\\docs\\a", "c:\\\\docs\\a\\x", "c:\\\\docs\\b"}));
+    EXPECT_EQ(state_.BaseFolder.text(), "c:\\docs");
+}
+
+TEST_F(WindowsFullTree, TheFullStructureAndItsPage) {
+    MakeFullStructure(state_, treeWindow_, mainWindow_);
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
+              crlfJoin({"c:\\docs", "c:\\docs\\readme.txt", "c:\\docs\\a", "c:\\docs\\a\\1.jpg", "c:\\docs\\a\\x",
+                        "c:\\docs\\b", "c:\\docs\\b\\2.jpg", "c:\\docs\\b\\3.jpg"}));
+    EXPECT_EQ(state_.MapList.text(),
+              crlfJoin({"", "readme.txt", "a", "a\\1.jpg", "a\\x", "b", "b\\2.jpg", "b\\3.jpg"}));
+    EXPECT_EQ(state_.BaseFolder.text(), "c:\\docs");
+    // The links are relative URLs: "\" is written "/".
+    EXPECT_EQ(encodeLinkTarget("a\\1.jpg"), "a/1.jpg");
+}
+
+// A walk of the drive root: BaseFolder c:\\ (four characters) cuts three, so the root's own file lines,
+// joined as c:\\boot.ini, keep one leading separator (\boot.ini), which the page's link drops.
+TEST(WindowsPathForms, TheRootsLinesFollowTheDoubledSeparator) {
+    const std::size_t cut = cutCount("c:\\\\");
+    EXPECT_EQ(cut, 3u);
+    EXPECT_EQ(fileLine("c:\\", "boot.ini"), "c:\\\\boot.ini");
+    EXPECT_EQ(withoutLeadingCharacters(fileLine("c:\\", "boot.ini"), cut), "\\boot.ini");
+    EXPECT_EQ(withoutLeadingCharacters("c:\\windows\\system32", cut), "windows\\system32");
+    EXPECT_EQ(withoutLeadingCharacters(fileLine("c:\\windows", "win.ini"), cut), "windows\\win.ini");
+    EXPECT_EQ(encodeLinkTarget("\\boot.ini"), "boot.ini");
+    EXPECT_EQ(encodeLinkTarget("\\Фото\\a#1.txt"), "%D0%A4%D0%BE%D1%82%D0%BE/a%231.txt");
+}
+
+// orvista-map.exe, started as a user would start it: its arguments through the wide command line, the page
+// on standard output as bytes, its message on standard error.
+struct MapRun {
+    DWORD exitCode = 0;
+    std::string out, err;
+};
+
+std::wstring quoted(const std::wstring& argument) {
+    std::wstring text = L"\"";
+    for (wchar_t c : argument) {
+        if (c == L'"') text += L'\\';
+        text += c;
+    }
+    if (!argument.empty() && argument.back() == L'\\') text += L'\\';
+    return text + L"\"";
+}
+
+MapRun runMap(const std::vector<std::string>& args, const std::string& captureFolder) {
+    // Beside this test: the program folder itself is the fixture's while a test runs.
+    const std::wstring program = platform::wide(platform::folderOfFile(platform::executableFile()) + "orvista-map.exe");
+    std::wstring commandLine = quoted(program);
+    for (const std::string& arg : args) commandLine += L" " + quoted(platform::wide(arg));
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const std::wstring outName = platform::wide(captureFolder + "\\out"), errName = platform::wide(captureFolder + "\\err");
+    const HANDLE out = ::CreateFileW(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE err = ::CreateFileW(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    MapRun run;
+    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                         &process)) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        ::GetExitCodeProcess(process.hProcess, &run.exitCode);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    } else {
+        run.exitCode = 0xFFFF;
+    }
+    ::CloseHandle(out);
+    ::CloseHandle(err);
+    run.out = bytesOf(captureFolder + "\\out");
+    run.err = bytesOf(captureFolder + "\\err");
+    return run;
+}
+
+using WindowsMapCommand = WindowsFolderTest;
+
+// The tree-files road on a folder with Cyrillic names: the tree's lowercased names and "\" in the list's
+// lines, relative links with "/", and the page saved into the folder the same as on standard output.
+TEST_F(WindowsMapCommand, TheTreeFilesPageOfACyrillicFolder) {
+    const std::string temp = platform::absolutePath(utf8Of(fs::temp_directory_path()));
+    const std::string base = temp + "\\Фото Архив " + std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(makeOwn(base));
+    put(base + "\\Снимок.JPG");
+    put(base + "\\Документы\\Отчёт за 2005.txt");
+    put(base + "\\Документы\\скрытый.txt");
+    setAttribute(base + "\\Документы\\скрытый.txt", FILE_ATTRIBUTE_HIDDEN);
+    fs::create_directories(pathOf(base + "\\Документы\\Пусто"));
+    fs::create_directories(pathOf(base + "\\Скрытая\\внутри"));
+    setAttribute(base + "\\Скрытая", FILE_ATTRIBUTE_HIDDEN);
+    put(base + "\\a#1.txt");
+    const std::string capture = prog_;
+
+    const MapRun run = runMap({"--list", "tree-files", "--stdout", base}, capture);
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> page = splitLines(fromCp1251(run.out));
+    ASSERT_GE(page.size(), 10u);
+    const std::string title = "Список директории " + platform::treeText(base);
+    EXPECT_EQ(page[0], "<html>");
+    EXPECT_EQ(page[4], "  <title>" + title + "</title>");
+    EXPECT_EQ(page[9], "<h1>" + title + "</h1>");
+    const auto link = [](const std::string& href, const std::string& text) {
+        return "<font size=\"5\"><a href=\"" + href + "\"><p>" + text + "</p></a></font>";
+    };
+    const std::vector<std::string> links(page.begin() + 10, page.begin() + 16);
+    EXPECT_EQ(links, (std::vector<std::string>{
+                         link("", ""),
+                         link("a%231.txt", "a#1.txt"),
+                         link("%D0%A1%D0%BD%D0%B8%D0%BC%D0%BE%D0%BA.JPG", "Снимок.JPG"),
+                         link("%D0%B4%D0%BE%D0%BA%D1%83%D0%BC%D0%B5%D0%BD%D1%82%D1%8B", "документы"),
+                         link("%D0%B4%D0%BE%D0%BA%D1%83%D0%BC%D0%B5%D0%BD%D1%82%D1%8B/"
+                              "%D0%9E%D1%82%D1%87%D1%91%D1%82%20%D0%B7%D0%B0%202005.txt",
+                              "документы\\Отчёт за 2005.txt"),
+                         link("%D0%B4%D0%BE%D0%BA%D1%83%D0%BC%D0%B5%D0%BD%D1%82%D1%8B/%D0%BF%D1%83%D1%81%D1%82%D0%BE",
+                              "документы\\пусто"),
+                     }));
+    EXPECT_EQ(page[16], "");
+    EXPECT_EQ(page.back(), "</html>");
+
+    // Saved, the page lands in the folder itself, byte for byte as on standard output.
+    const MapRun saved = runMap({"--list", "tree-files", base}, capture);
+    ASSERT_EQ(saved.exitCode, 0u) << saved.err;
+    EXPECT_EQ(bytesOf(base + "\\index_QZ5.htm"), run.out);
+}
+
+TEST_F(WindowsMapCommand, AMissingFolderIsReportedInUtf8) {
+    const std::string missing = platform::absolutePath(utf8Of(fs::temp_directory_path())) + "\\Нет такой папки";
+    const MapRun run = runMap({"--list", "files", missing}, prog_);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_NE(run.err.find("Нет такой папки"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace orv::wintest

@@ -173,6 +173,8 @@ FileReplacement::FileReplacement(const std::string& fileName, WriteErrors errors
     h.errors = errors;
     mode_t keptMode = 0;
     bool keepMode = false;
+    if (fileName.empty())
+        throw h.creating(ENOENT);
     if (!mayReplace(fileName, keptMode, keepMode))
         throw h.creating(errno);
 

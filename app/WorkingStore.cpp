@@ -58,8 +58,10 @@ std::string windowsWorkingFolder()
     if (isWritableFolder(program) && isWritableFolder(program + "system/"))
         return program;
     const std::string user = userStateFolder();
-    if (user.empty() || !makeFolders(user + "system/"))
-        return std::string();
+    if (user.empty())
+        return program;
+    // A folder that cannot be made is still named: the operations' errors then say where they wanted to write.
+    makeFolders(user + "system/");
     return user;
 }
 

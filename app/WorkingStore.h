@@ -50,7 +50,7 @@ private:
 
 // Where the windows keep their working files at this moment: the program folder where the user may write
 // there and a "system/" stands in it (a build tree, a portable copy); otherwise the user's own folder
-// userStateFolder(), made with its "system/" on first use. Empty when neither can be had.
+// userStateFolder(), made with its "system/" on first use (the program folder when there is no home).
 std::string windowsWorkingFolder();
 // $XDG_STATE_HOME/orvista/ (an absolute XDG_STATE_HOME only), else $HOME/.local/state/orvista/.
 std::string userStateFolder();

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -16,6 +18,15 @@
 
 namespace {
 
+// Set once a signal has been taken: whatever the run does after that (an error from a file just removed),
+// it leaves the ending to the signal.
+std::atomic<bool> stopping{false};
+
+void awaitTheSignalsEnd() {
+    if (!stopping) return;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 // SIGINT, SIGTERM and SIGHUP are taken by one thread of their own, which removes the run's working files
 // and then lets the signal end the process as it would have: a script that stops a run finds nothing of it
 // left behind.
@@ -23,6 +34,7 @@ void cleanUpOnSignals(const sigset_t& signals, const std::string& workFolder) {
     std::thread([signals, workFolder] {
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) return;
+        stopping = true;
         orv::removeUnfinishedReplacements();
         orv::removeTree(workFolder);
         std::signal(signal, SIG_DFL);
@@ -62,9 +74,11 @@ int main(int argc, char** argv) {
         orv::FolderStore store(work.path());
         runMapCommand(options, store, work.path());
     } catch (const std::exception& e) {
+        awaitTheSignalsEnd();
         // The text the window's message box would show.
         std::fprintf(stderr, "%s\n", orv::messageBoxText(e.what()).c_str());
         return 1;
     }
+    awaitTheSignalsEnd();
     return 0;
 }

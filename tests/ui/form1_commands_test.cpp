@@ -25,6 +25,7 @@
 using form1test::click;
 using form1test::Fixture;
 using form1test::readFile;
+using form1test::writeFile;
 
 namespace {
 

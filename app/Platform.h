@@ -46,6 +46,10 @@ std::string currentDirectory();
 int changeDirectory(const std::string& path);
 // The user's home folder, "" when there is none.
 std::string homeFolder();
+// The user's own folder for the program's working files, with its final separator: on POSIX
+// $XDG_STATE_HOME/orvista/ (an absolute XDG_STATE_HOME only), else $HOME/.local/state/orvista/; on Windows
+// %LOCALAPPDATA%\orvista\. "" when there is none.
+std::string userStateFolder();
 
 // The program's arguments after its name, as UTF-8: on Windows read from the wide command line, whatever
 // the ANSI code page could hold; elsewhere argv as it stands.

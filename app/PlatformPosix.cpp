@@ -123,6 +123,24 @@ bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
 void writeText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+std::string userStateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state == '/') {
+        std::string folder = state;
+        if (folder.back() != '/')
+            folder += '/';
+        return folder + "orvista/";
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/')
+        return std::string();
+    std::string folder = home;
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + ".local/state/orvista/";
+}
+
 int lastError() { return errno; }
 
 std::string systemMessage(int code) { return std::strerror(code); }

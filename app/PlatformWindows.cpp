@@ -178,6 +178,18 @@ void writeText(std::FILE* stream, std::string_view text)
                     static_cast<DWORD>(w.size()), &written, nullptr);
 }
 
+std::string userStateFolder()
+{
+    std::string folder = narrow(filled([](wchar_t* buffer, DWORD size) {
+        return ::GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, size);
+    }));
+    if (folder.empty() || !isAbsolute(folder))
+        return std::string();
+    if (!isSeparator(folder.back()))
+        folder += '\\';
+    return folder + "orvista\\";
+}
+
 int lastError() { return static_cast<int>(::GetLastError()); }
 
 std::string systemMessage(int code)

@@ -5,8 +5,10 @@
 
 #include "app/Error.h"
 #include "app/Platform.h"
+#include "app/WorkingStore.h"
 #include "cli/MapCommand.h"
 #include "cli/Options.h"
+#include "cli/StopHandling.h"
 
 int main(int argc, char** argv) {
     using namespace orv::cli;
@@ -23,12 +25,19 @@ int main(int argc, char** argv) {
         writeText(stdout, UsageText);
         return 0;
     }
+    prepareForStops();
     try {
-        runMapCommand(options);
+        // The working files of this run alone: any number of runs at once, by any user, never meet.
+        const orv::PrivateFolder work("orvista-map-");
+        cleanUpOnStop(work.path());
+        orv::FolderStore store(work.path());
+        runMapCommand(options, store, work.path());
     } catch (const std::exception& e) {
+        awaitTheStopsEnd();
         // The text the window's message box would show.
         writeText(stderr, orv::messageBoxText(e.what()) + "\n");
         return 1;
     }
+    awaitTheStopsEnd();
     return 0;
 }

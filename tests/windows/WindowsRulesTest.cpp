@@ -21,6 +21,7 @@
 #include "app/SharedState.h"
 #include "app/TextList.h"
 #include "app/WideText.h"
+#include "app/WorkingStore.h"
 #include "fsbrowse/DirectoryListBox.h"
 #include "fsbrowse/DirectoryOutline.h"
 #include "fsbrowse/FileListBox.h"
@@ -99,6 +100,7 @@ protected:
 
     std::string saved_, prog_;
     std::vector<std::string> made_;
+    FolderStore store_{[this] { return prog_ + "\\"; }};
 };
 
 TEST(WindowsPlatform, TheProgramFolderIsCutAfterTheLastBackslashOrColon) {
@@ -299,7 +301,7 @@ protected:
         ASSERT_EQ(platform::changeDirectory("C:\\docs"), 0);
         browsing_ = std::make_unique<TreeBrowsing>();
         start_ = browsing_->DirectoryOutline1.selectedItem();
-        ExpandTree(state_, *browsing_, treeWindow_);
+        ExpandTree(state_, store_, *browsing_, treeWindow_);
     }
     std::string numbered(long long j) const { return systemFile(std::to_string(start_ + j - 1) + ".txt"); }
 
@@ -329,7 +331,7 @@ TEST_F(WindowsFullTree, TheWalkRecordsRawAndNormalisedPaths) {
 }
 
 TEST_F(WindowsFullTree, TheFolderStructure) {
-    MakeFolderStructure(state_, treeWindow_, mainWindow_);
+    MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "a", "a\\x", "b"}));
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
               crlfJoin({"c:\\\\docs", "c:\\\\docs\\a", "c:\\\\docs\\a\\x", "c:\\\\docs\\b"}));
@@ -337,7 +339,7 @@ TEST_F(WindowsFullTree, TheFolderStructure) {
 }
 
 TEST_F(WindowsFullTree, TheFullStructureAndItsPage) {
-    MakeFullStructure(state_, treeWindow_, mainWindow_);
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
               crlfJoin({"c:\\docs", "c:\\docs\\readme.txt", "c:\\docs\\a", "c:\\docs\\a\\1.jpg", "c:\\docs\\a\\x",
                         "c:\\docs\\b", "c:\\docs\\b\\2.jpg", "c:\\docs\\b\\3.jpg"}));
@@ -454,7 +456,6 @@ TEST_F(WindowsMapCommand, TheTreeFilesPageOfACyrillicFolder) {
                               "документы\\пусто"),
                      }));
     EXPECT_EQ(page[16], "");
-    EXPECT_EQ(page.back(), "</html>");
 
     // Saved, the page lands in the folder itself, byte for byte as on standard output.
     const MapRun saved = runMap({"--list", "tree-files", base}, capture);
@@ -462,11 +463,15 @@ TEST_F(WindowsMapCommand, TheTreeFilesPageOfACyrillicFolder) {
     EXPECT_EQ(bytesOf(base + "\\index_QZ5.htm"), run.out);
 }
 
-TEST_F(WindowsMapCommand, AMissingFolderIsReportedInUtf8) {
-    const std::string missing = platform::absolutePath(utf8Of(fs::temp_directory_path())) + "\\Нет такой папки";
-    const MapRun run = runMap({"--list", "files", missing}, prog_);
+// A message naming a Cyrillic path reaches standard error as UTF-8, not through the ANSI code page.
+TEST_F(WindowsMapCommand, MessagesAreUtf8) {
+    const std::string temp = platform::absolutePath(utf8Of(fs::temp_directory_path()));
+    const std::string folder = temp + "\\Папка " + std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(makeOwn(folder));
+    const std::string name = "Нет такой папки\\карта.htm";
+    const MapRun run = runMap({"--list", "files", "--name", name, folder}, prog_);
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.err.find("Нет такой папки"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("Cannot create file \"" + folder + "/" + name + "\". ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
 }
 

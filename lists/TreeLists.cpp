@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Frame.h"
+#include "app/NameForm.h"
 #include "app/TextList.h"
 #include "fsbrowse/Names.h"
 #include "lists/PathForms.h"
@@ -47,7 +48,7 @@ void handOver(TreeWindowPort& treeWindow, MainWindowPort& mainWindow, bool hideT
 // BaseFolder names the walked folder once a structure list is made; with no complete walk to take it from,
 // BaseFolder is left as it is.
 void setBaseFolderToWalkedFolder(SharedState& state) {
-    if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(state.FolderPaths[1]);
+    if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(nameToLine(state.FolderPaths[1]));
 }
 
 }  // namespace
@@ -80,6 +81,7 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
     state.MapList.clear();
 
     std::string mapText;
+    std::vector<std::string> fileLines;
     fsbrowse::OutlineItem* walked = nullptr;
     try {
         for (long long number = start; number <= end; ++number, ++visit) {
@@ -92,12 +94,15 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
             resizeSequences(state, end);
 
             state.FolderNumbers[visit] = std::to_string(number);
-            mapText += outline.rawFolderPath(item);
+            appendNameAsLine(mapText, outline.rawFolderPath(item));
             mapText += CRLF;
             state.FolderPaths[visit] = outline.normalisedPath(item);
 
             showFilesOf(browsing, state.FolderPaths[visit]);
-            writeEntries(systemFolder + state.FolderNumbers[visit] + ".txt", browsing.FileListBox1.items());
+            const std::vector<std::string>& files = browsing.FileListBox1.items();
+            fileLines.clear();
+            for (const std::string& name : files) fileLines.push_back(nameToLine(name));
+            writeEntries(systemFolder + state.FolderNumbers[visit] + ".txt", fileLines);
         }
     } catch (...) {
         state.MapList.takeText(std::move(mapText));
@@ -106,7 +111,7 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
     state.MapList.takeText(std::move(mapText));
 
     const std::string baseFolder = outline.rawFolderPath(*walked) + "/";
-    state.BaseFolder.setText(baseFolder);
+    state.BaseFolder.setText(nameToLine(baseFolder));
     state.WalkCount = visit - 1;
     state.WalkBaseFolder = baseFolder;
     gauge.setProgress(start);
@@ -126,7 +131,7 @@ void MakeFolderStructure(SharedState& state, TreeWindowPort& treeWindow, MainWin
 
     std::string text;
     for (std::size_t k = 1; k <= extent.folders; ++k) {
-        text.append(withoutLeadingCharacters(state.FolderPaths[k], extent.cut));
+        appendNameAsLine(text, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
         text += CRLF;
     }
     state.MapList.takeText(std::move(text));
@@ -140,9 +145,10 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
     state.MapList.clear();
     GaugePort& gauge = treeWindow.gauge2();
 
-    // Pass 1: the joined list of absolute paths, each line followed by CR LF, and where each line ends (a
-    // folder's name may hold a line break of its own, so the text alone does not tell). On a failing read
-    // the list keeps the lines gathered so far, the failing folder's line last.
+    // Pass 1: the joined list of absolute paths, as the names' bytes, each followed by CR LF, and where each
+    // ends (a name may hold a line break of its own, so the text alone does not tell). The per-folder lists
+    // hold the names in their line form; the paths are cut by bytes in pass 2 and only then made lines again.
+    // On a failing read the list keeps the lines gathered so far, the failing folder's line last.
     const std::string systemFolder = SystemFolder();
     std::string joined;
     std::vector<std::size_t> lineEnds;
@@ -156,6 +162,18 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
         lineEnds.push_back(joined.size());
         joined += CRLF;
     };
+    // The joined paths as a list's text: each in its line form, followed by CR LF.
+    const auto joinedAsLines = [&joined, &lineEnds] {
+        std::string text;
+        text.reserve(joined.size());
+        std::size_t lineStart = 0;
+        for (const std::size_t lineEnd : lineEnds) {
+            appendNameAsLine(text, std::string_view(joined).substr(lineStart, lineEnd - lineStart));
+            text += CRLF;
+            lineStart = lineEnd + 2;
+        }
+        return text;
+    };
     try {
         for (std::size_t k = 1; k <= extent.folders; ++k) {
             const std::string& folder = state.FolderPaths[k];
@@ -166,16 +184,16 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
             while (start < files.size()) {
                 std::size_t brk = files.find(CRLF, start);
                 if (brk == std::string::npos) brk = files.size();
-                addLine(folder, std::string_view(files).substr(start, brk - start), true);
+                addLine(folder, lineToName(std::string_view(files).substr(start, brk - start)), true);
                 start = brk + 2;
             }
             // The range runs one past the folder count, so this bar never quite fills in the first pass.
             gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
             gauge.setProgress(static_cast<long long>(k));
         }
-        writeWholeText(systemFolder + "filetree.txt", joined);
+        writeWholeText(systemFolder + "filetree.txt", joinedAsLines());
     } catch (...) {
-        state.MapList.takeText(std::move(joined));
+        state.MapList.takeText(joinedAsLines());
         throw;
     }
 
@@ -190,7 +208,7 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
     for (long long x = 0; x < total; ++x) {
         const std::size_t lineEnd = lineEnds[static_cast<std::size_t>(x)];
         const std::string_view line = std::string_view(joined).substr(lineStart, lineEnd - lineStart);
-        relative.append(withoutLeadingCharacters(line, extent.cut));
+        appendNameAsLine(relative, withoutLeadingBytes(line, extent.cut));
         relative += CRLF;
         lineStart = lineEnd + 2;
         gauge.setProgress(x);

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Frame.h"
 #include "app/NameForm.h"
 #include "app/TextList.h"
 
@@ -23,10 +22,10 @@ std::vector<std::string> asLines(const std::vector<std::string>& names) {
 
 // Every step replaces its output whole and reads only the controls, so the nested second run started by
 // clearCommandBoxes() leaves exactly what the first one left.
-void MakeFileList(SharedState& state, MainBrowsing& browsing, MainWindowPort& window) {
+void MakeFileList(SharedState& state, WorkingStore& store, MainBrowsing& browsing, MainWindowPort& window) {
     window.turnToPage(StepTwoPage);
     state.MapList.setLines(asLines(browsing.FileListBox1.items()));
-    writeWholeText(ProgramFolder() + "filetree.txt", state.MapList.text());
+    store.writeProgramList(state.MapList.text());
     window.setOpenEnabled(true);
     const fsbrowse::DirectoryListBox& folders = browsing.DirectoryListBox1;
     state.BaseFolder.setText(nameToLine(folders.entryPath(folders.itemIndex())));

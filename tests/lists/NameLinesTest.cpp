@@ -79,10 +79,10 @@ protected:
 TEST_F(NameLinesTest, TheFilesRoadKeepsEveryName) {
     fs::current_path(folder_);
     MainBrowsing browsing;
-    MakeFileList(state_, browsing, mainWindow_);
+    MakeFileList(state_, store_, browsing, mainWindow_);
     expectListOf(onDisk(true, false, false));
     EXPECT_EQ(lineToName(state_.BaseFolder.text()), folder_);
-    EXPECT_EQ(namesOf(readWholeText(at("prog/filetree.txt"))), namesOf(state_.MapList.text()));
+    EXPECT_EQ(namesOf(readWholeText(store_.programListFile())), namesOf(state_.MapList.text()));
 }
 
 TEST_F(NameLinesTest, TheFoldersRoadKeepsEveryName) {
@@ -100,7 +100,7 @@ TEST_F(NameLinesTest, TheTreeRoadsKeepEveryNameAndCutTheBaseFolderByItsBytes) {
         SCOPED_TRACE(withFiles ? "tree-files" : "tree");
         fs::current_path(folder_);
         auto browsing = std::make_unique<TreeBrowsing>();
-        ExpandTree(state_, *browsing, treeWindow_);
+        ExpandTree(state_, store_, *browsing, treeWindow_);
         // The walk's list: every folder's path, each on its own line.
         std::vector<std::string> paths;
         for (const std::string& name : onDisk(false, true, true))
@@ -112,17 +112,17 @@ TEST_F(NameLinesTest, TheTreeRoadsKeepEveryNameAndCutTheBaseFolderByItsBytes) {
             std::vector<std::string> files;
             for (const auto& e : fs::directory_iterator(state_.FolderPaths[j]))
                 if (e.is_regular_file()) files.push_back(e.path().filename().string());
-            EXPECT_EQ(asSet(namesOf(readWholeText(systemFile(state_.FolderNumbers[j] + ".txt")))), asSet(files));
+            EXPECT_EQ(asSet(namesOf(store_.readFolderList(state_.FolderNumbers[j]))), asSet(files));
         }
 
         if (withFiles) {
-            MakeFullStructure(state_, treeWindow_, mainWindow_);
+            MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
             expectListOf(onDisk(true, true, true));
             // The structure copy holds the absolute paths.
-            for (const std::string& path : namesOf(readWholeText(systemFile("filetree.txt"))))
+            for (const std::string& path : namesOf(readWholeText(store_.structureCopyFile())))
                 EXPECT_TRUE(fs::exists(path)) << path;
         } else {
-            MakeFolderStructure(state_, treeWindow_, mainWindow_);
+            MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
             expectListOf(onDisk(false, true, true));
         }
         EXPECT_EQ(lineToName(state_.BaseFolder.text()), folder_);

@@ -356,9 +356,9 @@ TEST(WindowsPathForms, TheRootsLinesFollowTheDoubledSeparator) {
     const std::size_t cut = cutCount("c:\\\\");
     EXPECT_EQ(cut, 3u);
     EXPECT_EQ(fileLine("c:\\", "boot.ini"), "c:\\\\boot.ini");
-    EXPECT_EQ(withoutLeadingCharacters(fileLine("c:\\", "boot.ini"), cut), "\\boot.ini");
-    EXPECT_EQ(withoutLeadingCharacters("c:\\windows\\system32", cut), "windows\\system32");
-    EXPECT_EQ(withoutLeadingCharacters(fileLine("c:\\windows", "win.ini"), cut), "windows\\win.ini");
+    EXPECT_EQ(withoutLeadingBytes(fileLine("c:\\", "boot.ini"), cut), "\\boot.ini");
+    EXPECT_EQ(withoutLeadingBytes("c:\\windows\\system32", cut), "windows\\system32");
+    EXPECT_EQ(withoutLeadingBytes(fileLine("c:\\windows", "win.ini"), cut), "windows\\win.ini");
     EXPECT_EQ(encodeLinkTarget("\\boot.ini"), "boot.ini");
     EXPECT_EQ(encodeLinkTarget("\\Фото\\a#1.txt"), "%D0%A4%D0%BE%D1%82%D0%BE/a%231.txt");
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <vector>
 
 #include "app/Cp1251.h"
+#include "tests/support/SystemCodePage.h"
 
 using namespace orv;
 
@@ -16,36 +16,19 @@ struct Case {
     std::string out;
 };
 
-// The C library's own converter, as a second opinion on the table.
-char32_t systemCodePoint(iconv_t cd, unsigned char byte)
-{
-    char in[1] = {static_cast<char>(byte)};
-    char32_t out[2] = {0, 0};
-    char* inp = in;
-    size_t inLeft = 1;
-    char* outp = reinterpret_cast<char*>(out);
-    size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1))
-        return 0;
-    return out[0];
-}
-
 }  // namespace
 
 TEST(Cp1251, TableAgreesWithTheSystemConverter)
 {
-    iconv_t cd = iconv_open("UTF-32LE", "CP1251");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        GTEST_SKIP() << "the C library has no CP1251 converter here";
+    if (!orvtest::systemConverterAvailable())
+        GTEST_SKIP() << "the system has no CP1251 converter here";
     for (int b = 0x80; b <= 0xFF; ++b) {
         if (b == 0x98)
             continue;  // undefined in the code page
         EXPECT_EQ(cp1251CodePoint(static_cast<unsigned char>(b)),
-                  systemCodePoint(cd, static_cast<unsigned char>(b)))
+                  orvtest::systemCodePoint(static_cast<unsigned char>(b)))
             << "byte 0x" << std::hex << b;
     }
-    iconv_close(cd);
 }
 
 TEST(Cp1251, EveryByteRoundTrips)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Platform.h"
 #include "htmlmap/Page.h"
 #include "tests/support/Url.h"
 
@@ -157,7 +158,8 @@ TEST(LinkTarget, PercentEncodesAllButUnreservedAndSlash) {
         {"Tom & Jerry.mp3", "Tom%20%26%20Jerry.mp3"},
         {"Фото", "%D0%A4%D0%BE%D1%82%D0%BE"},
         {"日本.txt", "%E6%97%A5%E6%9C%AC.txt"},
-        {"a\\b:c", "a%5Cb%3Ac"},
+        // "\\" is a separator on Windows, written "/" in a link; elsewhere it is part of a name.
+        {"a\\b:c", platform::Separator == '\\' ? "a/b%3Ac" : "a%5Cb%3Ac"},
         {"&#65;", "%26%2365%3B"},
         // The files of a walked volume root stand as "/name": the link stays inside the page's folder.
         {"/boot.ini", "boot.ini"},

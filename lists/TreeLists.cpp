@@ -5,7 +5,7 @@
 
 #include "app/Frame.h"
 #include "app/TextList.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderReading.h"
 #include "lists/PathForms.h"
 
 namespace orv {

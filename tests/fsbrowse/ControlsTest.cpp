@@ -9,7 +9,8 @@
 #include "fsbrowse/DriveComboBox.h"
 #include "fsbrowse/FileListBox.h"
 #include "fsbrowse/FilterComboBox.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderReading.h"
+#include "fsbrowse/Volumes.h"
 
 namespace orv::fsbrowse::test {
 

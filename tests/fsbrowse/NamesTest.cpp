@@ -1,4 +1,8 @@
+#include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/FolderReading.h"
+#include "fsbrowse/Masks.h"
 #include "fsbrowse/Names.h"
+#include "fsbrowse/Volumes.h"
 
 #include <algorithm>
 #include <clocale>
@@ -118,7 +122,7 @@ TEST(Masks, PatternsCaseAndSeparators) {
         {"a", "a**", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(matchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
+        EXPECT_EQ(!namesMatching({c.name}, c.mask).empty(), c.matches) << c.name << " ~ " << c.mask;
 }
 
 TEST(Drives, RootOfAPathAtComponentBoundaries) {

@@ -1,63 +1,37 @@
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "app/Error.h"
 #include "app/TextList.h"
+#include "support/ErrorMessage.h"
+#include "support/FileText.h"
+#include "support/RunAsNobody.h"
+#include "support/TempFolder.h"
 
 using namespace orv;
 using orvtest::messageOf;
 
 namespace {
 
-const uid_t Nobody = 65534;
-
-// The error message fn gives when run without root's right to pass any permission: as root, in a child
-// that has become "nobody". No value when the privileges could not be dropped.
+// The error message fn gives when run without root's right to pass any permission. No value when the
+// privileges could not be dropped.
 std::optional<std::string> messageAsUnprivileged(const std::function<void()>& fn)
 {
-    if (::geteuid() != 0)
-        return messageOf(fn);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return std::nullopt;
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
-            ::_exit(3);
-        const std::string message = messageOf(fn);
-        const ssize_t written = ::write(pipeFds[1], message.data(), message.size());
-        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 4);
-    }
-    ::close(pipeFds[1]);
-    std::string message;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        message.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return message;
+    return orvtest::runAsNobody([&] { return messageOf(fn); });
 }
 
 class FileErrors : public ::testing::Test {
 protected:
-    orvtest::TempDir dir;
+    orvtest::TempFolder dir;
 };
 
 }  // namespace
@@ -141,7 +115,7 @@ TEST(Errors, FixedMessages)
 TEST(Errors, FileMessagesHoldTheAbsolutePath)
 {
     orvtest::CurrentDirectoryGuard guard;
-    orvtest::TempDir dir;
+    orvtest::TempFolder dir;
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     EXPECT_STREQ(cannotCreateFile("a/../b.txt", ENOENT).what(),
                  ("Cannot create file \"" + dir.path() + "/a/../b.txt\". No such file or directory").c_str());

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "app/Frame.h"
 #include "app/SharedState.h"
+#include "support/FileText.h"
+#include "support/TempFolder.h"
 
 using namespace orv;
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ TEST(Frame, OverrideForTests)
 TEST(Frame, AbsoluteNameAgainstTheCurrentDirectory)
 {
     orvtest::CurrentDirectoryGuard guard;
-    orvtest::TempDir dir;
+    orvtest::TempFolder dir;
     const std::string cwd = fs::canonical(dir.path()).string();
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
     EXPECT_EQ(currentDirectory(), cwd);

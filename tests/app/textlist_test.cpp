@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "app/TextList.h"
 #include "app/Views.h"
+#include "support/FileText.h"
+#include "support/TempFolder.h"
 
 using namespace orv;
 using orvtest::readFile;
@@ -17,7 +18,7 @@ namespace {
 
 class TextListFile : public ::testing::Test {
 protected:
-    orvtest::TempDir dir;
+    orvtest::TempFolder dir;
     std::string file = dir / "filetree.txt";
 };
 

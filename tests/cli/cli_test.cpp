@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/Cp1251.h"
-#include "tests/support/Url.h"
+#include "support/FileText.h"
+#include "support/TempFolder.h"
+#include "support/Url.h"
 
 namespace fs = std::filesystem;
 using orvtest::percentDecode;
@@ -24,28 +26,6 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "orvista-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // The built orvista-map, or the one ORVISTA_MAP names.
 std::string programPath() {
     const char* path = std::getenv("ORVISTA_MAP");
@@ -55,7 +35,7 @@ std::string programPath() {
 // Runs orvista-map with `args` in `cwd`, standard output and error caught in files. With `cwdGone` the
 // command starts in a current directory removed just before it starts.
 Outcome runMap(const std::vector<std::string>& args, const std::string& cwd, bool cwdGone = false) {
-    TempDir capture;
+    orvtest::TempFolder capture;
     const std::string out = capture.path() + "/out", err = capture.path() + "/err";
     const pid_t child = fork();
     if (child == 0) {
@@ -78,8 +58,8 @@ Outcome runMap(const std::vector<std::string>& args, const std::string& cwd, boo
     int status = 0;
     waitpid(child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readBytes(out);
-    run.err = readBytes(err);
+    run.out = orvtest::readFile(out);
+    run.err = orvtest::readFile(err);
     return run;
 }
 
@@ -166,7 +146,7 @@ protected:
         fs::create_directory(folder);
         files = makeFixture(folder);
     }
-    TempDir dir;
+    orvtest::TempFolder dir;
     std::string folder;
     std::vector<Entry> files;
 };
@@ -179,7 +159,7 @@ TEST_F(OrvistaMap, QuickMapOfTheFiles) {
     EXPECT_EQ(run.err, "");
     PageShape shape;
     shape.title = "Список директории " + folder;
-    const std::string page = readBytes(folder + "/index_QZ5.htm");
+    const std::string page = orvtest::readFile(folder + "/index_QZ5.htm");
     EXPECT_EQ(page, expectedPage(shape, files));
 
     // Each link leads to its file.
@@ -221,7 +201,7 @@ TEST_F(OrvistaMap, QuickMapOfTheFoldersUnderAnotherName) {
     ASSERT_EQ(run.status, 0) << run.err;
     PageShape shape;
     shape.title = "Список директории " + folder;
-    const std::string page = readBytes(folder + "/folders.htm");
+    const std::string page = orvtest::readFile(folder + "/folders.htm");
     EXPECT_EQ(page, expectedPage(shape, FixtureFolders));
     for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::is_directory(folder + "/" + target)) << target;
     EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
@@ -238,7 +218,7 @@ TEST_F(OrvistaMap, ParameterisedMap) {
     shape.title = "Мой &lt;каталог&gt; &amp; &quot;всё&quot;";
     shape.body = "<body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"#0000FF\" vlink=\"#800080\">";
     shape.fontSize = "4";
-    EXPECT_EQ(readBytes(folder + "/map.htm"), expectedPage(shape, files));
+    EXPECT_EQ(orvtest::readFile(folder + "/map.htm"), expectedPage(shape, files));
     EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
 }
 
@@ -250,7 +230,7 @@ TEST_F(OrvistaMap, ParameterisedDefaultsOfTheFolders) {
     shape.parameterised = true;
     shape.title = "Список директории " + folder;
     shape.body = "<body bgcolor=\"\" text=\"\" link=\"#0000FF\" vlink=\"#FF00FF\">";
-    EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), expectedPage(shape, FixtureFolders));
+    EXPECT_EQ(orvtest::readFile(folder + "/index_QZ5.htm"), expectedPage(shape, FixtureFolders));
 }
 
 TEST_F(OrvistaMap, FailuresExitOneWithTheMessageBoxText) {
@@ -300,7 +280,7 @@ protected:
         for (const char* file : {"x.txt", "a/y.jpg", "a/b/z.txt", "Папка & co/ф #1.txt", ".hidden/h.txt", ".h"})
             touch(folder + "/" + file);
     }
-    TempDir dir;
+    orvtest::TempFolder dir;
     std::string folder;
 };
 
@@ -320,7 +300,7 @@ TEST_F(OrvistaMapTree, FolderStructure) {
         {"a/d", "a/d", "a/d"},
         {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"},
     };
-    EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), expectedPage(shape, entries));
+    EXPECT_EQ(orvtest::readFile(folder + "/index_QZ5.htm"), expectedPage(shape, entries));
 }
 
 TEST_F(OrvistaMapTree, FullStructureUnderAMask) {
@@ -340,7 +320,7 @@ TEST_F(OrvistaMapTree, FullStructureUnderAMask) {
         {"Папка & co/ф #1.txt", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co/%D1%84%20%231.txt",
          "Папка &amp; co/ф #1.txt"},
     };
-    const std::string page = readBytes(folder + "/index_QZ5.htm");
+    const std::string page = orvtest::readFile(folder + "/index_QZ5.htm");
     EXPECT_EQ(page, expectedPage(shape, entries));
     for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::exists(folder + "/" + target)) << target;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "folder_fixture.h"
 #include "app/Error.h"
 #include "fsbrowse/DirectoryListBox.h"
 #include "fsbrowse/DirectoryOutline.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "folder_fixture.h"
 #include "app/Error.h"
 #include "fsbrowse/Names.h"
 

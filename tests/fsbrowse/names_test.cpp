@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "folder_fixture.h"
 #include "app/Cp1251.h"
 #include "app/Error.h"
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "app/Error.h"
 #include "app/Ports.h"
 #include "app/SharedState.h"
@@ -19,6 +17,10 @@
 #include "htmlmap/Page.h"
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"
+#include "support/ErrorMessage.h"
+#include "support/FileText.h"
+#include "support/RunAsNobody.h"
+#include "support/TempFolder.h"
 
 using namespace orv;
 
@@ -74,7 +76,7 @@ TEST(MakeQuickMap, BuildsThePageFromMapListAndTurnsToStep3) {
 }
 
 TEST(SaveMap, WritesExactWindows1251BytesWithCrLf) {
-    TempDir dir;
+    orvtest::TempFolder dir;
     Session s;
     s.state.MapList.setText("Файл.txt\r\n");
     s.state.BaseFolder.setText(dir.path());
@@ -100,41 +102,41 @@ TEST(SaveMap, WritesExactWindows1251BytesWithCrLf) {
         "</html>\r\n"
         "\r\n"
         "\r\n";
-    EXPECT_EQ(readBytes(dir.path() + "/index_QZ5.htm"), expected);
+    EXPECT_EQ(orvtest::readFile(dir.path() + "/index_QZ5.htm"), expected);
     EXPECT_TRUE(s.mainWindow.saveNoticeVisible);
     EXPECT_EQ(s.mainWindow.savedFolder, dir.path());
 }
 
 TEST(SaveMap, NameOutsideWindows1251ReachesThePageAsReferenceAndUrl) {
-    TempDir dir;
+    orvtest::TempFolder dir;
     Session s;
     s.state.MapList.setText("日本.txt\r\n");
     s.state.BaseFolder.setText(dir.path());
     MakeQuickMap(s.state, s.mainWindow);
     SaveMap(s.state, s.mainWindow);
-    const std::string bytes = readBytes(dir.path() + "/index_QZ5.htm");
+    const std::string bytes = orvtest::readFile(dir.path() + "/index_QZ5.htm");
     EXPECT_NE(bytes.find("<font size=\"5\"><a href=\"%E6%97%A5%E6%9C%AC.txt\"><p>&#26085;&#26412;.txt</p></a></font>\r\n"),
               std::string::npos);
 }
 
 TEST(SaveMap, JoinsFolderAndNameAsTheyStandAndReplacesAnEarlierPage) {
-    TempDir dir;
+    orvtest::TempFolder dir;
     Session s;
     s.state.BaseFolder.setText(dir.path() + "/");
     s.state.PageFileName.setText("map.htm");
     s.state.HtmlText.setText("first");
     SaveMap(s.state, s.mainWindow);
-    EXPECT_EQ(readBytes(dir.path() + "/map.htm"), "first");
+    EXPECT_EQ(orvtest::readFile(dir.path() + "/map.htm"), "first");
     EXPECT_EQ(s.mainWindow.savedFolder, dir.path() + "/");
 
     // The user's edits are saved as the view holds them, last line without a break included.
     s.state.HtmlText.setText("second\r\nline");
     SaveMap(s.state, s.mainWindow);
-    EXPECT_EQ(readBytes(dir.path() + "//map.htm"), "second\r\nline");
+    EXPECT_EQ(orvtest::readFile(dir.path() + "//map.htm"), "second\r\nline");
 }
 
 TEST(SaveMap, MissingFolderFailsAndChangesNothing) {
-    TempDir dir;
+    orvtest::TempFolder dir;
     Session s;
     s.state.BaseFolder.setText(dir.path() + "/missing");
     s.state.HtmlText.setText("page\r\n");
@@ -153,48 +155,24 @@ TEST(SaveMap, MissingFolderFailsAndChangesNothing) {
 }
 
 TEST(SaveMap, WriteProtectedFolderFailsAndKeepsTheEarlierNotice) {
-    TempDir dir;
+    orvtest::TempFolder dir;
     const std::string locked = dir.path() + "/locked";
     std::filesystem::create_directory(locked);
     chmod(dir.path().c_str(), 0755);
     chmod(locked.c_str(), 0555);
 
     // The save runs in a child process, as another user when the tests run as root; the child reports
-    // "<message>|<html text>|<notice folder>" through a pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        std::string report;
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            report = "SKIP";
-        } else {
-            Session s;
-            s.mainWindow.showSaveNotice("/earlier");
-            s.state.BaseFolder.setText(locked);
-            s.state.HtmlText.setText("page\r\n");
-            try {
-                SaveMap(s.state, s.mainWindow);
-                report = "no error";
-            } catch (const Error& e) {
-                report = e.what();
-            }
-            report += "|" + s.state.HtmlText.text() + "|" + s.mainWindow.savedFolder;
-        }
-        if (write(fds[1], report.data(), report.size()) < 0) _exit(2);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (report == "SKIP") GTEST_SKIP() << "cannot switch to the user nobody to be denied the write";
-    EXPECT_EQ(report, "Cannot create file \"" + locked + "/index_QZ5.htm\". Permission denied|page\r\n|/earlier");
+    // "<message>|<html text>|<notice folder>".
+    const std::optional<std::string> report = orvtest::runAsNobody([&] {
+        Session s;
+        s.mainWindow.showSaveNotice("/earlier");
+        s.state.BaseFolder.setText(locked);
+        s.state.HtmlText.setText("page\r\n");
+        return orvtest::messageOf([&] { SaveMap(s.state, s.mainWindow); }) + "|" + s.state.HtmlText.text() + "|" +
+               s.mainWindow.savedFolder;
+    });
+    if (!report) GTEST_SKIP() << "cannot switch to the user nobody to be denied the write";
+    EXPECT_EQ(*report, "Cannot create file \"" + locked + "/index_QZ5.htm\". Permission denied|page\r\n|/earlier");
     EXPECT_FALSE(std::filesystem::exists(locked + "/index_QZ5.htm"));
 }
 

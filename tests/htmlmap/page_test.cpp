@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "htmlmap/Page.h"
-#include "tests/support/Url.h"
+#include "support/Url.h"
 
 using namespace orv;
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "lists/Browsing.h"
-#include "tests/lists/ListsTestSupport.h"
+#include "lists_fixture.h"
 
 namespace orv::liststest {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/Ports.h"
 #include "app/SharedState.h"
 #include "lists/SimpleLists.h"
-#include "tests/lists/ListsTestSupport.h"
+#include "lists_fixture.h"
 
 namespace orv::liststest {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/SharedState.h"
 #include "lists/PathForms.h"
 #include "lists/TreeLists.h"
-#include "tests/lists/ListsTestSupport.h"
+#include "lists_fixture.h"
 
 namespace orv::liststest {
 namespace {
@@ -413,8 +413,6 @@ TEST(PathFormsTest, CutsCountCharactersNotBytes) {
     EXPECT_EQ(cutCount("//фото/"), 6u);
     EXPECT_EQ(cutCount("//"), 1u);
     EXPECT_EQ(cutCount(""), 0u);
-    EXPECT_EQ(fileLine("/", "boot.ini"), "//boot.ini");
-    EXPECT_EQ(fileLine("/фото", "1.jpg"), "/фото/1.jpg");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ public:
     virtual void selectionChanged(OutlineItem* /*item*/) {}
 };
 
-// The folder tree (TDirectoryOutline). One drive; items numbered 1..itemCount in full pre-order (items in
+// The folder tree: an outline of one drive's folders, items numbered 1..itemCount in full pre-order (items in
 // collapsed branches counted). Children in nameLess order, hidden names left out, names as on disk.
 // A symbolic link to a folder is listed; one whose real folder stands on its own ancestor path gets no
 // children, so no walk is endless.

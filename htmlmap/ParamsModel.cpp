@@ -10,7 +10,7 @@ namespace orv {
 ParamsModel::ParamsModel(SharedState* state)
     : state_(state),
       rows_(2, std::vector<std::string>(2)),
-      hintLines_{"при активации того или иного ", "элемента тут будут появляться ", "подсказки"} {}
+      hintLines_(splitLines(InitialHint)) {}
 
 void ParamsModel::showWindow() {
     visible_ = true;

@@ -29,23 +29,13 @@ std::size_t cutCount(std::string_view baseFolder) {
     return length == 0 ? 0 : length - 1;
 }
 
-std::string fileLine(std::string_view folderPath, std::string_view name) {
-    std::string line;
-    line.reserve(folderPath.size() + 1 + name.size());
-    line.append(folderPath);
-    line += '/';
-    line.append(name);
-    return line;
-}
-
 StructureExtent structureExtent(const SharedState& state, std::size_t mapListLines) {
     StructureExtent extent;
     if (state.WalkCount == 0) return extent;
     const std::size_t recorded = std::min(state.FolderPaths.size(), state.FolderNumbers.size());
     const std::size_t walked = std::min(state.WalkCount, recorded == 0 ? 0 : recorded - 1);
     extent.folders = std::min(mapListLines, walked);
-    const std::string baseFolder = state.BaseFolder.text();
-    extent.cut = cutCount(baseFolder == state.WalkBaseFolder ? baseFolder : state.WalkBaseFolder);
+    extent.cut = cutCount(state.WalkBaseFolder);
     return extent;
 }
 

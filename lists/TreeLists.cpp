@@ -146,7 +146,8 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
     const std::string systemFolder = SystemFolder();
     std::string joined;
     std::vector<std::size_t> lineEnds;
-    // A file's line is the folder, "/" and the name, as fileLine joins them.
+    // A file's line is the folder, "/" and the name, joined without looking whether the folder already ends
+    // with "/" (at the root "/" this gives "//name").
     const auto addLine = [&joined, &lineEnds](std::string_view folder, std::string_view name, bool isFile) {
         joined.append(folder);
         if (isFile) {

@@ -67,9 +67,9 @@ protected:
     }
 };
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect place)
+QLabel* label(QWidget* parent, const char* name, const char* text, QRect geometry)
 {
-    auto* l = place(new QLabel(QString::fromUtf8(text), parent), name, place);
+    auto* l = place(new QLabel(QString::fromUtf8(text), parent), name, geometry);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }

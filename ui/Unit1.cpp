@@ -484,7 +484,7 @@ void TForm1::FilterComboBox1Change()
 
 void TForm1::CheckBox1Click()
 {
-    runGuarded([this] { orv::MakeFileList(*links_.state, *browsing_, mainPort()); }, this);
+    runGuarded([this] { orv::MakeFileList(*links_.state, *links_.store, *browsing_, mainPort()); }, this);
 }
 
 void TForm1::CheckBox2Click()

@@ -10,6 +10,7 @@
 
 #include "app/Ports.h"
 #include "app/SharedState.h"
+#include "app/WorkingStore.h"
 #include "app/Views.h"
 #include "lists/Browsing.h"
 #include "ui/QtViews.h"
@@ -34,6 +35,7 @@ public:
     // What this window reaches outside itself: the start-up hands it over once all three windows exist.
     struct Links {
         orv::SharedState* state = nullptr;
+        orv::WorkingStore* store = nullptr;             // the working files
         orv::ParamsWindowPort* paramsWindow = nullptr;  // "Параметры" prepares it
         std::function<void()> showFullTreeWindow;       // CheckBox3
         std::function<void()> hideOtherWindows;         // closing this window ends the program

@@ -236,17 +236,17 @@ void TForm2::DirectoryListBox1Change()
 
 void TForm2::Button2Click()
 {
-    runOperation([this] { orv::ExpandTree(*links_.state, *browsing_, treePort()); });
+    runOperation([this] { orv::ExpandTree(*links_.state, *links_.store, *browsing_, treePort()); });
 }
 
 void TForm2::Button1Click()
 {
-    runOperation([this] { orv::MakeFolderStructure(*links_.state, treePort(), *links_.mainWindow); });
+    runOperation([this] { orv::MakeFolderStructure(*links_.state, *links_.store, treePort(), *links_.mainWindow); });
 }
 
 void TForm2::Button3Click()
 {
-    runOperation([this] { orv::MakeFullStructure(*links_.state, treePort(), *links_.mainWindow); });
+    runOperation([this] { orv::MakeFullStructure(*links_.state, *links_.store, treePort(), *links_.mainWindow); });
 }
 
 // ---- Running operations ----

@@ -10,6 +10,7 @@
 
 #include "app/Ports.h"
 #include "app/SharedState.h"
+#include "app/WorkingStore.h"
 
 class QComboBox;
 class QLabel;
@@ -36,6 +37,7 @@ public:
     // What this window reaches outside itself: the start-up hands it over once all three windows exist.
     struct Links {
         orv::SharedState* state = nullptr;
+        orv::WorkingStore* store = nullptr;         // the working files
         orv::MainWindowPort* mainWindow = nullptr;  // the structure buttons show their list there
         // The main window's drive and mask: each activation starts from them.
         std::function<std::string()> selectedDrive;

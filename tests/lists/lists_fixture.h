@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Frame.h"
+#include "app/WorkingStore.h"
 #include "support/FileText.h"
 #include "support/RunAsNobody.h"
 #include "support/TempFolder.h"
@@ -41,6 +42,9 @@ protected:
     static std::optional<std::string> runRefused(const std::function<std::string()>& body) {
         return orvtest::runAsNobody(body);
     }
+
+    // The working files in the program folder, as ProgramFolder() answers at each use.
+    FolderStore store_{[] { return ProgramFolder(); }};
 
     orvtest::CurrentDirectoryGuard savedCwd_;
     orvtest::TempFolder temp_;

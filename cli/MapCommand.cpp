@@ -10,7 +10,7 @@
 #include "app/Frame.h"
 #include "app/SharedState.h"
 #include "cli/TerminalGauge.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderReading.h"
 #include "htmlmap/HtmlMap.h"
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"

@@ -9,7 +9,7 @@
 #include "app/Platform.h"
 #include "app/SharedState.h"
 #include "cli/TerminalGauge.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderReading.h"
 #include "htmlmap/HtmlMap.h"
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include "htmlmap/HtmlMap.h"
+
 namespace orv::cli {
 
 const char* const UsageText =
@@ -36,13 +38,6 @@ bool parseComponent(const std::string& text, std::uint32_t& value) {
     return value <= 255;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> parseColour(const std::string& text) {
@@ -50,8 +45,8 @@ std::optional<std::uint32_t> parseColour(const std::string& text) {
         if (text.size() != 7) return std::nullopt;
         std::uint32_t rgb[3];
         for (int i = 0; i < 3; ++i) {
-            const int high = hexValue(text[1 + 2 * i]);
-            const int low = hexValue(text[2 + 2 * i]);
+            const int high = hexDigit(text[1 + 2 * i]);
+            const int low = hexDigit(text[2 + 2 * i]);
             if (high < 0 || low < 0) return std::nullopt;
             rgb[i] = static_cast<std::uint32_t>(high * 16 + low);
         }

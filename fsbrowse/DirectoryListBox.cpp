@@ -4,6 +4,8 @@
 
 #include "app/Error.h"
 #include "app/Platform.h"
+#include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/Platform.h"
+#include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
+#include "fsbrowse/Volumes.h"
 
 namespace orv::fsbrowse {
 

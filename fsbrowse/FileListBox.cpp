@@ -3,6 +3,7 @@
 
 #include "app/Error.h"
 #include "app/Platform.h"
+#include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
 

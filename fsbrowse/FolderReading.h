@@ -1,6 +1,7 @@
 #pragma once
 
-// Reading folders and entering them. The reading itself is each system's own (FolderListing.h).
+// Reading folders and entering them. The one place that asks the operating system for a folder's entries
+// is FolderListing.h, with one implementation per system (readdir on POSIX, FindFirstFileExW on Windows).
 
 #include <string>
 #include <vector>
@@ -21,9 +22,8 @@ struct FolderIdentity {
 // readSubfolders that also tells the identity of the folder it read, taken from the opened folder itself.
 // Throws as readSubfolders does, and also when the opened folder cannot be examined.
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity);
-// Plain names of the files of `folder` that match `mask` (folders and hidden names left out), all in one
-// nameLess order. Each pattern of the mask is searched one after another; a name matched by two patterns is
-// listed twice, the two side by side.
+// Plain names of the files of `folder` that match `mask` (folders and hidden names left out), as
+// namesMatching lists them.
 std::vector<std::string> readFiles(const std::string& folder, const std::string& mask);
 
 // While an object of this class lives, the reads of one folder (its subfolders, its files) on this thread

@@ -6,7 +6,9 @@
 
 #include "app/Frame.h"
 #include "app/Platform.h"
+#include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/Names.h"
+#include "fsbrowse/Volumes.h"
 
 namespace orv::fsbrowse {
 

@@ -6,7 +6,7 @@
 #include "app/NameForm.h"
 #include "app/Platform.h"
 #include "app/TextList.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderReading.h"
 #include "lists/PathForms.h"
 
 namespace orv {

@@ -1,4 +1,4 @@
-#include "tests/support/SystemCodePage.h"
+#include "support/SystemCodePage.h"
 
 #include <iconv.h>
 

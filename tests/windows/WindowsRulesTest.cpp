@@ -25,7 +25,9 @@
 #include "fsbrowse/DirectoryListBox.h"
 #include "fsbrowse/DirectoryOutline.h"
 #include "fsbrowse/FileListBox.h"
+#include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/Names.h"
+#include "fsbrowse/Volumes.h"
 #include "htmlmap/Page.h"
 #include "lists/Browsing.h"
 #include "lists/PathForms.h"
@@ -349,10 +351,9 @@ TEST_F(WindowsFullTree, TheFullStructureAndItsPage) {
 TEST(WindowsPathForms, TheRootsLinesFollowTheDoubledSeparator) {
     const std::size_t cut = cutCount("c:\\\\");
     EXPECT_EQ(cut, 3u);
-    EXPECT_EQ(fileLine("c:\\", "boot.ini"), "c:\\\\boot.ini");
-    EXPECT_EQ(withoutLeadingBytes(fileLine("c:\\", "boot.ini"), cut), "\\boot.ini");
+    EXPECT_EQ(withoutLeadingBytes("c:\\\\boot.ini", cut), "\\boot.ini");
     EXPECT_EQ(withoutLeadingBytes("c:\\windows\\system32", cut), "windows\\system32");
-    EXPECT_EQ(withoutLeadingBytes(fileLine("c:\\windows", "win.ini"), cut), "windows\\win.ini");
+    EXPECT_EQ(withoutLeadingBytes("c:\\windows\\win.ini", cut), "windows\\win.ini");
     EXPECT_EQ(encodeLinkTarget("\\boot.ini"), "boot.ini");
     EXPECT_EQ(encodeLinkTarget("\\Фото\\a#1.txt"), "%D0%A4%D0%BE%D1%82%D0%BE/a%231.txt");
 }

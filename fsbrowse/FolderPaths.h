@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace orv::fsbrowse {
+
+// A folder path made absolute against the current directory, "." and ".." taken by name, in the system's
+// form (platform::absolutePath), without a final separator unless it is a root ("/", "C:\").
+std::string absoluteFolder(const std::string& path);
+// A root's text: `root` made absolute as by absoluteFolder, with a final separator.
+std::string asRoot(const std::string& root);
+
+}  // namespace orv::fsbrowse

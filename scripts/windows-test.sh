@@ -22,12 +22,12 @@ built=$(date +%s)
 
 # One Wine prefix of the build's own, and one wineserver kept warm for all the tests (each test would
 # otherwise start and stop its own). Its output goes nowhere, so that it holds no pipe of ours open.
+# The server first: wineboot then uses it (a server that is already running makes "wineserver -p" fail).
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ru_RU.UTF-8
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot --init </dev/null >/dev/null 2>&1
-fi
-wineserver -p </dev/null >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+wineboot --init </dev/null >/dev/null 2>&1
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

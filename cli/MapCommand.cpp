@@ -9,6 +9,7 @@
 #include "app/Error.h"
 #include "app/Frame.h"
 #include "app/SharedState.h"
+#include "app/TextList.h"
 #include "cli/TerminalGauge.h"
 #include "fsbrowse/Names.h"
 #include "htmlmap/HtmlMap.h"
@@ -116,28 +117,43 @@ void writeToStdout(std::string_view viewText) {
 void runMapCommand(const Options& input) {
     Options options = input;
     options.folder = absoluteName(options.folder);
+    // Against the directory the command started in, before the road moves the current directory.
+    if (options.outputFile) options.outputFile = absoluteName(*options.outputFile);
 
     StandaloneState standalone;
     SharedState& state = standalone.state;
     RecordingMainWindow mainWindow;
 
-    if (options.road == Road::Files || options.road == Road::Folders)
-        buildSimpleList(options, state, mainWindow);
-    else
-        buildTreeList(options, state, mainWindow);
+    try {
+        if (options.road == Road::Files || options.road == Road::Folders)
+            buildSimpleList(options, state, mainWindow);
+        else
+            buildTreeList(options, state, mainWindow);
 
-    if (options.parameterised()) {
-        buildParameterisedMap(options, state, mainWindow);
-    } else {
-        if (options.name) state.PageFileName.setText(*options.name);
-        MakeQuickMap(state, mainWindow);
+        if (options.parameterised()) {
+            buildParameterisedMap(options, state, mainWindow);
+        } else {
+            if (options.name) state.PageFileName.setText(*options.name);
+            MakeQuickMap(state, mainWindow);
+        }
+    } catch (const Error& e) {
+        throw CommandError(options.folder, e.what());
     }
 
-    std::string storage;
-    if (options.toStdout)
-        writeToStdout(state.HtmlText.peekText(storage));
-    else
-        SaveMap(state, mainWindow);
+    const std::string page = options.toStdout     ? std::string("-")
+                             : options.outputFile ? *options.outputFile
+                                                  : state.BaseFolder.text() + "/" + state.PageFileName.text();
+    try {
+        std::string storage;
+        if (options.toStdout)
+            writeToStdout(state.HtmlText.peekText(storage));
+        else if (options.outputFile)
+            writeWholeText(*options.outputFile, state.HtmlText.peekText(storage));
+        else
+            SaveMap(state, mainWindow);
+    } catch (const Error& e) {
+        throw CommandError(page, e.what());
+    }
 }
 
 }  // namespace orv::cli

@@ -47,7 +47,7 @@ add_custom_command(OUTPUT ${ORV_CHANGELOG}
   DEPENDS ${PROJECT_SOURCE_DIR}/data/deb/changelog
   VERBATIM)
 add_custom_target(orvista_deb_docs ALL DEPENDS ${ORV_CHANGELOG})
-install(FILES data/deb/copyright ${ORV_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES data/deb/copyright ${ORV_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvista)
 
 # The .deb: cpack -G DEB in the build folder (or cmake --build build --target package).
 set(CPACK_GENERATOR DEB)
@@ -56,13 +56,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Orvista developers <orvista@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue a folder as an HTML index page")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "catalogue a folder as an HTML index page
- Orvista lists the files or subfolders of a folder, or its whole subtree, and
- turns the list into an HTML page of links (the HTML map), with the colours,
- title and font size the user sets. Its windows are in Russian.
- .
- The package also holds orvista-map, which writes the same page from the
- command line, for scripts.")
+  "Orvista lists the files or subfolders of a folder, or its whole subtree, and
+turns the list into an HTML page of links (the HTML map), with the colours,
+title and font size the user sets. Its windows are in Russian.
+
+The package also holds orvista-map, which writes the same page from the
+command line, for scripts.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

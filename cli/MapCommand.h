@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/WorkingStore.h"
 #include "cli/Options.h"
 
 namespace orv::cli {
@@ -19,7 +20,9 @@ private:
 };
 
 // Runs the road, builds the page and saves it (to FOLDER/NAME, to the output file, or to standard output).
+// The working files go to `store`, and the folder list's "filetree.txt", which the road writes into the
+// current directory, to `workFolder` (ending with "/"): nothing but the page is written anywhere else.
 // Throws CommandError.
-void runMapCommand(const Options& options);
+void runMapCommand(const Options& options, WorkingStore& store, const std::string& workFolder);
 
 }  // namespace orv::cli

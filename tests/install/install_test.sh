@@ -50,28 +50,22 @@ check_programs() {
   [ "$("$bin/orvista-map" --version)" = "orvista-map 2.11" ] || fail "orvista-map --version"
   [ "$("$bin/orvista" --version)" = "orvista 2.11" ] || fail "orvista --version"
   folder=$(make_fixture)
+  mkdir -m 1777 "$work/tmp"
   for road in files folders tree tree-files; do
     out=$work/page-$road.htm
     err=$(cd / && as_user "$bin/orvista-map" -q -l "$road" -o - "$folder" 2>&1 >"$out")
     rc=$?
     if [ $rc -ne 0 ]; then
-      # Working files beside an executable in a folder the user may not write to: the program needs them
-      # elsewhere before this can pass.
-      if [[ $err == *"Cannot create file \"$bin/"* ]]; then
-        skip "orvista-map -l $road as $(as_user id -un) cannot keep its working files beside $bin: $err"
-      else
-        fail "orvista-map -l $road exited $rc: $err"
-      fi
+      fail "orvista-map -l $road as $(as_user id -un) exited $rc: $err"
       continue
     fi
     grep -q "<h1>" "$out" || fail "orvista-map -l $road wrote no page"
   done
-  err=$(as_user "$bin/orvista-map" -q "$folder" 2>&1)
-  if [ $? -eq 0 ]; then
-    [ -s "$folder/index_QZ5.htm" ] || fail "orvista-map saved no page in $folder"
-  elif [[ $err != *"Cannot create file \"$bin/"* ]]; then
-    fail "orvista-map $folder: $err"
-  fi
+  # Saved into FOLDER, and nothing left anywhere else.
+  err=$(cd / && as_user env TMPDIR="$work/tmp" "$bin/orvista-map" -q "$folder" 2>&1) || fail "orvista-map $folder: $err"
+  [ -s "$folder/index_QZ5.htm" ] || fail "orvista-map saved no page in $folder"
+  [ -z "$(ls -A "$work/tmp")" ] || fail "orvista-map left working files: $(ls -A "$work/tmp")"
+  [ "$(ls "$bin")" = "$(printf 'orvista\norvista-map')" ] || fail "files beside the installed programs: $(ls "$bin")"
   # The windows come up and are still running when stopped.
   (cd "$work" && as_user env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout 5 "$bin/orvista" >"$work/orvista.log" 2>&1)
   rc=$?

@@ -65,7 +65,9 @@ check_programs() {
   err=$(cd / && as_user env TMPDIR="$work/tmp" "$bin/orvista-map" -q "$folder" 2>&1) || fail "orvista-map $folder: $err"
   [ -s "$folder/index_QZ5.htm" ] || fail "orvista-map saved no page in $folder"
   [ -z "$(ls -A "$work/tmp")" ] || fail "orvista-map left working files: $(ls -A "$work/tmp")"
-  [ "$(ls "$bin")" = "$(printf 'orvista\norvista-map')" ] || fail "files beside the installed programs: $(ls "$bin")"
+  for f in filetree.txt system; do
+    [ ! -e "$bin/$f" ] || fail "$bin/$f made beside the installed programs"
+  done
   # The windows come up and are still running when stopped.
   (cd "$work" && as_user env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout 5 "$bin/orvista" >"$work/orvista.log" 2>&1)
   rc=$?

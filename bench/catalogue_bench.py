@@ -10,8 +10,8 @@ Builds (once, reused while its size matches) a tree of FOLDERS folders and FILES
     after it, both measured by the page with performance.now() from the start of navigation (goal: <= 1.5 s
     at 220k entries, <= 10 s at 2.2M), and the time of a search measured by the page (goal: <= 100 ms),
     for a few queries given in the URL fragment (#q=...);
-  - the same load for the map: Chromium's wall time to load it and dump the document, against the
-    catalogue's and that of an empty page.
+  - Chromium's wall time to load the page and dump the document, against that of an empty page, and with
+    --map-load the same for the map.
 """
 import argparse
 import os
@@ -39,13 +39,15 @@ def chromium():
     return None
 
 
-def dump_dom(browser, url, timeout=300):
-    """The document after load, and Chromium's wall time for it, in a fresh profile."""
+def dump_dom(browser, url, timeout=600):
+    """The document after load and Chromium's wall time for it, in a fresh profile; None past the timeout."""
     with tempfile.TemporaryDirectory(prefix="orvista-chromium-") as profile:
         start = time.perf_counter()
-        done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
-                               "--virtual-time-budget=2000", "--dump-dom", url],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout, check=True)
+        try:
+            done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--dump-dom", url],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout, check=True)
+        except subprocess.TimeoutExpired:
+            return "", None
         return done.stdout.decode("utf-8", "replace"), time.perf_counter() - start
 
 
@@ -71,6 +73,8 @@ def main():
     ap.add_argument("--dir", default="/tmp/orvista-bench", help="where the tree is built (reused)")
     ap.add_argument("--orvista-map", default=os.path.join(here, "..", "build", "bin", "orvista-map"))
     ap.add_argument("--query", action="append", help="search queries (default: a few of the tree's names)")
+    ap.add_argument("--map-load", action="store_true", help="also load the map in Chromium (slow on big trees)")
+    ap.add_argument("--map-timeout", type=int, default=300, help="seconds allowed for loading the map")
     args = ap.parse_args()
 
     exe = os.path.abspath(args.orvista_map)
@@ -118,36 +122,45 @@ def main():
     goal_paint = 1.5 if entries <= 300000 else 10.0
 
     wall = {"blank": [], "map": [], "catalogue": []}
-    tree_ms, paint_ms = [], []
+    marks = {name: [] for name in ("parse", "model", "tree", "paint")}
     for _ in range(args.loads):
         wall["blank"].append(dump_dom(browser, "file://" + blank)[1])
-        wall["map"].append(dump_dom(browser, url["map"])[1])
-        dom, seconds = dump_dom(browser, url["catalogue"])
+        if args.map_load:
+            wall["map"].append(dump_dom(browser, url["map"], timeout=args.map_timeout)[1])
+        # The document may be dumped before its first paint: such a load is made again, up to three times.
+        for _ in range(3):
+            dom, seconds = dump_dom(browser, url["catalogue"])
+            if attribute(dom, "data-paint-ms") is not None:
+                break
         wall["catalogue"].append(seconds)
-        tree_ms.append(attribute(dom, "data-tree-ms"))
-        paint_ms.append(attribute(dom, "data-paint-ms"))
-    wm = {k: statistics.median(v) for k, v in wall.items()}
+        for name in marks:
+            marks[name].append(attribute(dom, f"data-{name}-ms"))
+    wm = {k: statistics.median(v) if v and None not in v else None for k, v in wall.items()}
     print(f"\nChromium, whole run to the dumped document (median of {args.loads}; an empty page takes "
           f"{wm['blank']:.2f} s):")
-    print(f"  map {wm['map']:.2f} s, catalogue {wm['catalogue']:.2f} s; less the empty page: map "
-          f"{wm['map'] - wm['blank']:.2f} s, catalogue {wm['catalogue'] - wm['blank']:.2f} s")
-    tm = statistics.median(tree_ms) / 1000
-    print(f"catalogue, tree in the document: {tm:.3f} s after navigation start (runs "
-          + " ".join(f"{x / 1000:.3f}" for x in tree_ms) + ")")
-    if all(p is not None for p in paint_ms):
-        pm = statistics.median(paint_ms) / 1000
-        print(f"catalogue, first paint of the tree: {pm:.3f} s (goal <= {goal_paint} s "
-              f"{'met' if pm <= goal_paint else 'NOT MET'})")
-    else:
-        print("catalogue, first paint: the page was dumped before it painted")
+    print(f"  catalogue {wm['catalogue']:.2f} s (less the empty page {wm['catalogue'] - wm['blank']:.2f} s)")
+    if args.map_load:
+        print("  map       " + (f"{wm['map']:.2f} s (less the empty page {wm['map'] - wm['blank']:.2f} s)"
+                                if wm["map"] is not None else f"not done in {args.map_timeout} s"))
+    print("catalogue, in the page, seconds after navigation start (median; runs):")
+    labels = {"parse": "data parsed", "model": "model built", "tree": "tree in the document", "paint": "first paint"}
+    for name, values in marks.items():
+        if None in values:
+            print(f"  {labels[name]:22s} not measured in every load")
+            continue
+        m = statistics.median(values) / 1000
+        goal = f"  goal <= {goal_paint} s {'met' if m <= goal_paint else 'NOT MET'}" if name == "paint" else ""
+        print(f"  {labels[name]:22s} {m:6.3f}{goal}   " + " ".join(f"{x / 1000:.3f}" for x in values))
+    with open("/proc/loadavg") as f:
+        print(f"load average during the run: {' '.join(f.read().split()[:3])} (on {os.cpu_count()} processors)")
 
-    queries = args.query or ["фото 01", "альбом 00", "PHOTOS", "name 1", "zzz"]
+    queries = args.query or ["фото 00", "альбом 01", "PHOTOS", "name 00", "zzz"]
     print("\nsearch, measured in the page (goal <= 100 ms):")
     for query in queries:
         ms, found = [], None
         for _ in range(args.loads):
             dom, _ = dump_dom(browser, url["catalogue"] + "#q=" + urllib.parse.quote(query))
-            m = re.search(r'id="status"[^>]*data-ms="([0-9.]+)"[^>]*data-found="([0-9]+)"', dom)
+            m = re.search(r'id="status"[^>]*data-ms="([0-9.]+)"[^>]*data-found="([0-9]+)"', dom or "")
             if not m:
                 sys.exit(f"no search figure in the page for {query!r}")
             ms.append(float(m.group(1)))

@@ -192,7 +192,7 @@ ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1"
                 "button", "main", "a", "script", "noscript"}
 ALLOWED_ATTRS = {"lang", "charset", "name", "content", "id", "type", "placeholder", "autocomplete", "spellcheck",
                  "aria-label", "aria-live", "class", "data-k", "tabindex", "style", "href", "title",
-                 "data-tree-ms", "data-paint-ms", "data-ms", "data-found", "hidden"}
+                 "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-index-ms", "data-ms", "data-found", "hidden"}
 
 
 def shown(name):

@@ -222,7 +222,7 @@
     var selected = at === sel;
     if (row.selected !== selected) { row.selected = selected; row.className = selected ? 'r g sel' : 'r g'; }
   }
-  var scaled = false;
+  var scaled = false, barWidth = -1;
   function firstRow() {
     var n = rows.length, vh = view.clientHeight, st = view.scrollTop;
     if (!scaled) return { first: Math.floor(st / RH), top: Math.floor(st / RH) * RH };
@@ -234,6 +234,9 @@
     scaled = n * RH > MAXH;
     spacer.style.height = (scaled ? MAXH : n * RH) + 'px';
     var w = firstRow(), want = Math.ceil(vh / RH) + 2;
+    // The column heads stand over the columns whether or not the list has a scroll bar.
+    var bar = view.offsetWidth - view.clientWidth;
+    if (bar !== barWidth) { barWidth = bar; cols.style.paddingRight = 8 + bar + 'px'; }
     while (pool.length < want) pool.push(makeRow());
     rowsEl.style.top = w.top + 'px';
     for (var j = 0; j < pool.length; j++) {
@@ -358,6 +361,7 @@
   });
   view.addEventListener('scroll', render);
   window.addEventListener('resize', render);
+  if (window.ResizeObserver) new ResizeObserver(function () { render(); }).observe(view);
   function openSelected() {
     for (var j = 0; j < pool.length; j++) if (!pool[j].hidden && pool[j].at === sel) { pool[j].parts.a.click(); return; }
   }
@@ -406,7 +410,7 @@
     } catch (err) { /* a malformed fragment searches nothing */ }
   }
   if (levels > 0) {
-    for (f = 1; f < nF; f++) if (depth[f] < levels && listed[f]) expanded[f] = 1;
+    for (f = 1; f < nF; f++) if (depth[f] <= levels && listed[f]) expanded[f] = 1;
     setRows(collect(0, []));
   }
   if (!rows.length) {
@@ -429,6 +433,7 @@
   requestAnimationFrame(function () {
     setTimeout(function () {
       document.body.setAttribute('data-paint-ms', performance.now().toFixed(1));
+      render();
       if (low === null) buildIndex();
     }, 0);
   });

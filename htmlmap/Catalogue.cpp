@@ -181,35 +181,49 @@ std::string humanSize(std::uint64_t bytes) {
 CatalogueWriter::CatalogueWriter(std::string folder, std::int64_t madeAt) : folder_(std::move(folder)), madeAt_(madeAt) {}
 
 std::int32_t CatalogueWriter::addFolder(std::int32_t parent, std::string_view name, std::int64_t mtime, Listed listed) {
-    if (folderOpen_) data_ += "],";
-    // [parent, name, age of its date, what was listed, then name, size, age for each file]; an age is the
-    // seconds from the date to the time of cataloguing, short for recent files.
-    data_ += '[';
-    appendNumber(data_, parent);
-    data_ += ',';
-    appendJsonName(data_, name);
-    data_ += ',';
-    appendNumber(data_, madeAt_ - mtime);
-    data_ += ',';
-    data_ += static_cast<char>('0' + listed);
+    closeFolder();
+    // An age is the seconds from the date to the time of cataloguing: short for recent files.
+    open_ = {parent, std::string(name), madeAt_ - mtime, listed, 0, 0};
     if (listed & Files) filesListed_ = true;
+    if (folders_ != 0) fileData_ += ',';
+    fileData_ += '[';
     folderOpen_ = true;
     return static_cast<std::int32_t>(folders_++);
 }
 
 void CatalogueWriter::addFile(std::string_view name, std::int64_t size, std::int64_t mtime) {
-    data_ += ',';
-    appendJsonName(data_, name);
-    data_ += ',';
-    appendNumber(data_, size);
-    data_ += ',';
-    appendNumber(data_, madeAt_ - mtime);
+    std::string& out = folders_ == 1 ? rootFiles_ : fileData_;
+    if (open_.files != 0) out += ',';
+    appendJsonName(out, name);
+    out += ',';
+    appendNumber(out, size);
+    out += ',';
+    appendNumber(out, madeAt_ - mtime);
     ++files_;
-    if (size > 0) totalSize_ += static_cast<std::uint64_t>(size);
+    ++open_.files;
+    if (size > 0) {
+        totalSize_ += static_cast<std::uint64_t>(size);
+        open_.size += static_cast<std::uint64_t>(size);
+    }
 }
 
 void CatalogueWriter::closeFolder() {
-    if (folderOpen_) data_ += ']';
+    if (!folderOpen_) return;
+    fileData_ += ']';
+    if (!folderData_.empty()) folderData_ += ',';
+    folderData_ += '[';
+    appendNumber(folderData_, open_.parent);
+    folderData_ += ',';
+    appendJsonName(folderData_, open_.name);
+    folderData_ += ',';
+    appendNumber(folderData_, open_.age);
+    folderData_ += ',';
+    folderData_ += static_cast<char>('0' + open_.listed);
+    folderData_ += ',';
+    appendNumber(folderData_, static_cast<std::int64_t>(open_.files));
+    folderData_ += ',';
+    appendNumber(folderData_, static_cast<std::int64_t>(open_.size));
+    folderData_ += ']';
     folderOpen_ = false;
 }
 
@@ -235,7 +249,7 @@ std::string CatalogueWriter::pageHead() const {
     head += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
     head += "<p id=\"summary\"" + sizeTitle + ">" + summary + "</p>\n";
     head += CatalogueBody;
-    head += "<script type=\"application/json\" id=\"orvista-data\">{\"v\":1,\"made\":";
+    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":2,\"made\":";
     appendNumber(head, madeAt_);
     head += ",\"folder\":";
     appendJsonName(head, folder_);
@@ -243,9 +257,10 @@ std::string CatalogueWriter::pageHead() const {
     return head;
 }
 
-std::string_view CatalogueWriter::pageTail() {
-    static const std::string tail = std::string("]}</script>\n<script>\n") + CatalogueScript + "</script>\n</body>\n</html>\n";
-    return tail;
+std::string_view CatalogueWriter::scriptPart() {
+    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueScript +
+                                    "</script>\n<script type=\"application/json\" id=\"orvista-files\">[";
+    return part;
 }
 
 std::string CatalogueWriter::page() {

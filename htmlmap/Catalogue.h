@@ -12,7 +12,9 @@ namespace orv {
 // attribute setters alone, so no name is ever parsed as HTML.
 //
 // Folders are added in pre-order, each followed by its files, so that a folder's path is never written out:
-// it is the chain of its parents. Names are the names' real bytes.
+// it is the chain of its parents. Names are the names' real bytes. The page holds the data in two blocks:
+// the folders (with the catalogued folder's own files) before its script, so that the tree is drawn while
+// the browser still reads the other block, the files of every other folder, after it.
 class CatalogueWriter {
 public:
     // `folder` is the catalogued folder as the summary line shows it; `madeAt` the time of cataloguing (Unix
@@ -39,19 +41,32 @@ public:
         closeFolder();
         const std::string head = pageHead();
         sink(std::string_view(head));
-        sink(std::string_view(data_));
-        sink(std::string_view(pageTail()));
+        sink(std::string_view(folderData_));
+        sink(std::string_view("],\"root\":["));
+        sink(std::string_view(rootFiles_));
+        sink(std::string_view(scriptPart()));
+        sink(std::string_view(fileData_));
+        sink(std::string_view("]</script>\n</body>\n</html>\n"));
     }
     std::string page();
 
 private:
     void closeFolder();
     std::string pageHead() const;
-    static std::string_view pageTail();
+    static std::string_view scriptPart();
 
     std::string folder_;
     std::int64_t madeAt_;
-    std::string data_;
+    // [parent, name, age, listed, number of files, their size] per folder; the catalogued folder's files;
+    // one array [name, size, age, ...] per folder, the catalogued folder's left empty.
+    std::string folderData_, rootFiles_, fileData_;
+    struct OpenRecord {
+        std::int32_t parent = -1;
+        std::string name;
+        std::int64_t age = 0;
+        Listed listed = Nothing;
+        std::uint64_t files = 0, size = 0;
+    } open_;
     bool folderOpen_ = false;
     bool filesListed_ = false;
     std::uint64_t folders_ = 0, files_ = 0, totalSize_ = 0;

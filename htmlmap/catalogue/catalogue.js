@@ -8,14 +8,14 @@
   var view = byId('view'), spacer = byId('spacer'), rowsEl = byId('rows'), q = byId('q'), status = byId('status');
   var cols = byId('cols');
 
-  var data = JSON.parse(byId('orvista-data').textContent);
+  var data = JSON.parse(byId('orvista-folders').textContent);
   document.body.setAttribute('data-parse-ms', performance.now().toFixed(1));
-  var recs = data.d, made = data.made, nF = recs.length;
-  var nFiles = 0, f, k, i, r, id, p;
-  for (f = 0; f < nF; f++) nFiles += (recs[f].length - 4) / 3;
+  var recs = data.d, made = data.made, nF = recs.length, nFiles = 0, f, k, i, r, id, p;
+  for (f = 0; f < nF; f++) nFiles += recs[f][4];
   var N = nF + nFiles;
 
-  // Entries 0 .. nF-1 are the folders in walk order (0 the catalogued folder), then the files folder by folder.
+  // Entries 0 .. nF-1 are the folders in walk order (0 the catalogued folder), then the files folder by
+  // folder. The files of the other folders arrive with the second data block, after the first paint.
   var names = new Array(N), parent = new Int32Array(N), size = new Float64Array(N), mtime = new Float64Array(N);
   var count = new Float64Array(nF), listed = new Uint8Array(nF), depth = new Int32Array(nF);
   var fileStart = new Int32Array(nF + 1), subStart = new Int32Array(nF + 1), subList = new Int32Array(nF);
@@ -23,18 +23,16 @@
   for (f = 0; f < nF; f++) {
     r = recs[f];
     parent[f] = r[0]; names[f] = r[1]; mtime[f] = made - r[2]; listed[f] = r[3];
-    fileStart[f] = id;
-    var total = 0;
-    for (k = 4; k < r.length; k += 3) {
-      names[id] = r[k]; parent[id] = f;
-      var s = r[k + 1];
-      size[id] = s; if (s > 0) total += s;
-      mtime[id] = made - r[k + 2];
-      id++;
-    }
-    size[f] = total; count[f] = (r.length - 4) / 3;
+    fileStart[f] = id; id += r[4];
+    count[f] = r[4]; size[f] = r[5];
   }
   fileStart[nF] = id;
+  function takeFiles(g, list) {
+    for (var j = 0, e = fileStart[g]; j < list.length; j += 3, e++) {
+      names[e] = list[j]; parent[e] = g; size[e] = list[j + 1]; mtime[e] = made - list[j + 2];
+    }
+  }
+  takeFiles(0, data.root);
   recs = data = null;
   // Parents come before their children: totals add up from the end, depths and subfolder lists from the start.
   for (f = nF - 1; f > 0; f--) { p = parent[f]; size[p] += size[f]; count[p] += count[f] + 1; }
@@ -44,6 +42,7 @@
   for (f = 1; f < nF; f++) { depth[f] = depth[parent[f]] + 1; subList[fill[parent[f]]++] = f; }
   fill = null;
   document.body.setAttribute('data-model-ms', performance.now().toFixed(1));
+  var filesReady = nF === 1;
 
   // ---- names: link targets and visible text ----
   var HEX = '0123456789ABCDEF';
@@ -128,12 +127,14 @@
     return a.sort(function (x, y) { return (v[x] - v[y]) * d || x - y; });
   }
   function children(g) {
-    var c = cache[g];
+    var c = filesReady || g === 0 ? cache[g] : null;
     if (c) return c;
     var subs = [], files = [], j;
     for (j = subStart[g]; j < subStart[g + 1]; j++) subs.push(subList[j]);
-    for (j = fileStart[g]; j < fileStart[g + 1]; j++) files.push(j);
-    return (cache[g] = ordered(subs).concat(ordered(files)));
+    if (filesReady || g === 0) for (j = fileStart[g]; j < fileStart[g + 1]; j++) files.push(j);
+    c = ordered(subs).concat(ordered(files));
+    if (filesReady || g === 0) cache[g] = c;
+    return c;
   }
 
   // ---- the rows: the open part of the tree, or the search results ----
@@ -291,7 +292,7 @@
     }
     return lo;
   }
-  var treeRows = null, treeSel = 0;
+  var treeRows = null, treeSel = 0, searchPending = false;
   function search(text) {
     var t0 = performance.now();
     var query = text.toLowerCase();
@@ -301,6 +302,7 @@
       view.scrollTop = 0; reveal(sel); render();
       return;
     }
+    if (!filesReady) { status.textContent = 'Загрузка имён…'; searchPending = true; return; }
     if (!results) { treeRows = rows; treeSel = sel; }
     if (low === null) buildIndex();
     var found = [], pos = low.indexOf(query);
@@ -421,20 +423,43 @@
   }
   render();
   document.body.setAttribute('data-tree-ms', performance.now().toFixed(1));
-  // The search index is made once the tree is on screen, so that it never delays the first paint. A search
-  // given in the fragment (a link to a search, the benchmark) is answered before the page's load ends, its
-  // time without the index's, as the user's typing would meet a ready index.
-  if (want !== null) {
-    buildIndex();
-    q.value = want;
-    void view.offsetHeight;  // the page's first layout, outside the search's time
-    search(want);
-  }
   requestAnimationFrame(function () {
     setTimeout(function () {
       document.body.setAttribute('data-paint-ms', performance.now().toFixed(1));
       render();
-      if (low === null) buildIndex();
     }, 0);
   });
+
+  // The files of the other folders: read once the browser has parsed their block. The open folders get their
+  // files, and a search given in the fragment (a link to a search, the benchmark) runs then, its time
+  // measured without the index's, as the user's typing would meet a ready index.
+  function loadFiles() {
+    var list = JSON.parse(byId('orvista-files').textContent);
+    for (var g = 1; g < nF; g++) takeFiles(g, list[g]);
+    list = null;
+    filesReady = true;
+    cache = {};
+    if (!results) {
+      var keep = rows[sel];
+      setRows(collect(0, []));
+      var at = rows.indexOf(keep);
+      sel = at < 0 ? 0 : at;
+    }
+    render();
+    document.body.setAttribute('data-files-ms', performance.now().toFixed(1));
+    buildIndex();
+    if (want !== null && q.value === '') q.value = want;
+    if (q.value !== '' || searchPending) {
+      void view.offsetHeight;  // layout outside the search's time
+      search(q.value);
+    }
+  }
+  if (filesReady) {
+    buildIndex();
+    if (want !== null) { q.value = want; void view.offsetHeight; search(want); }
+  } else if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', loadFiles);
+  } else {
+    loadFiles();
+  }
 })();

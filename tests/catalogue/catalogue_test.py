@@ -100,26 +100,35 @@ def expected(root, road, mask_ext=None):
 
 
 def page_data(page):
-    m = re.search(rb'<script type="application/json" id="orvista-data">(.*?)</script>', page, re.S)
-    assert m, "no data block in the page"
-    block = m.group(1)
-    assert b"<" not in block, "a '<' in the data block"
-    assert "\u2028".encode() not in block and "\u2029".encode() not in block, "a raw U+2028/U+2029 in the data"
-    return json.loads(block.decode("utf-8"))
+    """The page's two data blocks: the folders (with the catalogued folder's files) and the other files."""
+    blocks = {}
+    for name in ("folders", "files"):
+        m = re.search(rb'<script type="application/json" id="orvista-' + name.encode() + rb'">(.*?)</script>', page, re.S)
+        assert m, f"no {name} block in the page"
+        block = m.group(1)
+        assert b"<" not in block, f"a '<' in the {name} block"
+        assert "\u2028".encode() not in block and "\u2029".encode() not in block, "a raw U+2028/U+2029 in the data"
+        blocks[name] = json.loads(block.decode("utf-8"))
+    return blocks
 
 
-def read_back(data):
+def read_back(blocks):
     """The page's data as {relative path bytes: (kind, size, mtime)}, and the folders' listed flags."""
+    data, files = blocks["folders"], blocks["files"]
     made = data["made"]
+    check(len(files) == len(data["d"]) and files[0] == [], "the files block does not match the folders")
+    files[0] = data["root"]
     out, paths, listed = {}, [], {}
-    for rec in data["d"]:
-        parent, name, age, flags = rec[:4]
+    for rec, own in zip(data["d"], files):
+        parent, name, age, flags, count, total = rec
         path = b"" if parent < 0 else (paths[parent] + b"/" if paths[parent] else b"") + b(name)
         paths.append(path)
         out[path] = ("folder", None, made - age)
         listed[path] = flags
-        for k in range(4, len(rec), 3):
-            out[(path + b"/" if path else b"") + b(rec[k])] = ("file", rec[k + 1], made - rec[k + 2])
+        check(count * 3 == len(own), f"{path!r}: {count} files announced, {len(own) // 3} given")
+        check(total == sum(s for s in own[1::3] if s > 0), f"{path!r}: the size of its files is not {total}")
+        for k in range(0, len(own), 3):
+            out[(path + b"/" if path else b"") + b(own[k])] = ("file", own[k + 1], made - own[k + 2])
     return out, listed
 
 
@@ -192,7 +201,7 @@ ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1"
                 "button", "main", "a", "script", "noscript"}
 ALLOWED_ATTRS = {"lang", "charset", "name", "content", "id", "type", "placeholder", "autocomplete", "spellcheck",
                  "aria-label", "aria-live", "class", "data-k", "tabindex", "style", "href", "title",
-                 "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-index-ms", "data-ms", "data-found", "hidden"}
+                 "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden"}
 
 
 def shown(name):
@@ -228,7 +237,7 @@ def test_browser(exe, root):
         walker, text = dump(browser, url + "#open=9", profile)
         check(walker.tags <= ALLOWED_TAGS, f"elements a name brought in: {walker.tags - ALLOWED_TAGS}")
         check(walker.attrs <= ALLOWED_ATTRS, f"attributes a name brought in: {walker.attrs - ALLOWED_ATTRS}")
-        check(walker.scripts == 2, f"{walker.scripts} script elements")
+        check(walker.scripts == 3, f"{walker.scripts} script elements")
         links = {}
         for href, label in walker.links:
             target = urllib.parse.unquote_to_bytes(href)

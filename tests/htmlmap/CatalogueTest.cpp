@@ -55,12 +55,17 @@ TEST(Catalogue, PageHoldsTheDataOnceWithFoldersBeforeTheirFiles) {
     EXPECT_EQ(writer.fileCount(), 2u);
     EXPECT_EQ(writer.totalSize(), 10u);
     const std::string page = writer.page();
-    EXPECT_NE(page.find("{\"v\":1,\"made\":1000,\"folder\":\"/media/диск \\u003c/script>\",\"d\":["
-                        "[-1,\"\",100,3,\"a.txt\",10,10],[0,\"Папка\",200,3,\"b\",-1,0],[1,\"link\",300,0]]}</script>"),
+    EXPECT_NE(page.find("{\"v\":2,\"made\":1000,\"folder\":\"/media/диск \\u003c/script>\",\"d\":["
+                        "[-1,\"\",100,3,1,10],[0,\"Папка\",200,3,1,0],[1,\"link\",300,0,0,0]],"
+                        "\"root\":[\"a.txt\",10,10]}</script>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<script type=\"application/json\" id=\"orvista-files\">[[],[\"b\",-1,0],[]]</script>"),
               std::string::npos);
     EXPECT_NE(page.find("<title>Каталог папки /media/диск &lt;/script&gt;</title>"), std::string::npos);
     EXPECT_NE(page.find("2 папки, 2 файла · всего 10\u00A0Б"), std::string::npos);
-    EXPECT_EQ(page.find("<script>", page.find("</title>")), page.rfind("<script>"));
+    // The folders, the script, then the files: the tree is drawn before the browser reads the files.
+    EXPECT_LT(page.find("id=\"orvista-folders\""), page.find("<script>\n"));
+    EXPECT_LT(page.find("<script>\n"), page.find("id=\"orvista-files\""));
 }
 
 }  // namespace

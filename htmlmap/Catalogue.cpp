@@ -1,14 +1,10 @@
 #include "htmlmap/Catalogue.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
 #include "app/Error.h"
+#include "app/FileSystem.h"
 #include "app/Frame.h"
 #include "htmlmap/CatalogueAssets.h"
 #include "htmlmap/Page.h"
@@ -270,41 +266,9 @@ std::string CatalogueWriter::page() {
 }
 
 void saveCataloguePage(const std::string& path, CatalogueWriter& writer) {
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
-        throw cannotCreateFile(path, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw cannotCreateFile(path, errno);
-    // mkstemp makes the file private; the page gets the permissions a newly created file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    writer.writePage([&](std::string_view piece) {
-        while (ok && !piece.empty()) {
-            const ssize_t written = ::write(fd, piece.data(), piece.size());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                ok = false;
-                break;
-            }
-            piece.remove_prefix(static_cast<std::size_t>(written));
-        }
-    });
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        throw streamWriteError();
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temporary.c_str());
-        throw cannotCreateFile(path, err);
-    }
+    FileReplacement file(path);
+    writer.writePage([&file](std::string_view piece) { file.write(piece); });
+    file.commit();
 }
 
 void writeCataloguePage(CatalogueWriter& writer) {

@@ -72,10 +72,8 @@ private:
     std::uint64_t folders_ = 0, files_ = 0, totalSize_ = 0;
 };
 
-// Saves the page as `path`: written to a new file in the same folder and renamed over the old one once it is
-// on disk, so that a failed write leaves the old page as it was; a symbolic link of that name is replaced,
-// never followed, and a folder, FIFO or device of that name is an error. Errors: cannotCreateFile,
-// streamWriteError.
+// Saves the page as `path`, replacing the file whole (FileReplacement): a failed write leaves the old page as
+// it was. Errors as the whole-text write.
 void saveCataloguePage(const std::string& path, CatalogueWriter& writer);
 // Writes the page to standard output. Error: streamWriteError.
 void writeCataloguePage(CatalogueWriter& writer);

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Frame.h"
 #include "app/TextList.h"
 #include "fsbrowse/Names.h"
 #include "lists/PathForms.h"
@@ -59,14 +58,12 @@ void setBaseFolderToWalkedFolder(SharedState& state) {
 //
 // MapList's text is built here and handed to the view in one piece, at the end and also when a step fails,
 // so that the lines of the visits done so far stay in the list as they would if appended one by one.
-void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& window) {
+void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing, TreeWindowPort& window) {
     fsbrowse::DirectoryOutline& outline = browsing.DirectoryOutline1;
     GaugePort& gauge = window.gauge1();
     // Each visit reads its folder in the tree, in the hidden directory list and in the file list, one read
     // right after the other: they share one reading of it.
     const fsbrowse::SharedFolderReads sharedReads;
-    // Where the program lives does not change in the middle of a walk: asked once, not once per folder.
-    const std::string systemFolder = SystemFolder();
 
     const long long start = outline.selectedItem();
     const long long tail = outline.itemCount() - start;
@@ -85,7 +82,13 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
         for (long long number = start; number <= end; ++number, ++visit) {
             fsbrowse::OutlineItem& item = outline.item(number);
             if (number == start) walked = &item;
-            outline.expand(item);
+            // The walked folder is opened as the user chose it, also when it is a link; below it a link is
+            // listed, never gone into.
+            bool link = false;
+            if (number == start)
+                outline.expand(item);
+            else
+                link = outline.expandWithoutLinks(item);
             end = outline.itemCount() - tail;
             gauge.setRange(start, end);
             gauge.setProgress(number);
@@ -96,8 +99,12 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
             mapText += CRLF;
             state.FolderPaths[visit] = outline.normalisedPath(item);
 
+            if (link) {
+                store.writeFolderList(state.FolderNumbers[visit], {});
+                continue;
+            }
             showFilesOf(browsing, state.FolderPaths[visit]);
-            writeEntries(systemFolder + state.FolderNumbers[visit] + ".txt", browsing.FileListBox1.items());
+            store.writeFolderList(state.FolderNumbers[visit], browsing.FileListBox1.items());
         }
     } catch (...) {
         state.MapList.takeText(std::move(mapText));
@@ -116,10 +123,11 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
 // The list and BaseFolder are the user's to edit between the walk and this click, so the number of folders
 // and the cut count come from structureExtent(): at most the folders the last complete walk visited, cut by
 // the walk's own base folder.
-void MakeFolderStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindowPort& mainWindow) {
+void MakeFolderStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,
+                         MainWindowPort& mainWindow) {
     std::string storage;
     const std::string_view listed = state.MapList.peekText(storage);
-    writeWholeText(SystemFolder() + "filetree.txt", listed);
+    store.writeStructureCopy(listed);
     const StructureExtent extent = structureExtent(state, lineCount(listed));
     storage.clear();
     storage.shrink_to_fit();
@@ -135,7 +143,8 @@ void MakeFolderStructure(SharedState& state, TreeWindowPort& treeWindow, MainWin
     handOver(treeWindow, mainWindow, false);
 }
 
-void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindowPort& mainWindow) {
+void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,
+                       MainWindowPort& mainWindow) {
     const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
     state.MapList.clear();
     GaugePort& gauge = treeWindow.gauge2();
@@ -143,7 +152,6 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
     // Pass 1: the joined list of absolute paths, each line followed by CR LF, and where each line ends (a
     // folder's name may hold a line break of its own, so the text alone does not tell). On a failing read
     // the list keeps the lines gathered so far, the failing folder's line last.
-    const std::string systemFolder = SystemFolder();
     std::string joined;
     std::vector<std::size_t> lineEnds;
     // A file's line is the folder, "/" and the name, as fileLine joins them.
@@ -160,7 +168,7 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
         for (std::size_t k = 1; k <= extent.folders; ++k) {
             const std::string& folder = state.FolderPaths[k];
             addLine(folder, {}, false);
-            const std::string files = readWholeText(systemFolder + state.FolderNumbers[k] + ".txt");
+            const std::string files = store.readFolderList(state.FolderNumbers[k]);
             // The file's lines as splitLines gives them: a break at the very end starts no further line.
             std::size_t start = 0;
             while (start < files.size()) {
@@ -173,7 +181,7 @@ void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindo
             gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
             gauge.setProgress(static_cast<long long>(k));
         }
-        writeWholeText(systemFolder + "filetree.txt", joined);
+        store.writeStructureCopy(joined);
     } catch (...) {
         state.MapList.takeText(std::move(joined));
         throw;

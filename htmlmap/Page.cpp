@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/Frame.h"
+#include "app/NameForm.h"
 
 namespace orv {
 
@@ -23,7 +24,8 @@ void fillHeader(std::vector<std::string>& lines, const std::string& titleLine, c
     lines[0] = "<html>";
     lines[1] = std::string("<!--Created with the  ") + ApplicationTitle + "  " + MakerNotice + "-->";
     lines[2] = std::string("<!--") + FixedNotice + "-->";
-    lines[3] = "<head>";
+    // A page without a declared code page is guessed at: one with little Cyrillic text was shown as GBK.
+    lines[3] = "<head><meta charset=\"windows-1251\">";
     lines[4] = titleLine;
     lines[5] = "  <meta name=\"description\" content=\"\">";
     lines[6] = "  <meta name=\"keywords\" content=\"\">";
@@ -50,17 +52,15 @@ std::string_view htmlEntity(char c) {
 }
 
 // Per byte, how many bytes it adds to a link target (2 when percent-encoded) and to HTML text (an entity's
-// length less one), and both together for a quick map's link, which shows its name as both.
+// length less one).
 struct ByteGrowth {
     unsigned char link[256] = {};
     unsigned char html[256] = {};
-    unsigned char both[256] = {};
     ByteGrowth() {
         for (int c = 0; c < 256; ++c) {
             link[c] = (isUnreserved(static_cast<unsigned char>(c)) || c == '/') ? 0 : 2;
             const std::size_t entity = htmlEntity(static_cast<char>(c)).size();
             html[c] = static_cast<unsigned char>(entity == 0 ? 0 : entity - 1);
-            both[c] = static_cast<unsigned char>(link[c] + html[c]);
         }
     }
 };
@@ -124,11 +124,6 @@ char* writeEscapedHtml(char* out, std::string_view text) {
     return out;
 }
 
-char* writeText(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
 const char* const QuickLinkOpen = "<font size=\"5\"><a href=\"";
 const char* const LinkMiddle = "\"><p>";
 const char* const LinkClose = "</p></a></font>";
@@ -147,17 +142,45 @@ std::string escapeHtml(std::string_view text) {
     return out;
 }
 
+namespace {
+
+void appendLinkTarget(std::string& out, std::string_view name) {
+    const std::size_t at = out.size();
+    out.resize(at + linkTargetLength(name));
+    writeLinkTarget(out.data() + at, name);
+}
+
+// The link line of a quick map's entry, given as a list line: the target is the name's own bytes, the
+// visible text the name as HTML text.
+void appendQuickLink(std::string& out, std::string_view line) {
+    // A line without "&" is its own name: nearly every line, taken without a copy.
+    std::string decoded;
+    std::string_view name = line;
+    if (line.find('&') != std::string_view::npos) {
+        decoded = lineToName(line);
+        name = decoded;
+    }
+    out += QuickLinkOpen;
+    appendLinkTarget(out, name);
+    out += LinkMiddle;
+    appendPageText(out, name);
+    out += LinkClose;
+}
+
+std::string pageTitle(std::string_view line) { return nameToPageText(lineToName(line)); }
+
+}  // namespace
+
+std::string linkTargetOfLine(std::string_view line) { return encodeLinkTarget(lineToName(line)); }
+
 std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {
     const std::size_t n = linkTargets.size();
     std::vector<std::string> lines(n + 16);
-    const std::string title = escapeHtml("Список директории " + baseFolder);
+    const std::string title = pageTitle("Список директории " + baseFolder);
     fillHeader(lines, "  <title>" + title + "</title>",
                "<body bgcolor=\"\" text=\"#000000\" link=\"#0000FF\" vlink=\"#FF00FF\">",
                "<h1>" + title + "</h1>");
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::string& entry = linkTargets[k];
-        lines[10 + k] = QuickLinkOpen + encodeLinkTarget(entry) + LinkMiddle + escapeHtml(entry) + LinkClose;
-    }
+    for (std::size_t k = 0; k < n; ++k) appendQuickLink(lines[10 + k], linkTargets[k]);
     fillTail(lines, n);
     return lines;
 }
@@ -166,21 +189,22 @@ std::string quickMapPageText(const std::string& baseFolder, const std::vector<st
     // The lines around the links are those of the page without links: ten before, six after.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});
     const std::string_view open = QuickLinkOpen, middle = LinkMiddle, close = LinkClose, crlf = "\r\n";
-    // Measured first, so that a page of many megabytes is written straight into its one allocation.
+    // Measured first for the common case (a name's link target and text grow by what its bytes add), so
+    // that a page of many megabytes is written into one allocation.
     std::size_t size = 0;
     for (const std::string& line : frame) size += line.size() + crlf.size();
     const std::size_t fixed = open.size() + middle.size() + close.size() + crlf.size();
-    const unsigned char(&both)[256] = byteGrowth().both;
-    for (const std::string& entry : linkTargets) size += fixed + entry.size() + grownLength(entry, both);
-    std::string text(size, '\0');
-    char* out = text.data();
-    for (std::size_t i = 0; i < 10; ++i) out = writeText(writeText(out, frame[i]), crlf);
+    const ByteGrowth& growth = byteGrowth();
+    for (const std::string& entry : linkTargets)
+        size += fixed + entry.size() + grownLength(entry, growth.link) + entry.size() + grownLength(entry, growth.html);
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < 10; ++i) (text += frame[i]) += crlf;
     for (const std::string& entry : linkTargets) {
-        out = writeLinkTarget(writeText(out, open), entry);
-        out = writeEscapedHtml(writeText(out, middle), entry);
-        out = writeText(writeText(out, close), crlf);
+        appendQuickLink(text, entry);
+        text += crlf;
     }
-    for (std::size_t i = 10; i < frame.size(); ++i) out = writeText(writeText(out, frame[i]), crlf);
+    for (std::size_t i = 10; i < frame.size(); ++i) (text += frame[i]) += crlf;
     return text;
 }
 
@@ -189,7 +213,7 @@ std::vector<std::string> parameterisedPage(const PageParameters& parameters,
                                            const std::vector<std::string>& linkTexts) {
     const std::size_t n = linkTargets.size();
     std::vector<std::string> lines(n + 17);
-    const std::string title = escapeHtml(parameters.title);
+    const std::string title = pageTitle(parameters.title);
     fillHeader(lines, "  <title>" + title + "</title>",
                "<body bgcolor=\"" + parameters.bgColor + "\" text=\"" + parameters.textColor + "\" link=\"" +
                    parameters.linkColor + "\" vlink=\"" + parameters.vlinkColor + "\">",
@@ -197,7 +221,7 @@ std::vector<std::string> parameterisedPage(const PageParameters& parameters,
     for (std::size_t k = 0; k < n; ++k) {
         // Column 1 is HTML the user writes: it goes in as typed.
         const std::string text = k < linkTexts.size() ? linkTexts[k] : std::string();
-        lines[10 + k] = "<font size=\"" + parameters.fontSize + "\"><a href=\"" + encodeLinkTarget(linkTargets[k]) +
+        lines[10 + k] = "<font size=\"" + parameters.fontSize + "\"><a href=\"" + linkTargetOfLine(linkTargets[k]) +
                         "\"><p>" + text + "</p></a></font>";
     }
     fillTail(lines, n);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/NameForm.h"
 #include "app/TextList.h"
 #include "fsbrowse/Names.h"
 #include "lists/PathForms.h"
@@ -46,7 +47,7 @@ void handOver(TreeWindowPort& treeWindow, MainWindowPort& mainWindow, bool hideT
 // BaseFolder names the walked folder once a structure list is made; with no complete walk to take it from,
 // BaseFolder is left as it is.
 void setBaseFolderToWalkedFolder(SharedState& state) {
-    if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(state.FolderPaths[1]);
+    if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(nameToLine(state.FolderPaths[1]));
 }
 
 }  // namespace
@@ -77,6 +78,7 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
     state.MapList.clear();
 
     std::string mapText;
+    std::vector<std::string> fileLines;
     fsbrowse::OutlineItem* walked = nullptr;
     try {
         for (long long number = start; number <= end; ++number, ++visit) {
@@ -95,7 +97,7 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
             resizeSequences(state, end);
 
             state.FolderNumbers[visit] = std::to_string(number);
-            mapText += outline.rawFolderPath(item);
+            appendNameAsLine(mapText, outline.rawFolderPath(item));
             mapText += CRLF;
             state.FolderPaths[visit] = outline.normalisedPath(item);
 
@@ -104,7 +106,10 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
                 continue;
             }
             showFilesOf(browsing, state.FolderPaths[visit]);
-            store.writeFolderList(state.FolderNumbers[visit], browsing.FileListBox1.items());
+            const std::vector<std::string>& files = browsing.FileListBox1.items();
+            fileLines.clear();
+            for (const std::string& name : files) fileLines.push_back(nameToLine(name));
+            store.writeFolderList(state.FolderNumbers[visit], fileLines);
         }
     } catch (...) {
         state.MapList.takeText(std::move(mapText));
@@ -113,7 +118,7 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
     state.MapList.takeText(std::move(mapText));
 
     const std::string baseFolder = outline.rawFolderPath(*walked) + "/";
-    state.BaseFolder.setText(baseFolder);
+    state.BaseFolder.setText(nameToLine(baseFolder));
     state.WalkCount = visit - 1;
     state.WalkBaseFolder = baseFolder;
     gauge.setProgress(start);
@@ -134,7 +139,7 @@ void MakeFolderStructure(SharedState& state, WorkingStore& store, TreeWindowPort
 
     std::string text;
     for (std::size_t k = 1; k <= extent.folders; ++k) {
-        text.append(withoutLeadingCharacters(state.FolderPaths[k], extent.cut));
+        appendNameAsLine(text, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
         text += CRLF;
     }
     state.MapList.takeText(std::move(text));
@@ -149,9 +154,10 @@ void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& 
     state.MapList.clear();
     GaugePort& gauge = treeWindow.gauge2();
 
-    // Pass 1: the joined list of absolute paths, each line followed by CR LF, and where each line ends (a
-    // folder's name may hold a line break of its own, so the text alone does not tell). On a failing read
-    // the list keeps the lines gathered so far, the failing folder's line last.
+    // Pass 1: the joined list of absolute paths, as the names' bytes, each followed by CR LF, and where each
+    // ends (a name may hold a line break of its own, so the text alone does not tell). The per-folder lists
+    // hold the names in their line form; the paths are cut by bytes in pass 2 and only then made lines again.
+    // On a failing read the list keeps the lines gathered so far, the failing folder's line last.
     std::string joined;
     std::vector<std::size_t> lineEnds;
     // A file's line is the folder, "/" and the name, as fileLine joins them.
@@ -164,6 +170,18 @@ void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& 
         lineEnds.push_back(joined.size());
         joined += CRLF;
     };
+    // The joined paths as a list's text: each in its line form, followed by CR LF.
+    const auto joinedAsLines = [&joined, &lineEnds] {
+        std::string text;
+        text.reserve(joined.size());
+        std::size_t lineStart = 0;
+        for (const std::size_t lineEnd : lineEnds) {
+            appendNameAsLine(text, std::string_view(joined).substr(lineStart, lineEnd - lineStart));
+            text += CRLF;
+            lineStart = lineEnd + 2;
+        }
+        return text;
+    };
     try {
         for (std::size_t k = 1; k <= extent.folders; ++k) {
             const std::string& folder = state.FolderPaths[k];
@@ -174,16 +192,16 @@ void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& 
             while (start < files.size()) {
                 std::size_t brk = files.find(CRLF, start);
                 if (brk == std::string::npos) brk = files.size();
-                addLine(folder, std::string_view(files).substr(start, brk - start), true);
+                addLine(folder, lineToName(std::string_view(files).substr(start, brk - start)), true);
                 start = brk + 2;
             }
             // The range runs one past the folder count, so this bar never quite fills in the first pass.
             gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
             gauge.setProgress(static_cast<long long>(k));
         }
-        store.writeStructureCopy(joined);
+        store.writeStructureCopy(joinedAsLines());
     } catch (...) {
-        state.MapList.takeText(std::move(joined));
+        state.MapList.takeText(joinedAsLines());
         throw;
     }
 
@@ -198,7 +216,7 @@ void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& 
     for (long long x = 0; x < total; ++x) {
         const std::size_t lineEnd = lineEnds[static_cast<std::size_t>(x)];
         const std::string_view line = std::string_view(joined).substr(lineStart, lineEnd - lineStart);
-        relative.append(withoutLeadingCharacters(line, extent.cut));
+        appendNameAsLine(relative, withoutLeadingBytes(line, extent.cut));
         relative += CRLF;
         lineStart = lineEnd + 2;
         gauge.setProgress(x);

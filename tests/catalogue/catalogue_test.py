@@ -213,8 +213,12 @@ def shown(name):
 
 
 def dump(browser, url, profile):
-    done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1200,4000",
-                           "--dump-dom", url], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=90)
+    try:
+        done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1200,4000",
+                               "--dump-dom", url], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    except subprocess.TimeoutExpired:
+        # A script dialog (alert from a name that became markup) keeps the page from ever finishing.
+        raise AssertionError(f"the page did not finish loading in 120 s: {url}")
     check(done.returncode == 0, f"chromium exit {done.returncode}")
     walker = DomWalker()
     walker.feed(done.stdout.decode("utf-8"))
@@ -232,7 +236,7 @@ def test_browser(exe, root):
     check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
     page = os.path.join(root, "index_QZ5.htm")
     url = "file://" + urllib.parse.quote(page)
-    with tempfile.TemporaryDirectory(prefix="orvista-chromium-") as profile:
+    with tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
         # Every folder open: every entry has its row.
         walker, text = dump(browser, url + "#open=9", profile)
         check(walker.tags <= ALLOWED_TAGS, f"elements a name brought in: {walker.tags - ALLOWED_TAGS}")

@@ -122,7 +122,7 @@ def main():
     goal_paint = 1.5 if entries <= 300000 else 10.0
 
     wall = {"blank": [], "map": [], "catalogue": []}
-    marks = {name: [] for name in ("parse", "model", "tree", "paint")}
+    marks = {name: [] for name in ("parse", "model", "tree", "paint", "files")}
     for _ in range(args.loads):
         wall["blank"].append(dump_dom(browser, "file://" + blank)[1])
         if args.map_load:
@@ -143,7 +143,8 @@ def main():
         print("  map       " + (f"{wm['map']:.2f} s (less the empty page {wm['map'] - wm['blank']:.2f} s)"
                                 if wm["map"] is not None else f"not done in {args.map_timeout} s"))
     print("catalogue, in the page, seconds after navigation start (median; runs):")
-    labels = {"parse": "data parsed", "model": "model built", "tree": "tree in the document", "paint": "first paint"}
+    labels = {"parse": "folders parsed", "model": "model built", "tree": "tree in the document",
+              "paint": "first paint", "files": "all files read"}
     for name, values in marks.items():
         if None in values:
             print(f"  {labels[name]:22s} not measured in every load")

@@ -32,13 +32,6 @@ bool parseComponent(const std::string& text, std::uint32_t& value) {
     return value <= 255;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::uint32_t colourValue(const char* option, const std::string& text) {
     const auto parsed = parseColour(text);
     if (!parsed)
@@ -57,6 +50,15 @@ const std::vector<OptionRow>& optionTable() {
              else if (v == "tree") o.road = Road::Tree;
              else if (v == "tree-files") o.road = Road::TreeFiles;
              else throw UsageError("option '--list' takes files, folders, tree or tree-files, not '" + v + "'");
+         }},
+        {0, "format", "map|catalogue",
+         "the page: the HTML map (default), or a catalogue page in UTF-8 with a\n"
+         "folder tree, sizes, dates and a search (the map's page options do not\n"
+         "apply to it)",
+         [](Options& o, const std::string& v) {
+             if (v == "map") o.format = Format::Map;
+             else if (v == "catalogue") o.format = Format::Catalogue;
+             else throw UsageError("option '--format' takes map or catalogue, not '" + v + "'");
          }},
         {'m', "mask", "MASK", "file mask, as in the filter box (\"*.jpg;*.png\"); default *.*",
          [](Options& o, const std::string& v) { o.mask = v; }},
@@ -149,8 +151,8 @@ std::optional<std::uint32_t> parseColour(const std::string& text) {
         if (text.size() != 7) return std::nullopt;
         std::uint32_t rgb[3];
         for (int i = 0; i < 3; ++i) {
-            const int high = hexValue(text[1 + 2 * i]);
-            const int low = hexValue(text[2 + 2 * i]);
+            const int high = hexDigit(text[1 + 2 * i]);
+            const int low = hexDigit(text[2 + 2 * i]);
             if (high < 0 || low < 0) return std::nullopt;
             rgb[i] = static_cast<std::uint32_t>(high * 16 + low);
         }
@@ -212,6 +214,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (options.help || options.version) return options;
+    if (options.format == Format::Catalogue && options.parameterised())
+        throw UsageError("--title, --bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
     if (operands.empty()) throw UsageError("no FOLDER given");
     if (operands.size() > 1) throw UsageError("more than one FOLDER given: '" + operands[1] + "'");
     options.folder = operands.front();

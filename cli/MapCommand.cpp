@@ -1,6 +1,7 @@
 #include "cli/MapCommand.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "app/Cp1251.h"
@@ -8,8 +9,12 @@
 #include "app/Frame.h"
 #include "app/Platform.h"
 #include "app/SharedState.h"
+#include "app/TextList.h"
+#include "cli/CatalogueWalk.h"
 #include "cli/TerminalGauge.h"
+#include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/FolderReading.h"
+#include "htmlmap/Catalogue.h"
 #include "htmlmap/HtmlMap.h"
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"
@@ -116,33 +121,73 @@ void writeToStdout(std::string_view viewText) {
     if (std::fflush(stdout) != 0) throw streamWriteError();
 }
 
+// The catalogue lists what the road lists, read straight from the disk with sizes and dates, and is saved
+// into the catalogued folder as the map is.
+void runCatalogue(const Options& options) {
+    const std::string folder = fsbrowse::absoluteFolder(options.folder);
+    const CatalogueRoad road = options.road == Road::Files     ? CatalogueRoad::Files
+                               : options.road == Road::Folders ? CatalogueRoad::Folders
+                               : options.road == Road::Tree    ? CatalogueRoad::Tree
+                                                               : CatalogueRoad::TreeFiles;
+    if (road == CatalogueRoad::Tree || road == CatalogueRoad::TreeFiles) {
+        // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
+        if (folder.find("/.") != std::string::npos)
+            throw Error("The folder tree cannot select \"" + options.folder +
+                        "\": it leaves out folders whose names begin with a dot");
+    }
+    CatalogueWriter writer(folder, static_cast<std::int64_t>(std::time(nullptr)));
+    catalogueFolder(folder, road, options.mask, writer);
+    if (options.toStdout)
+        writeCataloguePage(writer);
+    else if (options.outputFile)
+        saveCataloguePage(*options.outputFile, writer);
+    else
+        saveCataloguePage((folder == "/" ? folder : folder + "/") + options.name.value_or("index_QZ5.htm"), writer);
+}
+
 }  // namespace
 
 void runMapCommand(const Options& input, WorkingStore& store, const std::string& workFolder) {
     Options options = input;
+    // Against the directory the command started in, before the road moves the current directory.
+    if (options.outputFile) options.outputFile = absoluteName(*options.outputFile);
+    if (options.format == Format::Catalogue) return runCatalogue(options);
     options.folder = absoluteName(options.folder);
 
     StandaloneState standalone;
     SharedState& state = standalone.state;
     RecordingMainWindow mainWindow;
 
-    if (options.road == Road::Files || options.road == Road::Folders)
-        buildSimpleList(options, state, store, workFolder, mainWindow);
-    else
-        buildTreeList(options, state, store, mainWindow);
+    try {
+        if (options.road == Road::Files || options.road == Road::Folders)
+            buildSimpleList(options, state, store, workFolder, mainWindow);
+        else
+            buildTreeList(options, state, store, mainWindow);
 
-    if (options.parameterised()) {
-        buildParameterisedMap(options, state, mainWindow);
-    } else {
-        if (options.name) state.PageFileName.setText(*options.name);
-        MakeQuickMap(state, mainWindow);
+        if (options.parameterised()) {
+            buildParameterisedMap(options, state, mainWindow);
+        } else {
+            if (options.name) state.PageFileName.setText(*options.name);
+            MakeQuickMap(state, mainWindow);
+        }
+    } catch (const Error& e) {
+        throw CommandError(options.folder, e.what());
     }
 
-    std::string storage;
-    if (options.toStdout)
-        writeToStdout(state.HtmlText.peekText(storage));
-    else
-        SaveMap(state, mainWindow);
+    const std::string page = options.toStdout     ? std::string("-")
+                             : options.outputFile ? *options.outputFile
+                                                  : state.BaseFolder.text() + "/" + state.PageFileName.text();
+    try {
+        std::string storage;
+        if (options.toStdout)
+            writeToStdout(state.HtmlText.peekText(storage));
+        else if (options.outputFile)
+            writeWholeText(*options.outputFile, state.HtmlText.peekText(storage));
+        else
+            SaveMap(state, mainWindow);
+    } catch (const Error& e) {
+        throw CommandError(page, e.what());
+    }
 }
 
 }  // namespace orv::cli

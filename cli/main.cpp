@@ -10,6 +10,21 @@
 #include "cli/Options.h"
 #include "cli/StopHandling.h"
 
+namespace {
+
+// One line of standard error, "orvista-map: " first. A control character (a line break in a file name)
+// is shown as "?", so that each error stays on its own line for the scripts that read them. UTF-8 on every
+// system: a Windows console is given it as wide characters.
+void reportError(const std::string& text) {
+    std::string line = "orvista-map: " + text;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    line += '\n';
+    orv::platform::writeText(stderr, line);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace orv::cli;
     using orv::platform::writeText;
@@ -18,11 +33,16 @@ int main(int argc, char** argv) {
         // Arguments as UTF-8 on every system: on Windows a folder name outside the ANSI code page too.
         options = parseOptions(orv::platform::commandArguments(argc, argv));
     } catch (const UsageError& e) {
-        writeText(stderr, std::string("orvista-map: ") + e.what() + "\n\n" + UsageText);
+        reportError(e.what());
+        writeText(stderr, std::string(TryHelpText) + "\n");
         return 2;
     }
     if (options.help) {
-        writeText(stdout, UsageText);
+        writeText(stdout, usageText());
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", VersionText);
         return 0;
     }
     prepareForStops();
@@ -32,10 +52,14 @@ int main(int argc, char** argv) {
         cleanUpOnStop(work.path());
         orv::FolderStore store(work.path());
         runMapCommand(options, store, work.path());
+    } catch (const CommandError& e) {
+        awaitTheStopsEnd();
+        // The text the window's message box would show, after the folder or file it concerns.
+        reportError(e.path() + ": " + orv::messageBoxText(e.what()));
+        return 1;
     } catch (const std::exception& e) {
         awaitTheStopsEnd();
-        // The text the window's message box would show.
-        writeText(stderr, orv::messageBoxText(e.what()) + "\n");
+        reportError(orv::messageBoxText(e.what()));
         return 1;
     }
     awaitTheStopsEnd();

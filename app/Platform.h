@@ -5,6 +5,7 @@
 // of the program asks here instead of testing which system it is on. Texts are UTF-8 on every system.
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ bool isTerminal(std::FILE* stream);
 // Writes UTF-8 text to a standard stream: a Windows console gets it as wide characters, so that it shows
 // whatever the console's code page; a file, a pipe and every POSIX stream get the UTF-8 bytes.
 void writeText(std::FILE* stream, std::string_view text);
+
+// The local calendar time of a moment, as the thread-safe call of each system gives it.
+std::tm localTime(std::time_t moment);
 
 // --- Errors ----------------------------------------------------------------------------------------------
 

@@ -141,6 +141,13 @@ std::string userStateFolder()
     return folder + ".local/state/orvista/";
 }
 
+std::tm localTime(std::time_t moment)
+{
+    std::tm local {};
+    localtime_r(&moment, &local);
+    return local;
+}
+
 int lastError() { return errno; }
 
 std::string systemMessage(int code) { return std::strerror(code); }

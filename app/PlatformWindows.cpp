@@ -190,6 +190,13 @@ std::string userStateFolder()
     return folder + "orvista\\";
 }
 
+std::tm localTime(std::time_t moment)
+{
+    std::tm local {};
+    localtime_s(&local, &moment);
+    return local;
+}
+
 int lastError() { return static_cast<int>(::GetLastError()); }
 
 std::string systemMessage(int code)

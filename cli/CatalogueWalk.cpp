@@ -1,53 +1,15 @@
 #include "cli/CatalogueWalk.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "app/Error.h"
+#include "cli/CatalogueFolder.h"
 #include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Names.h"
 
 namespace orv {
 
 namespace {
-
-// A folder open for the reads of its entries' sizes and dates, relative to it.
-class OpenFolder {
-public:
-    explicit OpenFolder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) throw ioError(errno);
-    }
-    ~OpenFolder() { ::close(fd_); }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-
-    // The entry's size and date as the link leads to them; for a symbolic link that leads nowhere, its own.
-    // A name gone since the folder was read gets no size.
-    void stat(const std::string& name, std::int64_t& size, std::int64_t& mtime) const {
-        struct stat st {};
-        if (::fstatat(fd_, name.c_str(), &st, 0) != 0 && ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            size = -1;
-            mtime = 0;
-            return;
-        }
-        size = static_cast<std::int64_t>(st.st_size);
-        mtime = static_cast<std::int64_t>(st.st_mtime);
-    }
-    bool isLink(const std::string& name) const {
-        struct stat st {};
-        return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-    }
-    std::int64_t ownDate() const {
-        struct stat st {};
-        return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
-    }
-
-private:
-    int fd_;
-};
 
 std::string joined(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;

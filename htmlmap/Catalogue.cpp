@@ -6,6 +6,7 @@
 #include "app/Error.h"
 #include "app/FileSystem.h"
 #include "app/Frame.h"
+#include "app/Platform.h"
 #include "htmlmap/CatalogueAssets.h"
 #include "htmlmap/Page.h"
 
@@ -72,8 +73,7 @@ std::string htmlText(std::string_view name) {
 
 std::string localDateTime(std::int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = platform::localTime(t);
     char text[32];
     std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
     return text;

@@ -466,7 +466,8 @@ TEST_F(WindowsMapCommand, MessagesAreUtf8) {
     const std::string name = "Нет такой папки\\карта.htm";
     const MapRun run = runMap({"--list", "files", "--name", name, folder}, prog_);
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.err.rfind("Cannot create file \"" + folder + "/" + name + "\". ", 0), 0u) << run.err;
+    const std::string page = folder + "/" + name;
+    EXPECT_EQ(run.err.rfind("orvista-map: " + page + ": Cannot create file \"" + page + "\". ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
 }
 

@@ -16,6 +16,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 #include <unistd.h>
 
 #include "app/Cp1251.h"
@@ -127,6 +130,39 @@ int compareOrderKeys(std::string_view a, std::string_view b) {
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
     return 0;
+}
+
+// The order key of a whole name as bytes that compare as the key sequences do: a key value below 0xFF is
+// its own byte, any other (0xFF and the code points past 255) 0xFF followed by three bytes. Made once per
+// name, it turns sorting into plain byte comparisons instead of decoding both names in every comparison.
+void appendOrderKey(std::string_view name, std::string& key) {
+    const auto& twoByte = twoByteKeys().key;
+    key.clear();
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        char32_t k;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            k = lowerCp1251(c);
+            ++i;
+        } else if ((cp = twoByteAt(name, i)) != 0) {
+            k = twoByte[cp];
+            i += 2;
+        } else {
+            i += decodeCharacter(name, i, cp);
+            k = orderKeyOf(cp);
+        }
+        if (k < 0xFF) {
+            key += static_cast<char>(k);
+        } else {
+            const char32_t v = k - 0xFF;
+            key += '\xFF';
+            key += static_cast<char>((v >> 16) & 0xFF);
+            key += static_cast<char>((v >> 8) & 0xFF);
+            key += static_cast<char>(v & 0xFF);
+        }
+    }
 }
 
 // Case folding for masks: Latin (ASCII and Latin-1) and Cyrillic.
@@ -245,6 +281,32 @@ void keep(Listing& listing, std::string name, EntryKind kind) {
         listing.files.push_back(std::move(name));
 }
 
+// The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread,
+// and, on Linux and the like, the folders open on the way down to it.
+struct OpenFolder {
+    std::string path;
+    int fd;
+};
+
+struct SharedReading {
+    int scopes = 0;
+    std::string folder;
+    std::shared_ptr<const Listing> listing;
+    // A walk goes down one level at a time: each folder is opened relative to its parent's descriptor, which
+    // is still open here, instead of looking up its whole path again. The last one is the folder last read.
+    std::vector<OpenFolder> chain;
+    // The folder the process was last moved into inside the scope ("" when unknown): a walk enters each
+    // folder from the directory list and again from the file list.
+    std::string entered;
+    // The volume roots are asked for on every change of folder; the mount table is read once per scope.
+    bool rootsRead = false;
+};
+
+SharedReading& sharedReading() {
+    thread_local SharedReading shared;
+    return shared;
+}
+
 #if defined(__unix__) || defined(__APPLE__)
 
 // A symbolic link counts as what it leads to; a broken one, or one whose target cannot be examined, is none.
@@ -256,38 +318,111 @@ EntryKind kindAt(int folderFd, const char* name) {
     return EntryKind::Other;
 }
 
-// One pass of readdir: the type comes with each entry on most file systems, so only links and entries of
-// unknown type cost a further look-up.
-Listing readListing(const std::string& folder) {
-    Listing listing;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        listing.error = errno;
-        return listing;
+bool isAncestor(const std::string& ancestor, const std::string& path) {
+    if (path.size() <= ancestor.size() || path.compare(0, ancestor.size(), ancestor) != 0) return false;
+    return ancestor.back() == '/' || path[ancestor.size()] == '/';
+}
+
+// Deep enough for any walk to go down from its parents, low enough to leave descriptors to the rest.
+constexpr std::size_t MaxOpenFolders = 64;
+
+void closeChain(SharedReading& shared) {
+    for (const OpenFolder& f : shared.chain) ::close(f.fd);
+    shared.chain.clear();
+}
+
+// Opens an absolute folder inside a scope: relative to its parent when the parent is the chain's last open
+// folder, else by its whole path; it becomes the chain's last. Returns the descriptor (owned by the chain)
+// or -1 with errno set.
+int openInChain(SharedReading& shared, const std::string& folder) {
+    std::vector<OpenFolder>& chain = shared.chain;
+    while (!chain.empty() && !isAncestor(chain.back().path, folder)) {
+        ::close(chain.back().fd);
+        chain.pop_back();
     }
-    const int fd = ::dirfd(dir);
+    int fd = -1;
+    const std::size_t slash = folder.rfind('/');
+    if (!chain.empty() && slash != std::string::npos && slash + 1 < folder.size() &&
+        (chain.back().path == folder.substr(0, slash) || (slash == 0 && chain.back().path == "/"))) {
+        fd = ::openat(chain.back().fd, folder.c_str() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0) return -1;
+    if (chain.size() >= MaxOpenFolders) {
+        ::close(chain.front().fd);
+        chain.erase(chain.begin());
+    }
+    chain.push_back({folder, fd});
+    return fd;
+}
+
+// Calls entry(name, type) for every entry of the folder open at `fd`, which stays open. Returns 0, or the
+// errno of the read that failed and whether any entry came before it.
+#if defined(__linux__)
+template <class Entry>
+int forEachEntry(int fd, bool& any, Entry&& entry) {
+    // getdents64 on the descriptor itself: no second descriptor for a directory stream.
+    alignas(8) static thread_local char buffer[32768];
+    any = false;
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (long pos = 0; pos < n;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer + pos);
+            pos += d->d_reclen;
+            entry(d->d_name, d->d_type);
+            any = true;
+        }
+    }
+}
+#else
+template <class Entry>
+int forEachEntry(int fd, bool& any, Entry&& entry) {
+    any = false;
+    const int own = ::dup(fd);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (dir == nullptr) {
+        const int error = errno;
+        if (own >= 0) ::close(own);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (d == nullptr) {
+            error = errno;
+            break;
+        }
+        entry(d->d_name, d->d_type);
+        any = true;
+    }
+    ::closedir(dir);
+    return error;
+}
+#endif
+
+// One pass over the folder open at `fd`: the type comes with each entry on most file systems, so only links
+// and entries of unknown type cost a further look-up.
+Listing readListingAt(int fd) {
+    Listing listing;
     struct stat st {};
     if (::fstat(fd, &st) == 0)
         listing.identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     else
         listing.identityError = errno;
-    bool first = true;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.
-            if (first && errno != 0) listing.error = errno;
-            break;
-        }
-        const char* name = entry->d_name;
+    bool visible = false;
+    bool any = false;
+    const int error = forEachEntry(fd, any, [&](const char* name, unsigned char type) {
         if (name[0] == '.') {  // hidden, and "." and ".." with them
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) first = false;
-            continue;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) visible = true;
+            return;
         }
-        first = false;
+        visible = true;
         EntryKind kind = EntryKind::Other;
-        switch (entry->d_type) {
+        switch (type) {
         case DT_DIR: kind = EntryKind::Folder; break;
         case DT_REG: kind = EntryKind::File; break;
         case DT_LNK:
@@ -295,14 +430,39 @@ Listing readListing(const std::string& folder) {
         default: break;
         }
         keep(listing, name, kind);
-    }
-    ::closedir(dir);
+    });
+    // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.
+    if (error != 0 && !visible) listing.error = error;
     sortNames(listing.folders);
     sortNames(listing.files);
     return listing;
 }
 
+Listing readListing(const std::string& folder) {
+    SharedReading& shared = sharedReading();
+    if (shared.scopes > 0 && !folder.empty() && folder.front() == '/') {
+        const int fd = openInChain(shared, folder);
+        if (fd < 0) {
+            Listing listing;
+            listing.error = errno;
+            return listing;
+        }
+        return readListingAt(fd);
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Listing listing;
+        listing.error = errno;
+        return listing;
+    }
+    Listing listing = readListingAt(fd);
+    ::close(fd);
+    return listing;
+}
+
 #else
+
+void closeChain(SharedReading&) {}
 
 EntryKind kindOf(const fs::directory_entry& entry) {
     std::error_code ec;
@@ -337,18 +497,6 @@ Listing readListing(const std::string& folder) {
 
 #endif
 
-// The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread.
-struct SharedReading {
-    int scopes = 0;
-    std::string folder;
-    std::shared_ptr<const Listing> listing;
-};
-
-SharedReading& sharedReading() {
-    thread_local SharedReading shared;
-    return shared;
-}
-
 std::shared_ptr<const Listing> listingOf(const std::string& folder) {
     SharedReading& shared = sharedReading();
     // A relative path names another folder once the current directory moves: it is never shared.
@@ -369,7 +517,24 @@ bool nameLess(std::string_view a, std::string_view b) {
 }
 
 void sortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return nameLess(a, b); });
+    if (names.size() < 2) return;
+    struct Keyed {
+        std::string key;
+        std::string* name;
+    };
+    std::vector<Keyed> keyed(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        appendOrderKey(names[k], keyed[k].key);
+        keyed[k].name = &names[k];
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : *a.name < *b.name;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (Keyed& k : keyed) sorted.push_back(std::move(*k.name));
+    names = std::move(sorted);
 }
 
 bool isHiddenName(std::string_view name) {
@@ -411,6 +576,9 @@ std::vector<std::string> volumeRoots() {
     static int watch = -1;
     static std::vector<std::string> roots;
     std::lock_guard<std::mutex> guard(lock);
+    SharedReading& shared = sharedReading();
+    if (shared.scopes > 0 && shared.rootsRead && watch >= 0) return roots;
+    shared.rootsRead = shared.scopes > 0;
     bool stale = watch < 0;
     if (watch < 0) watch = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (watch >= 0 && !stale) {
@@ -481,7 +649,23 @@ std::string asRoot(const std::string& root) {
 }
 
 void enterFolder(const std::string& path) {
+    SharedReading& shared = sharedReading();
+    if (shared.scopes == 0) {
+        if (::chdir(path.c_str()) != 0) throw ioError(errno);
+        return;
+    }
+    if (!shared.entered.empty() && shared.entered == path) return;
+#if defined(__unix__) || defined(__APPLE__)
+    // The folder just read is still open: entering it by its descriptor looks up no path.
+    if (!shared.chain.empty() && shared.chain.back().path == path) {
+        if (::fchdir(shared.chain.back().fd) != 0) throw ioError(errno);
+        shared.entered = path;
+        return;
+    }
+#endif
+    shared.entered.clear();
     if (::chdir(path.c_str()) != 0) throw ioError(errno);
+    if (!path.empty() && path.front() == '/') shared.entered = path;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder) {
@@ -530,7 +714,11 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
 }
 
 SharedFolderReads::SharedFolderReads() {
-    ++sharedReading().scopes;
+    SharedReading& shared = sharedReading();
+    if (shared.scopes++ == 0) {
+        shared.entered.clear();
+        shared.rootsRead = false;
+    }
 }
 
 SharedFolderReads::~SharedFolderReads() {
@@ -538,6 +726,9 @@ SharedFolderReads::~SharedFolderReads() {
     if (--shared.scopes == 0) {
         shared.listing.reset();
         shared.folder.clear();
+        shared.entered.clear();
+        shared.rootsRead = false;
+        closeChain(shared);
     }
 }
 

@@ -58,7 +58,10 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
 // share a single reading of it, as long as no other folder is read in between and the path is absolute. A
 // tree walk opens each folder in the folder tree, the hidden directory list and the file list one right
 // after the other: it reads the folder once instead of three times. Outside such a scope every read goes to
-// the disk. Scopes may nest; the shared reading is dropped when the outermost one ends.
+// the disk. Inside a scope each folder is also opened relative to its parent when the parent was the folder
+// read last, entering the folder just read takes its descriptor, entering the folder the process is already
+// in does nothing, and the mount table is read once. Scopes may nest; the shared reading is dropped when
+// the outermost one ends.
 class SharedFolderReads {
 public:
     SharedFolderReads();

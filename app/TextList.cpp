@@ -145,6 +145,20 @@ void writeWholeText(const std::string& fileName, std::string_view viewText)
     file.finish();
 }
 
+void writeWholeTextInPieces(const std::string& fileName, const std::function<void(const TextSink&)>& produce)
+{
+    OverwrittenFile file(fileName);
+    try {
+        produce([&file](std::string_view piece) {
+            toCp1251InSlices(piece, [&file](std::string_view bytes) { file.write(bytes); });
+        });
+    } catch (...) {
+        file.abandon();
+        throw;
+    }
+    file.finish();
+}
+
 void writeEntries(const std::string& fileName, const std::vector<std::string>& entries)
 {
     writeBytes(fileName, linesToCp1251(entries));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ extern const char* const CRLF;
 // Windows-1251). Errors: cannotCreateFile when the file cannot be created or emptied, streamWriteError when
 // not all bytes could be written. A relative name is resolved against the current directory.
 void writeWholeText(const std::string& fileName, std::string_view viewText);
+// writeWholeText of a text made a piece at a time: `produce` hands the pieces, in order, to the sink it is
+// given; each is converted and written as it comes, so the whole text is never held. A piece must not end
+// inside a character.
+using TextSink = std::function<void(std::string_view viewText)>;
+void writeWholeTextInPieces(const std::string& fileName, const std::function<void(const TextSink&)>& produce);
 // Whole-text write of a list of entries: every entry followed by CR LF, the last one too.
 void writeEntries(const std::string& fileName, const std::vector<std::string>& entries);
 // Line-by-line write: create/empty, each text followed by CR LF, close. Errors: ioError(errno) at the step

@@ -108,7 +108,6 @@ void writeToStdout(std::string_view viewText) {
     toCp1251InSlices(viewText, [](std::string_view bytes) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw streamWriteError();
     });
-    if (std::fflush(stdout) != 0) throw streamWriteError();
 }
 
 }  // namespace
@@ -126,18 +125,22 @@ void runMapCommand(const Options& input) {
     else
         buildTreeList(options, state, mainWindow);
 
+    // The quick map is never shown here: it goes to its file or to standard output as it is built.
     if (options.parameterised()) {
         buildParameterisedMap(options, state, mainWindow);
+        std::string storage;
+        if (options.toStdout)
+            writeToStdout(state.HtmlText.peekText(storage));
+        else
+            SaveMap(state, mainWindow);
     } else {
         if (options.name) state.PageFileName.setText(*options.name);
-        MakeQuickMap(state, mainWindow);
+        if (options.toStdout)
+            MakeQuickMapInto(state, mainWindow, writeToStdout);
+        else
+            MakeAndSaveQuickMap(state, mainWindow);
     }
-
-    std::string storage;
-    if (options.toStdout)
-        writeToStdout(state.HtmlText.peekText(storage));
-    else
-        SaveMap(state, mainWindow);
+    if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError();
 }
 
 }  // namespace orv::cli

@@ -1,6 +1,8 @@
 #include "htmlmap/Page.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "app/Frame.h"
 
@@ -162,25 +164,89 @@ std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::
     return lines;
 }
 
-std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {
+namespace {
+
+// The quick map's bytes a slice at a time: the frame's lines, then one link line per target as
+// `forEachTarget` hands them out, through one buffer of about PageSlice bytes. A slice always ends at the
+// end of a line, so no character is ever cut in two.
+constexpr std::size_t PageSlice = 1 << 18;
+
+template <class ForEachTarget>
+void writeQuickMap(const std::string& baseFolder, ForEachTarget&& forEachTarget, const PageSink& sink) {
     // The lines around the links are those of the page without links: ten before, six after.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});
     const std::string_view open = QuickLinkOpen, middle = LinkMiddle, close = LinkClose, crlf = "\r\n";
-    // Measured first, so that a page of many megabytes is written straight into its one allocation.
-    std::size_t size = 0;
-    for (const std::string& line : frame) size += line.size() + crlf.size();
     const std::size_t fixed = open.size() + middle.size() + close.size() + crlf.size();
     const unsigned char(&both)[256] = byteGrowth().both;
-    for (const std::string& entry : linkTargets) size += fixed + entry.size() + grownLength(entry, both);
-    std::string text(size, '\0');
-    char* out = text.data();
-    for (std::size_t i = 0; i < 10; ++i) out = writeText(writeText(out, frame[i]), crlf);
-    for (const std::string& entry : linkTargets) {
+    std::size_t capacity = PageSlice;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    std::size_t used = 0;
+    // Room for `size` more bytes, handing what is there to the sink first when it would not fit.
+    const auto room = [&](std::size_t size) {
+        if (used + size > capacity && used > 0) {
+            sink(std::string_view(buffer.get(), used));
+            used = 0;
+        }
+        if (size > capacity) {
+            capacity = size;
+            buffer.reset(new char[capacity]);
+        }
+        return buffer.get() + used;
+    };
+    const auto frameLine = [&](const std::string& line) {
+        char* out = room(line.size() + crlf.size());
+        out = writeText(writeText(out, line), crlf);
+        used = static_cast<std::size_t>(out - buffer.get());
+    };
+    for (std::size_t i = 0; i < 10; ++i) frameLine(frame[i]);
+    forEachTarget([&](std::string_view entry) {
+        char* out = room(fixed + entry.size() + grownLength(entry, both));
         out = writeLinkTarget(writeText(out, open), entry);
         out = writeEscapedHtml(writeText(out, middle), entry);
         out = writeText(writeText(out, close), crlf);
+        used = static_cast<std::size_t>(out - buffer.get());
+    });
+    for (std::size_t i = 10; i < frame.size(); ++i) frameLine(frame[i]);
+    if (used > 0) sink(std::string_view(buffer.get(), used));
+}
+
+// The lines of a view text as splitLines gives them: a break at the very end starts no further line.
+template <class Line>
+void forEachLineOf(std::string_view viewText, Line&& line) {
+    std::size_t start = 0;
+    while (start < viewText.size()) {
+        std::size_t brk = viewText.find("\r\n", start);
+        if (brk == std::string_view::npos) brk = viewText.size();
+        line(viewText.substr(start, brk - start));
+        start = brk + 2;
     }
-    for (std::size_t i = 10; i < frame.size(); ++i) out = writeText(writeText(out, frame[i]), crlf);
+}
+
+}  // namespace
+
+void writeQuickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets,
+                       const PageSink& sink) {
+    writeQuickMap(
+        baseFolder, [&linkTargets](auto&& link) {
+            for (const std::string& entry : linkTargets) link(entry);
+        },
+        sink);
+}
+
+void writeQuickMapPageOfList(const std::string& baseFolder, std::string_view listText, const PageSink& sink) {
+    writeQuickMap(
+        baseFolder, [listText](auto&& link) { forEachLineOf(listText, link); }, sink);
+}
+
+std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {
+    // Measured first, so that a page of many megabytes goes into its one allocation.
+    std::size_t size = 0;
+    writeQuickMapPage(baseFolder, {}, [&size](std::string_view bytes) { size += bytes.size(); });
+    const std::size_t fixed = std::strlen(QuickLinkOpen) + std::strlen(LinkMiddle) + std::strlen(LinkClose) + 2;
+    for (const std::string& entry : linkTargets) size += fixed + entry.size() + grownLength(entry, byteGrowth().both);
+    std::string text;
+    text.reserve(size);
+    writeQuickMapPage(baseFolder, linkTargets, [&text](std::string_view bytes) { text.append(bytes); });
     return text;
 }
 

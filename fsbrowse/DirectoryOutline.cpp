@@ -199,14 +199,18 @@ void DirectoryOutline::toggle(OutlineItem& item) {
 }
 
 void DirectoryOutline::expandBranch(OutlineItem& item) {
-    expand(item);
-    std::vector<OutlineItem*> pending;
-    for (int r = item.childCount() - 1; r >= 0; --r) pending.push_back(item.child(r));
-    while (!pending.empty()) {
-        OutlineItem* next = pending.back();
-        pending.pop_back();
-        expand(*next);
-        for (int r = next->childCount() - 1; r >= 0; --r) pending.push_back(next->child(r));
+    BranchExpansion branch(*this, item);
+    while (!branch.done()) branch.run(std::chrono::hours(1));
+}
+
+void BranchExpansion::run(std::chrono::steady_clock::duration budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    while (!pending_.empty()) {
+        OutlineItem* next = pending_.back();
+        pending_.pop_back();
+        outline_.expand(*next);
+        for (int r = next->childCount() - 1; r >= 0; --r) pending_.push_back(next->child(r));
+        if (std::chrono::steady_clock::now() >= until) break;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,21 @@ private:
     std::vector<long long> fenwick_;
     // The real folder (device, inode) for symbolic-link loop detection.
     unsigned long long dev_ = 0, ino_ = 0;
+};
+
+// "*" a part at a time, so that a window can show what is read so far and take input between the parts:
+// the items are expanded in the order expandBranch expands them, the same numbering results. The items it
+// holds live as long as the outline keeps its drive; drop it when the drive changes.
+class BranchExpansion {
+public:
+    BranchExpansion(DirectoryOutline& outline, OutlineItem& item) : outline_(outline), pending_{&item} {}
+    bool done() const { return pending_.empty(); }
+    // Expands items until the branch is done or `budget` has passed (at least one item).
+    void run(std::chrono::steady_clock::duration budget);
+
+private:
+    DirectoryOutline& outline_;
+    std::vector<OutlineItem*> pending_;
 };
 
 // What the window's view needs to hear to stay in step with the model.

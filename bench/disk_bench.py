@@ -149,7 +149,7 @@ def main():
         folders, files = trees[0]
         print(f"\nwindow road on {folders} folders, {files} files:", flush=True)
         subprocess.run([sys.executable, os.path.join(HERE, "window_bench.py"), "--bin", args.bin, "--folders",
-                        str(folders), "--files", str(files), "--dir", os.path.join(args.dir, "window")], check=True)
+                        str(folders), "--files", str(files), "--dir", args.dir + "-window"], check=True)
 
 
 if __name__ == "__main__":

@@ -9,9 +9,9 @@ namespace orv {
 
 namespace {
 
-std::string fileMessage(const char* what, const std::string& path, int err)
+std::string fileMessage(const char* what, const std::string& path, const std::string& reason)
 {
-    return std::string(what) + " \"" + absoluteName(path) + "\". " + systemReason(err);
+    return std::string(what) + " \"" + absoluteName(path) + "\". " + reason;
 }
 
 // The codes the class library's I/O errors carry, as the user has always seen them.
@@ -43,14 +43,20 @@ int inOutCode(int err)
 
 }  // namespace
 
-Error cannotCreateFile(const std::string& path, int err)
+const char* const NotARegularFile = "Not a regular file";
+
+Error cannotCreateFile(const std::string& path, int err) { return cannotCreateFile(path, systemReason(err)); }
+
+Error cannotOpenFile(const std::string& path, int err) { return cannotOpenFile(path, systemReason(err)); }
+
+Error cannotCreateFile(const std::string& path, const std::string& reason)
 {
-    return Error(fileMessage("Cannot create file", path, err));
+    return Error(fileMessage("Cannot create file", path, reason));
 }
 
-Error cannotOpenFile(const std::string& path, int err)
+Error cannotOpenFile(const std::string& path, const std::string& reason)
 {
-    return Error(fileMessage("Cannot open file", path, err));
+    return Error(fileMessage("Cannot open file", path, reason));
 }
 
 Error streamWriteError() { return Error("Stream write error"); }

@@ -17,6 +17,11 @@ public:
 Error cannotCreateFile(const std::string& path, int err);
 // "Cannot open file "<path>". <reason>", filled the same way.
 Error cannotOpenFile(const std::string& path, int err);
+// The same two messages with a reason of the program's own in place of the system's.
+Error cannotCreateFile(const std::string& path, const std::string& reason);
+Error cannotOpenFile(const std::string& path, const std::string& reason);
+// The reason given for a name that stands for a FIFO, device or socket where a file was expected.
+extern const char* const NotARegularFile;
 // "Stream write error".
 Error streamWriteError();
 // "Stream read error": a file that opened but could not be read to its end.

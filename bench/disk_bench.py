@@ -19,9 +19,11 @@ window_bench.py on the first tree (needs Xvfb and openbox).
 Goals: orvista-map / min_walker <= 1.3, orvista-map / find <= 1.5, at most 150 bytes per listed entry.
 """
 import argparse
+import hashlib
 import os
 import shutil
 import statistics
+import tempfile
 import subprocess
 import sys
 import time
@@ -33,15 +35,24 @@ from tree_bench import build_tree  # noqa: E402
 FRAME_LINES = 16  # the page's lines around its links
 
 
-def run(cmd, out=subprocess.DEVNULL):
-    """Wall seconds, CPU seconds and peak resident bytes of one run."""
+def run(cmd):
+    """Wall and CPU seconds of one run."""
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=out, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{cmd[0]} ended with status {os.waitstatus_to_exitcode(status)}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def peak_bytes(cmd):
+    """Peak resident bytes of one run, as /usr/bin/time reports it: a child forked from this script would
+    count this script's own memory in its peak."""
+    with tempfile.NamedTemporaryFile("r") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + cmd, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        return int(out.read().split()[-1]) * 1024
 
 
 def drop_caches():
@@ -58,7 +69,18 @@ def build_walker(source, target):
 
 
 def page_of(cmd):
-    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    """The page's digest, size and line count, read as it comes."""
+    digest, size, lines = hashlib.sha256(), 0, 0
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    last = b""
+    for chunk in iter(lambda: proc.stdout.read(1 << 20), b""):
+        digest.update(chunk)
+        size += len(chunk)
+        lines += (last + chunk[:1]).count(b"\r\n") + chunk.count(b"\r\n")
+        last = chunk[-1:]
+    if proc.wait() != 0:
+        sys.exit(f"{cmd[0]} ended with status {proc.returncode}")
+    return digest.hexdigest(), size, lines
 
 
 def bench_tree(args, exe, walker, folders, files):
@@ -75,10 +97,11 @@ def bench_tree(args, exe, walker, folders, files):
     ours = page_of(commands["orvista-map"])
     theirs = page_of(commands["min_walker"])
     if ours != theirs:
-        sys.exit(f"min_walker's page differs from orvista-map's ({len(theirs)} and {len(ours)} bytes): "
+        sys.exit(f"min_walker's page differs from orvista-map's ({theirs[1]} and {ours[1]} bytes): "
                  "the comparison would not be fair")
-    entries = ours.count(b"\r\n") - FRAME_LINES
-    print(f"pages equal: {len(ours)} bytes, {entries} listed entries ({len(ours) / entries:.0f} bytes each)")
+    size = ours[1]
+    entries = ours[2] - FRAME_LINES
+    print(f"pages equal: {size} bytes, {entries} listed entries ({size / entries:.0f} bytes each)")
 
     for cmd in commands.values():
         run(cmd)
@@ -86,14 +109,14 @@ def bench_tree(args, exe, walker, folders, files):
     for _ in range(args.runs):
         for name, cmd in commands.items():
             figures[name].append(run(cmd))
+    peaks = {name: peak_bytes(cmd) for name, cmd in commands.items()}
     print(f"warm cache, {args.runs} runs each, medians:")
     for name, runs in figures.items():
         wall = statistics.median(r[0] for r in runs)
         cpu = statistics.median(r[1] for r in runs)
-        peak = statistics.median(r[2] for r in runs)
-        print(f"  {name:12s} wall {wall:7.3f} s   cpu {cpu:7.3f} s   peak {peak / 2**20:7.1f} MiB")
+        print(f"  {name:12s} wall {wall:7.3f} s   cpu {cpu:7.3f} s   peak {peaks[name] / 2**20:7.1f} MiB")
     ratio = lambda a, b, k: statistics.median(x[k] / y[k] for x, y in zip(figures[a], figures[b]))  # noqa: E731
-    peak = statistics.median(r[2] for r in figures["orvista-map"])
+    peak = peaks["orvista-map"]
     print(f"  orvista-map / min_walker  wall {ratio('orvista-map', 'min_walker', 0):.2f}   "
           f"cpu {ratio('orvista-map', 'min_walker', 1):.2f}   (goal <= 1.3)")
     print(f"  orvista-map / find        wall {ratio('orvista-map', 'find', 0):.2f}   "

@@ -41,7 +41,8 @@ private:
     TerminalGauge gauge1_, gauge2_;
 };
 
-void buildSimpleList(const Options& options, SharedState& state, MainWindowPort& mainWindow) {
+void buildSimpleList(const Options& options, SharedState& state, WorkingStore& store, const std::string& workFolder,
+                     MainWindowPort& mainWindow) {
     // The controls are built on the current directory: built on FOLDER, they never read the directory the
     // command was started in, which may be huge, or gone.
     fsbrowse::enterFolder(options.folder);
@@ -49,13 +50,16 @@ void buildSimpleList(const Options& options, SharedState& state, MainWindowPort&
     // Opening the folder in the directory list points the file list at it through the window's wiring.
     browsing.DirectoryListBox1.setDirectory(options.folder);
     browsing.FileListBox1.setMask(options.mask);
-    if (options.road == Road::Files)
-        MakeFileList(state, browsing, mainWindow);
-    else
+    if (options.road == Road::Files) {
+        MakeFileList(state, store, browsing, mainWindow);
+    } else {
+        // The folder list's file lands in the current directory, which the command makes its own folder.
+        fsbrowse::enterFolder(workFolder);
         MakeFolderList(state, browsing, mainWindow);
+    }
 }
 
-void buildTreeList(const Options& options, SharedState& state, MainWindowPort& mainWindow) {
+void buildTreeList(const Options& options, SharedState& state, WorkingStore& store, MainWindowPort& mainWindow) {
     // The folder tree is built on the current directory, whose item it selects without opening it: the
     // state in which the user clicks "Раскрыть".
     fsbrowse::enterFolder(options.folder);
@@ -68,12 +72,12 @@ void buildTreeList(const Options& options, SharedState& state, MainWindowPort& m
                     "\": it leaves out folders whose names begin with a dot");
     browsing.FileListBox1.setMask(options.mask);
     TerminalTreeWindow treeWindow(!options.quiet && isatty(STDERR_FILENO));
-    ExpandTree(state, browsing, treeWindow);
+    ExpandTree(state, store, browsing, treeWindow);
     treeWindow.finish();
     if (options.road == Road::Tree)
-        MakeFolderStructure(state, treeWindow, mainWindow);
+        MakeFolderStructure(state, store, treeWindow, mainWindow);
     else
-        MakeFullStructure(state, treeWindow, mainWindow);
+        MakeFullStructure(state, store, treeWindow, mainWindow);
     treeWindow.finish();
 }
 
@@ -112,7 +116,7 @@ void writeToStdout(std::string_view viewText) {
 
 }  // namespace
 
-void runMapCommand(const Options& input) {
+void runMapCommand(const Options& input, WorkingStore& store, const std::string& workFolder) {
     Options options = input;
     options.folder = absoluteName(options.folder);
 
@@ -121,9 +125,9 @@ void runMapCommand(const Options& input) {
     RecordingMainWindow mainWindow;
 
     if (options.road == Road::Files || options.road == Road::Folders)
-        buildSimpleList(options, state, mainWindow);
+        buildSimpleList(options, state, store, workFolder, mainWindow);
     else
-        buildTreeList(options, state, mainWindow);
+        buildTreeList(options, state, store, mainWindow);
 
     // The quick map is never shown here: it goes to its file or to standard output as it is built.
     if (options.parameterised()) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Error.h"
+#include "app/FileSystem.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
 
@@ -185,6 +186,12 @@ void DirectoryOutline::expand(OutlineItem& item) {
     }
 }
 
+bool DirectoryOutline::expandWithoutLinks(OutlineItem& item) {
+    if (!item.childrenRead_ && item.parent_ && isSymbolicLink(normalisedPath(item))) return true;
+    expand(item);
+    return false;
+}
+
 void DirectoryOutline::collapse(OutlineItem& item) {
     if (!item.expanded_) return;
     item.expanded_ = false;
@@ -208,7 +215,12 @@ void BranchExpansion::run(std::chrono::steady_clock::duration budget) {
     while (!pending_.empty()) {
         OutlineItem* next = pending_.back();
         pending_.pop_back();
-        outline_.expand(*next);
+        // The branch's own folder opens as the user chose it, also when it is a link; below it a link is
+        // listed, never gone into.
+        if (next == root_)
+            outline_.expand(*next);
+        else
+            outline_.expandWithoutLinks(*next);
         for (int r = next->childCount() - 1; r >= 0; --r) pending_.push_back(next->child(r));
         if (std::chrono::steady_clock::now() >= until) break;
     }
@@ -256,17 +268,11 @@ void DirectoryOutline::readChildren(OutlineItem& item) {
     if (item.childrenRead_) return;
     item.childrenRead_ = true;
     std::vector<std::string> names;
-    FolderIdentity identity;
     try {
-        names = readSubfolders(normalisedPath(item), identity);
+        names = readSubfolders(normalisedPath(item));
     } catch (const Error&) {
         return;  // gone since its parent was read, or unreadable: no children, as a failing search finds none
     }
-    item.dev_ = identity.device;
-    item.ino_ = identity.inode;
-    // A folder that is its own ancestor (through a symbolic link or a bind mount) would repeat forever.
-    for (const OutlineItem* a = item.parent_; a; a = a->parent_)
-        if (a->dev_ == item.dev_ && a->ino_ == item.ino_) return;
     if (names.empty()) return;
     const int count = static_cast<int>(names.size());
     if (listener_) listener_->beginInsertChildren(item, count);

@@ -37,8 +37,6 @@ private:
     // Fenwick tree over the children's subtree sizes, so that numbering and lookup by number cost
     // O(depth · log siblings) instead of a walk over the whole tree.
     std::vector<long long> fenwick_;
-    // The real folder (device, inode) for symbolic-link loop detection.
-    unsigned long long dev_ = 0, ino_ = 0;
 };
 
 // "*" a part at a time, so that a window can show what is read so far and take input between the parts:
@@ -46,13 +44,14 @@ private:
 // holds live as long as the outline keeps its drive; drop it when the drive changes.
 class BranchExpansion {
 public:
-    BranchExpansion(DirectoryOutline& outline, OutlineItem& item) : outline_(outline), pending_{&item} {}
+    BranchExpansion(DirectoryOutline& outline, OutlineItem& item) : outline_(outline), root_(&item), pending_{&item} {}
     bool done() const { return pending_.empty(); }
     // Expands items until the branch is done or `budget` has passed (at least one item).
     void run(std::chrono::steady_clock::duration budget);
 
 private:
     DirectoryOutline& outline_;
+    OutlineItem* root_;
     std::vector<OutlineItem*> pending_;
 };
 
@@ -71,8 +70,8 @@ public:
 
 // The folder tree (TDirectoryOutline). One drive; items numbered 1..itemCount in full pre-order (items in
 // collapsed branches counted). Children in nameLess order, hidden names left out, names as on disk.
-// A symbolic link to a folder is listed; one whose real folder stands on its own ancestor path gets no
-// children, so no walk is endless.
+// A symbolic link to a folder is listed and opens like a folder when it is opened by hand; a walk (and "*")
+// lists it but never goes into it, so every walk visits each real folder at most once and ends.
 class DirectoryOutline {
 public:
     // Built for the current directory's drive: the root, the branch down to the current directory's parent
@@ -116,10 +115,13 @@ public:
     // else "Parent must be expanded".
     void expand(long long number);
     void expand(OutlineItem& item);
+    // Expanding as a walk does: an item that is a symbolic link and was never read is left unread and
+    // unexpanded, and true is returned; any other item is expanded as by expand().
+    bool expandWithoutLinks(OutlineItem& item);
     void collapse(OutlineItem& item);
     // Double click or Enter.
     void toggle(OutlineItem& item);
-    // "*": the whole branch, reading as it goes.
+    // "*": the whole branch, reading as it goes; links below the item are not gone into.
     void expandBranch(OutlineItem& item);
 
     // Reads and expands the branch from the root down to the parent of `folder` and returns the folder's

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Frame.h"
 #include "app/TextList.h"
 
 namespace orv {
@@ -14,10 +13,10 @@ constexpr int StepTwoPage = 1;
 
 // Every step replaces its output whole and reads only the controls, so the nested second run started by
 // clearCommandBoxes() leaves exactly what the first one left.
-void MakeFileList(SharedState& state, MainBrowsing& browsing, MainWindowPort& window) {
+void MakeFileList(SharedState& state, WorkingStore& store, MainBrowsing& browsing, MainWindowPort& window) {
     window.turnToPage(StepTwoPage);
     state.MapList.setLines(browsing.FileListBox1.items());
-    writeWholeText(ProgramFolder() + "filetree.txt", state.MapList.text());
+    store.writeProgramList(state.MapList.text());
     window.setOpenEnabled(true);
     const fsbrowse::DirectoryListBox& folders = browsing.DirectoryListBox1;
     state.BaseFolder.setText(folders.entryPath(folders.itemIndex()));

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Frame.h"
 #include "app/TextList.h"
 #include "fsbrowse/Names.h"
 #include "lists/PathForms.h"
@@ -50,6 +49,36 @@ void setBaseFolderToWalkedFolder(SharedState& state) {
     if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(state.FolderPaths[1]);
 }
 
+// The lines of a folder's list as splitLines gives them: a break at the very end starts no further line.
+template <class Line>
+void forEachListLine(std::string_view files, Line&& line) {
+    std::size_t start = 0;
+    while (start < files.size()) {
+        std::size_t brk = files.find(CRLF, start);
+        if (brk == std::string_view::npos) brk = files.size();
+        line(files.substr(start, brk - start));
+        start = brk + 2;
+    }
+}
+
+// The joined list of absolute paths of folders 1..last, each line followed by CR LF, and where each line
+// ends (a folder's name may hold a line break of its own, so the text alone does not tell). A file's line
+// is the folder, "/" and the name, as fileLine joins them. On a failing read the list keeps the lines
+// gathered so far, the failing folder's line last.
+struct JoinedList {
+    std::string text;
+    std::vector<std::size_t> lineEnds;
+    void add(std::string_view folder, std::string_view name, bool isFile) {
+        text.append(folder);
+        if (isFile) {
+            text += '/';
+            text.append(name);
+        }
+        lineEnds.push_back(text.size());
+        text += CRLF;
+    }
+};
+
 }  // namespace
 
 // The walk rests on the outline numbering items in full pre-order: the children read in by opening item i
@@ -59,14 +88,12 @@ void setBaseFolderToWalkedFolder(SharedState& state) {
 //
 // MapList's text is built here and handed to the view in one piece, at the end and also when a step fails,
 // so that the lines of the visits done so far stay in the list as they would if appended one by one.
-void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& window) {
+void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing, TreeWindowPort& window) {
     fsbrowse::DirectoryOutline& outline = browsing.DirectoryOutline1;
     GaugePort& gauge = window.gauge1();
     // Each visit reads its folder in the tree, in the hidden directory list and in the file list, one read
     // right after the other: they share one reading of it.
     const fsbrowse::SharedFolderReads sharedReads;
-    // Where the program lives does not change in the middle of a walk: asked once, not once per folder.
-    const std::string systemFolder = SystemFolder();
 
     const long long start = outline.selectedItem();
     const long long tail = outline.itemCount() - start;
@@ -85,7 +112,13 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
         for (long long number = start; number <= end; ++number, ++visit) {
             fsbrowse::OutlineItem& item = outline.item(number);
             if (number == start) walked = &item;
-            outline.expand(item);
+            // The walked folder is opened as the user chose it, also when it is a link; below it a link is
+            // listed, never gone into.
+            bool link = false;
+            if (number == start)
+                outline.expand(item);
+            else
+                link = outline.expandWithoutLinks(item);
             end = outline.itemCount() - tail;
             gauge.setRange(start, end);
             gauge.setProgress(number);
@@ -96,8 +129,12 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
             mapText += CRLF;
             state.FolderPaths[visit] = outline.normalisedPath(item);
 
+            if (link) {
+                store.writeFolderList(state.FolderNumbers[visit], {});
+                continue;
+            }
             showFilesOf(browsing, state.FolderPaths[visit]);
-            writeEntries(systemFolder + state.FolderNumbers[visit] + ".txt", browsing.FileListBox1.items());
+            store.writeFolderList(state.FolderNumbers[visit], browsing.FileListBox1.items());
         }
     } catch (...) {
         state.MapList.takeText(std::move(mapText));
@@ -116,10 +153,11 @@ void ExpandTree(SharedState& state, TreeBrowsing& browsing, TreeWindowPort& wind
 // The list and BaseFolder are the user's to edit between the walk and this click, so the number of folders
 // and the cut count come from structureExtent(): at most the folders the last complete walk visited, cut by
 // the walk's own base folder.
-void MakeFolderStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindowPort& mainWindow) {
+void MakeFolderStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,
+                         MainWindowPort& mainWindow) {
     std::string storage;
     const std::string_view listed = state.MapList.peekText(storage);
-    writeWholeText(SystemFolder() + "filetree.txt", listed);
+    store.writeStructureCopy(listed);
     const StructureExtent extent = structureExtent(state, lineCount(listed));
     storage.clear();
     storage.shrink_to_fit();
@@ -135,69 +173,114 @@ void MakeFolderStructure(SharedState& state, TreeWindowPort& treeWindow, MainWin
     handOver(treeWindow, mainWindow, false);
 }
 
-void MakeFullStructure(SharedState& state, TreeWindowPort& treeWindow, MainWindowPort& mainWindow) {
+void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,
+                       MainWindowPort& mainWindow) {
     const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
     state.MapList.clear();
     GaugePort& gauge = treeWindow.gauge2();
-
-    // Pass 1: the joined list of absolute paths, each line followed by CR LF, and where each line ends (a
-    // folder's name may hold a line break of its own, so the text alone does not tell). On a failing read
-    // the list keeps the lines gathered so far, the failing folder's line last.
-    const std::string systemFolder = SystemFolder();
-    std::string joined;
-    std::vector<std::size_t> lineEnds;
-    // A file's line is the folder, "/" and the name, as fileLine joins them.
-    const auto addLine = [&joined, &lineEnds](std::string_view folder, std::string_view name, bool isFile) {
-        joined.append(folder);
-        if (isFile) {
-            joined += '/';
-            joined.append(name);
-        }
-        lineEnds.push_back(joined.size());
-        joined += CRLF;
+    // The range runs one past the folder count, so this bar never quite fills in the first pass.
+    const auto folderDone = [&gauge, &extent](std::size_t k) {
+        gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
+        gauge.setProgress(static_cast<long long>(k));
     };
+
+    if (!store.keepsStructureCopy()) {
+        // No copy to write: the lines are made relative as they are read, and the absolute list is never
+        // held. Relative to the walked folder, a file's line is its folder's relative line followed by "/"
+        // and the name, cut as the whole line would be.
+        // Measured first, so that the list of many megabytes is made in its one allocation.
+        const auto cutOf = [&extent, &state](std::size_t k) {
+            const std::string folderSlash = state.FolderPaths[k] + "/";
+            const std::size_t folderCharacters = characterCount(folderSlash);
+            return std::pair<std::string, std::size_t>(
+                std::string(withoutLeadingCharacters(folderSlash, extent.cut)),
+                extent.cut > folderCharacters ? extent.cut - folderCharacters : 0);
+        };
+        std::string relative;
+        std::size_t lines = 0;
+        std::size_t k = 1;
+        try {
+            std::size_t size = 0;
+            for (k = 1; k <= extent.folders; ++k) {
+                const auto [folderPart, nameCut] = cutOf(k);
+                size += withoutLeadingCharacters(state.FolderPaths[k], extent.cut).size() + 2;
+                forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view name) {
+                    size += folderPart.size() + withoutLeadingCharacters(name, nameCut).size() + 2;
+                });
+            }
+            relative.reserve(size);
+            for (k = 1; k <= extent.folders; ++k) {
+                const auto [folderPart, nameCut] = cutOf(k);
+                relative.append(withoutLeadingCharacters(state.FolderPaths[k], extent.cut));
+                relative += CRLF;
+                ++lines;
+                forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view name) {
+                    relative.append(folderPart);
+                    relative.append(withoutLeadingCharacters(name, nameCut));
+                    relative += CRLF;
+                    ++lines;
+                });
+                folderDone(k);
+            }
+        } catch (...) {
+            // As the two passes leave it: the absolute lines gathered so far, the failing folder's line last.
+            relative.clear();
+            relative.shrink_to_fit();
+            JoinedList joined;
+            for (std::size_t j = 1; j <= k && j <= extent.folders; ++j) {
+                joined.add(state.FolderPaths[j], {}, false);
+                if (j < k)
+                    forEachListLine(store.readFolderList(state.FolderNumbers[j]),
+                                    [&](std::string_view name) { joined.add(state.FolderPaths[j], name, true); });
+            }
+            state.MapList.takeText(std::move(joined.text));
+            throw;
+        }
+        const auto total = static_cast<long long>(lines);
+        gauge.setRange(0, total);
+        gauge.setProgress(total);
+        treeWindow.repaint();
+        state.MapList.takeText(std::move(relative));
+        setBaseFolderToWalkedFolder(state);
+        handOver(treeWindow, mainWindow, true);
+        return;
+    }
+
+    // Pass 1: the joined list of absolute paths, saved as the structure copy.
+    JoinedList joined;
     try {
         for (std::size_t k = 1; k <= extent.folders; ++k) {
             const std::string& folder = state.FolderPaths[k];
-            addLine(folder, {}, false);
-            const std::string files = readWholeText(systemFolder + state.FolderNumbers[k] + ".txt");
-            // The file's lines as splitLines gives them: a break at the very end starts no further line.
-            std::size_t start = 0;
-            while (start < files.size()) {
-                std::size_t brk = files.find(CRLF, start);
-                if (brk == std::string::npos) brk = files.size();
-                addLine(folder, std::string_view(files).substr(start, brk - start), true);
-                start = brk + 2;
-            }
-            // The range runs one past the folder count, so this bar never quite fills in the first pass.
-            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
-            gauge.setProgress(static_cast<long long>(k));
+            joined.add(folder, {}, false);
+            forEachListLine(store.readFolderList(state.FolderNumbers[k]),
+                            [&](std::string_view name) { joined.add(folder, name, true); });
+            folderDone(k);
         }
-        writeWholeText(systemFolder + "filetree.txt", joined);
+        store.writeStructureCopy(joined.text);
     } catch (...) {
-        state.MapList.takeText(std::move(joined));
+        state.MapList.takeText(std::move(joined.text));
         throw;
     }
 
     // Pass 2: every line made relative to the walked folder. The range is the same for every line, so it
     // is set once; the window decides how often the repaints it is asked for reach the screen.
+    const std::vector<std::size_t>& lineEnds = joined.lineEnds;
     const auto total = static_cast<long long>(lineEnds.size());
     gauge.setRange(0, total);
     gauge.setProgress(0);
     std::string relative;
-    relative.reserve(joined.size());
+    relative.reserve(joined.text.size());
     std::size_t lineStart = 0;
     for (long long x = 0; x < total; ++x) {
         const std::size_t lineEnd = lineEnds[static_cast<std::size_t>(x)];
-        const std::string_view line = std::string_view(joined).substr(lineStart, lineEnd - lineStart);
+        const std::string_view line = std::string_view(joined.text).substr(lineStart, lineEnd - lineStart);
         relative.append(withoutLeadingCharacters(line, extent.cut));
         relative += CRLF;
         lineStart = lineEnd + 2;
         gauge.setProgress(x);
         treeWindow.repaint();
     }
-    joined.clear();
-    joined.shrink_to_fit();
+    joined = JoinedList();
     gauge.setRange(0, total);
     gauge.setProgress(total);
     treeWindow.repaint();

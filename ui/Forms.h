@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "app/SharedState.h"
+#include "app/WorkingStore.h"
 
 class TForm1;
 class TForm2;
@@ -11,6 +14,10 @@ extern TForm1* Form1;
 extern TForm2* Form2;
 extern TForm3* Form3;
 extern orv::SharedState* State;
+// The working files of the operations, in InstanceFolder when it is set, else in orv::windowsWorkingFolder()
+// as it stands at each use.
+extern orv::WorkingStore* Store;
+extern std::string InstanceFolder;
 
 // Start-up: creates Form1, Form2 and Form3 in this order, all hidden, their browsing controls on the current
 // directory, then the shared state over their controls. DestroyForms undoes it (tests create and destroy

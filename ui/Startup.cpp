@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <memory>
+#include <string>
+
+#include "app/Error.h"
+#include "app/FileSystem.h"
 #include "app/Frame.h"
 #include "ui/Forms.h"
 #include "ui/Unit1.h"
@@ -15,6 +20,8 @@ TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 TForm3* Form3 = nullptr;
 orv::SharedState* State = nullptr;
+orv::WorkingStore* Store = nullptr;
+std::string InstanceFolder;
 
 const char* const NoDisplayMessage = "Орвиста needs a display; without one use orvista-map (orvista-map --help)";
 
@@ -23,6 +30,7 @@ void CreateForms()
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
+    Store = new orv::FolderStore([] { return InstanceFolder.empty() ? orv::windowsWorkingFolder() : InstanceFolder; });
     State = new orv::SharedState(Form1->mapListView(), Form1->baseFolderField(), Form1->htmlTextView(),
                                  Form1->pageFileNameField(), Form3->linkColorField(), Form3->vlinkColorField());
 }
@@ -31,6 +39,8 @@ void DestroyForms()
 {
     delete State;
     State = nullptr;
+    delete Store;
+    Store = nullptr;
     delete Form3;
     Form3 = nullptr;
     delete Form2;
@@ -43,12 +53,28 @@ int RunProgram(QApplication& app)
 {
     // The name only: a display name would be appended to every window caption on X11.
     QApplication::setApplicationName(QString::fromUtf8(orv::ApplicationTitle));
+    // The first window of the program on a working folder locks it; one started while it runs works in a
+    // folder of its own under the temporary folder, removed when it closes, so the two never mix their lists.
+    const std::string shared = orv::windowsWorkingFolder();
+    std::unique_ptr<orv::FolderLock> lock;
+    if (!shared.empty())
+        lock = std::make_unique<orv::FolderLock>(shared + "system/.lock");
+    std::unique_ptr<orv::PrivateFolder> own;
+    if (!lock || !lock->held()) {
+        try {
+            own = std::make_unique<orv::PrivateFolder>("orvista-");
+            InstanceFolder = own->path();
+        } catch (const orv::Error&) {
+            // No folder of its own: the operations show their errors on the working folder when used.
+        }
+    }
     CreateForms();
     // Closing the main window ends the run even while the other two windows are shown.
     QObject::connect(Form1, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     Form1->show();
     app.exec();
     DestroyForms();
+    InstanceFolder.clear();
     return 0;
 }
 

@@ -582,7 +582,7 @@ void TForm1::FilterComboBox1Change()
 
 void TForm1::CheckBox1Click()
 {
-    runGuarded([this] { orv::MakeFileList(*State, *browsing_, mainPort()); }, this);
+    runGuarded([this] { orv::MakeFileList(*State, *Store, *browsing_, mainPort()); }, this);
 }
 
 void TForm1::CheckBox2Click()

@@ -248,17 +248,17 @@ void TForm2::DirectoryListBox1Change()
 
 void TForm2::Button2Click()
 {
-    runOperation([this] { orv::ExpandTree(*State, *browsing_, treePort()); });
+    runOperation([this] { orv::ExpandTree(*State, *Store, *browsing_, treePort()); });
 }
 
 void TForm2::Button1Click()
 {
-    runOperation([this] { orv::MakeFolderStructure(*State, treePort(), Form1->mainPort()); });
+    runOperation([this] { orv::MakeFolderStructure(*State, *Store, treePort(), Form1->mainPort()); });
 }
 
 void TForm2::Button3Click()
 {
-    runOperation([this] { orv::MakeFullStructure(*State, treePort(), Form1->mainPort()); });
+    runOperation([this] { orv::MakeFullStructure(*State, *Store, treePort(), Form1->mainPort()); });
 }
 
 // ---- Running operations ----

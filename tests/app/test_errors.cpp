@@ -167,7 +167,8 @@ TEST_F(FileErrors, WholeTextWriteAndRead)
          "Cannot create file \"" + dir.path() + "/file/x.txt\". Not a directory"},
         {"a folder as the file", [&] { writeWholeText(dir.path(), "a"); },
          "Cannot create file \"" + dir.path() + "\". Is a directory"},
-        {"not all bytes written", [&] { writeWholeText("/dev/full", "abc"); }, "Stream write error"},
+        {"a device as the file", [&] { writeWholeText("/dev/full", "abc"); },
+         "Cannot create file \"/dev/full\". Not a regular file"},
         {"open a missing file", [&] { readWholeText("missing.txt"); },
          "Cannot open file \"" + dir.path() + "/missing.txt\". No such file or directory"},
         {"open a folder", [&] { readWholeText(dir.path()); },
@@ -190,7 +191,7 @@ TEST_F(FileErrors, LineByLineWriteByErrno)
         {"name too long (ENAMETOOLONG)", dir / std::string(300, 'n'), "Invalid filename"},
         {"empty name (ENOENT)", "", "File not found"},
         {"a folder as the file (EISDIR)", dir.path(), "I/O error " + std::to_string(EISDIR)},
-        {"no space on closing (ENOSPC)", "/dev/full", "Disk full"},
+        {"a device as the file", "/dev/full", "File access denied"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(messageOf([&] { writeLineByLine(c.fileName, {"a", "b"}); }), c.message) << c.name;

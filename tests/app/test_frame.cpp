@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "app/FileSystem.h"
 #include "app/Frame.h"
+#include "app/WorkingStore.h"
 #include "app/SharedState.h"
 
 using namespace orv;
@@ -102,4 +104,58 @@ TEST(SharedState, StandaloneStartsWithTheInitialValues)
     EXPECT_EQ(standalone.mapList.lineCount(), 2u);
     s.LinkColor.setText("#123456");
     EXPECT_EQ(standalone.linkColor.text(), "#123456");
+}
+
+// The windows keep their working files beside the program where the user may write and a system/ stands;
+// otherwise in the user's state folder, made with its system/ on first use.
+TEST(Frame, TheWindowsWorkingFolder)
+{
+    orvtest::TempDir dir;
+    const char* savedState = std::getenv("XDG_STATE_HOME");
+    const std::string saved = savedState ? savedState : "";
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    fs::create_directories(dir / "portable/system");
+    fs::create_directories(dir / "installed");
+
+    overrideProgramFolderForTests(dir / "portable/");
+    EXPECT_EQ(windowsWorkingFolder(), dir / "portable/");
+    EXPECT_FALSE(fs::exists(dir / "state"));
+
+    overrideProgramFolderForTests(dir / "installed/");
+    EXPECT_EQ(windowsWorkingFolder(), dir / "state/orvista/");
+    EXPECT_TRUE(fs::is_directory(dir / "state/orvista/system"));
+    EXPECT_EQ(fs::status(dir / "state/orvista").permissions() & fs::perms::all, fs::perms::owner_all);
+
+    ::unsetenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') {
+        EXPECT_EQ(userStateFolder(), std::string(home) + (std::string(home).ends_with("/") ? "" : "/") +
+                                         ".local/state/orvista/");
+    }
+    if (savedState)
+        ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    overrideProgramFolderForTests("");
+}
+
+// One window instance holds the working folder's lock; a second one finds it taken and works elsewhere.
+TEST(Frame, OneInstanceHoldsTheWorkingFolder)
+{
+    orvtest::TempDir dir;
+    {
+        FolderLock first(dir / ".lock");
+        EXPECT_TRUE(first.held());
+        FolderLock second(dir / ".lock");
+        EXPECT_FALSE(second.held());
+    }
+    FolderLock again(dir / ".lock");
+    EXPECT_TRUE(again.held());
+
+    std::string kept;
+    {
+        PrivateFolder own("orv-test-");
+        kept = own.path();
+        EXPECT_TRUE(fs::is_directory(kept + "system"));
+        orvtest::writeFile(kept + "system/1.txt", "x");
+    }
+    EXPECT_FALSE(fs::exists(kept));
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -360,4 +365,210 @@ TEST_F(OrvistaMapTree, AHiddenFolderIsRefusedNotSwappedForItsParent) {
             EXPECT_FALSE(fs::exists(folder + sub + "/index_QZ5.htm"));
         }
     }
+}
+
+namespace {
+
+// A run started in the background: standard output and error go to files beside the run's own folder.
+struct Background {
+    pid_t pid = -1;
+    std::string out, err;
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    std::string cwd;
+    std::string program = programPath();
+    std::string tmpdir;   // TMPDIR for the run; unset when empty
+    bool asNobody = false;
+};
+
+Background startMap(const Launch& launch, const std::string& captureFolder) {
+    Background run;
+    run.out = captureFolder + "/out";
+    run.err = captureFolder + "/err";
+    run.pid = fork();
+    if (run.pid == 0) {
+        if (launch.asNobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
+        if (launch.tmpdir.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", launch.tmpdir.c_str(), 1);
+        if (chdir(launch.cwd.c_str()) != 0) _exit(126);
+        const int o = open(run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int e = open(run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (o < 0 || e < 0) _exit(126);
+        dup2(o, STDOUT_FILENO);
+        dup2(e, STDERR_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(launch.program.c_str()));
+        for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(launch.program.c_str(), argv.data());
+        _exit(127);
+    }
+    return run;
+}
+
+// Waits for a background run; one still running after `seconds` is killed and reported as -2 (a hang).
+Outcome finishMap(const Background& run, int seconds = 60) {
+    Outcome outcome;
+    int status = 0;
+    for (int waited = 0;; ++waited) {
+        if (waitpid(run.pid, &status, WNOHANG) == run.pid) break;
+        if (waited >= seconds * 20) {
+            kill(run.pid, SIGKILL);
+            waitpid(run.pid, &status, 0);
+            outcome.status = -2;
+            outcome.err = readBytes(run.err);
+            return outcome;
+        }
+        usleep(50000);
+    }
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1);
+    outcome.out = readBytes(run.out);
+    outcome.err = readBytes(run.err);
+    return outcome;
+}
+
+Outcome runMapAs(const Launch& launch, int seconds = 60) {
+    TempDir capture;
+    chmod(capture.path().c_str(), 0777);
+    return finishMap(startMap(launch, capture.path()), seconds);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// `folders` folders under `root`, each holding three files whose names start with `tag`.
+void makeTree(const std::string& root, const std::string& tag, int folders) {
+    for (int i = 0; i < folders; ++i) {
+        const std::string folder = root + "/d" + std::to_string(i / 10) + "/e" + std::to_string(i % 10);
+        fs::create_directories(folder);
+        for (int f = 0; f < 3; ++f) touch(folder + "/" + tag + std::to_string(f) + ".txt");
+    }
+}
+
+class OrvistaMapWorkingFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
+        // Everyone may pass through, for the runs as another user.
+        chmod(dir.path().c_str(), 0755);
+        tmp = dir.path() + "/tmp";
+        fs::create_directory(tmp);
+        chmod(tmp.c_str(), 01777);
+        folder = dir.path() + "/catalogue";
+        fs::create_directory(folder);
+        touch(folder + "/a.txt");
+        fs::create_directory(folder + "/sub");
+    }
+    TempDir dir;
+    std::string tmp, folder;
+};
+
+}  // namespace
+
+// Every road leaves the page and nothing else: no list file in the catalogue, nothing in the temporary
+// folder; with --stdout not even the page.
+TEST_F(OrvistaMapWorkingFiles, NothingButThePageIsLeft) {
+    for (const char* road : {"files", "folders", "tree", "tree-files"}) {
+        SCOPED_TRACE(road);
+        fs::remove(folder + "/index_QZ5.htm");
+        const Outcome stdoutRun = runMapAs({{"--list", road, "--stdout", folder}, dir.path(), programPath(), tmp});
+        EXPECT_EQ(stdoutRun.status, 0) << stdoutRun.err;
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "sub"}));
+        const Outcome run = runMapAs({{"--list", road, folder}, dir.path(), programPath(), tmp});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "index_QZ5.htm", "sub"}));
+        EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), stdoutRun.out);
+        EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});
+    }
+}
+
+// A link named like the page is replaced by the page, its target untouched; a FIFO or folder of that name
+// is a clear error at once.
+TEST_F(OrvistaMapWorkingFiles, ThePageNeverGoesThroughALinkOrIntoAFifo) {
+    const std::string outside = dir.path() + "/outside.txt";
+    touch(outside);
+    fs::create_symlink(outside, folder + "/index_QZ5.htm");
+    const Outcome linked = runMapAs({{folder}, dir.path(), programPath(), tmp});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(readBytes(outside), "x");
+    EXPECT_FALSE(fs::is_symlink(folder + "/index_QZ5.htm"));
+    EXPECT_NE(readBytes(folder + "/index_QZ5.htm").find("a.txt"), std::string::npos);
+
+    ASSERT_EQ(mkfifo((folder + "/fifo.htm").c_str(), 0644), 0);
+    const Outcome fifo = runMapAs({{"--name", "fifo.htm", folder}, dir.path(), programPath(), tmp}, 20);
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_EQ(fifo.err, "Cannot create file \"" + folder + "/fifo.htm\". Not a regular file.\n");
+    const Outcome folderNamed = runMapAs({{"--name", "sub", folder}, dir.path(), programPath(), tmp}, 20);
+    EXPECT_EQ(folderNamed.status, 1);
+    EXPECT_EQ(folderNamed.err, "Cannot create file \"" + folder + "/sub\". Is a directory.\n");
+}
+
+// Two runs at once on two trees give the pages each gives alone.
+TEST_F(OrvistaMapWorkingFiles, TwoRunsAtOnceGiveThePagesOfRunsAlone) {
+    const std::string one = dir.path() + "/one", two = dir.path() + "/two";
+    makeTree(one, "first", 300);
+    makeTree(two, "second", 300);
+    std::string alone[2];
+    for (int i = 0; i < 2; ++i) {
+        const Outcome run = runMapAs({{"--list", "tree-files", "--stdout", i == 0 ? one : two}, dir.path(), programPath(), tmp});
+        ASSERT_EQ(run.status, 0) << run.err;
+        alone[i] = run.out;
+    }
+    ASSERT_EQ(alone[0].find("second"), std::string::npos);
+    for (int round = 0; round < 3; ++round) {
+        TempDir captureOne, captureTwo;
+        const Background a = startMap({{"--list", "tree-files", "--stdout", one}, dir.path(), programPath(), tmp}, captureOne.path());
+        const Background b = startMap({{"--list", "tree-files", "--stdout", two}, dir.path(), programPath(), tmp}, captureTwo.path());
+        const Outcome first = finishMap(a), second = finishMap(b);
+        EXPECT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_TRUE(first.out == alone[0]) << "round " << round << ": the first tree's page differs from its run alone";
+        EXPECT_TRUE(second.out == alone[1]) << "round " << round << ": the second tree's page differs from its run alone";
+    }
+}
+
+// A run stopped by a signal removes its working files on the way out.
+TEST_F(OrvistaMapWorkingFiles, AStoppedRunLeavesNothingBehind) {
+    makeTree(folder + "/big", "f", 1000);
+    TempDir capture;
+    const Background run = startMap({{"--list", "tree-files", folder}, dir.path(), programPath(), tmp}, capture.path());
+    usleep(150000);
+    kill(run.pid, SIGTERM);
+    const Outcome outcome = finishMap(run);
+    EXPECT_TRUE(outcome.status == 1000 + SIGTERM || outcome.status == 0) << outcome.status << outcome.err;
+    EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});
+    for (const std::string& name : namesIn(folder)) EXPECT_TRUE(name == "a.txt" || name == "sub" || name == "big" || name == "index_QZ5.htm") << name;
+}
+
+// An installed copy, in a folder its user cannot write and without a system folder beside it, makes every
+// kind of map.
+TEST_F(OrvistaMapWorkingFiles, AnInstalledCopyWorksForAUserWhoCannotWriteBesideIt) {
+    const std::string installed = dir.path() + "/usr/bin";
+    fs::create_directories(installed);
+    fs::copy_file(programPath(), installed + "/orvista-map");
+    chmod((installed + "/orvista-map").c_str(), 0755);
+    chmod(installed.c_str(), 0555);
+    chmod((dir.path() + "/usr").c_str(), 0755);
+    // The catalogue is the user's to write.
+    chmod(folder.c_str(), 0777);
+    chmod((folder + "/sub").c_str(), 0777);
+    for (const char* road : {"files", "folders", "tree", "tree-files"}) {
+        SCOPED_TRACE(road);
+        fs::remove(folder + "/index_QZ5.htm");
+        const Outcome toStdout = runMapAs({{"--list", road, "--stdout", folder}, folder, installed + "/orvista-map", "", true});
+        EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+        const Outcome run = runMapAs({{"--list", road, folder}, folder, installed + "/orvista-map", "", true});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readBytes(folder + "/index_QZ5.htm"), toStdout.out);
+    }
+    EXPECT_EQ(namesIn(installed), std::vector<std::string>{"orvista-map"});
 }

@@ -202,7 +202,8 @@ TEST_F(Outline, FolderAndDriveRules) {
     EXPECT_EQ(changes, 6);
 }
 
-TEST_F(Outline, SymbolicLinkLoopsGetNoChildren) {
+// "*" lists links to folders but never goes into them, wherever they lead; opened by hand, a link opens.
+TEST_F(Outline, ABranchListsLinksWithoutGoingIntoThem) {
     mkdirs("a/b");
     mkdirs("c/d");
     std::filesystem::create_directory_symlink(at("a"), at("a/b/up"));
@@ -212,14 +213,18 @@ TEST_F(Outline, SymbolicLinkLoopsGetNoChildren) {
     tree.setDrive(root_);
     tree.expandBranch(*tree.rootItem());
     const std::string r = root_ + "//";
-    const std::vector<std::string> expected{root_ + "/",      r + "a",  r + "a/b",    r + "a/b/peer", r + "a/b/peer/d",
-                                            r + "a/b/up",     r + "a/self", r + "c", r + "c/d"};
+    const std::vector<std::string> expected{root_ + "/", r + "a",    r + "a/b", r + "a/b/peer",
+                                            r + "a/b/up", r + "a/self", r + "c",  r + "c/d"};
     ASSERT_EQ(tree.itemCount(), static_cast<int>(expected.size()));
     for (int n = 1; n <= tree.itemCount(); ++n) {
-        EXPECT_EQ(tree.rawFolderPath(tree.item(n)), expected[n - 1]);
-        EXPECT_TRUE(tree.item(n).expanded());
-        EXPECT_TRUE(tree.item(n).childrenRead());
+        const std::string path = tree.rawFolderPath(tree.item(n));
+        EXPECT_EQ(path, expected[n - 1]);
+        const bool link = path.ends_with("peer") || path.ends_with("up") || path.ends_with("self");
+        EXPECT_EQ(tree.item(n).expanded(), !link) << path;
+        EXPECT_EQ(tree.item(n).childrenRead(), !link) << path;
     }
+    tree.expand(4);  // a/b/peer by hand
+    EXPECT_EQ(tree.rawFolderPath(tree.item(5)), r + "a/b/peer/d");
 }
 
 // "*" a part at a time (the window's way, with input between the parts) leaves the very tree that "*" in

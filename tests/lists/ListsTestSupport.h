@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Frame.h"
+#include "app/WorkingStore.h"
 
 namespace orv::liststest {
 
@@ -110,6 +111,8 @@ protected:
 
     std::filesystem::path savedCwd_;
     std::string root_;
+    // The working files in the program folder, as ProgramFolder() answers at each use.
+    FolderStore store_{[] { return ProgramFolder(); }};
 };
 
 }  // namespace orv::liststest

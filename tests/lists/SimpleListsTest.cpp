@@ -58,7 +58,7 @@ protected:
 TEST_F(SimpleListsTest, MakeFileListWritesTheShownFilesToTheProgramFolder) {
     MainBrowsing browsing;
     RecordingMainWindow window;
-    MakeFileList(state_, browsing, window);
+    MakeFileList(state_, store_, browsing, window);
 
     EXPECT_EQ(state_.MapList.text(), "alpha.txt\r\nБета.txt\r\n日本.txt\r\n");
     EXPECT_EQ(bytesOf(at("prog/filetree.txt")), "alpha.txt\r\n" + BetaTxt1251 + "\r\n&#26085;&#26412;.txt\r\n");
@@ -70,7 +70,7 @@ TEST_F(SimpleListsTest, MakeFileListWritesTheShownFilesToTheProgramFolder) {
 
     // A second run with the controls unchanged gives the same bytes.
     const std::string first = bytesOf(at("prog/filetree.txt"));
-    MakeFileList(state_, browsing, window);
+    MakeFileList(state_, store_, browsing, window);
     EXPECT_EQ(bytesOf(at("prog/filetree.txt")), first);
     EXPECT_EQ(state_.MapList.text(), "alpha.txt\r\nБета.txt\r\n日本.txt\r\n");
 }
@@ -125,7 +125,7 @@ TEST_F(SimpleListsTest, ASelectionMovedByASingleClickIsWhatIsListed) {
         EXPECT_EQ(state_.SubfolderNames, c.names);
         EXPECT_EQ(state_.MapList.lines(), c.names);
 
-        MakeFileList(state_, browsing, window);
+        MakeFileList(state_, store_, browsing, window);
         EXPECT_EQ(state_.BaseFolder.text(), c.baseFolder);
         EXPECT_EQ(state_.MapList.lines(), (std::vector<std::string>{"alpha.txt", "Бета.txt", "日本.txt"}));
     }
@@ -137,7 +137,7 @@ TEST_F(SimpleListsTest, AnEmptyFolderGivesEmptyListsAndZeroByteFiles) {
     browsing.DirectoryListBox1.setDirectory(empty);
     RecordingMainWindow window;
 
-    MakeFileList(state_, browsing, window);
+    MakeFileList(state_, store_, browsing, window);
     EXPECT_EQ(state_.MapList.text(), "");
     EXPECT_TRUE(exists(at("prog/filetree.txt")));
     EXPECT_EQ(bytesOf(at("prog/filetree.txt")), "");
@@ -158,8 +158,8 @@ TEST_F(SimpleListsTest, TheNestedRunFromUntickingGivesTheSameResult) {
     MainBrowsing browsing;
     RerunningMainWindow window;
 
-    window.rerun = [&] { MakeFileList(state_, browsing, window); };
-    MakeFileList(state_, browsing, window);
+    window.rerun = [&] { MakeFileList(state_, store_, browsing, window); };
+    MakeFileList(state_, store_, browsing, window);
     EXPECT_EQ(window.clearCount, 2);
     EXPECT_EQ(state_.MapList.text(), "alpha.txt\r\nБета.txt\r\n日本.txt\r\n");
     EXPECT_EQ(bytesOf(at("prog/filetree.txt")), "alpha.txt\r\n" + BetaTxt1251 + "\r\n&#26085;&#26412;.txt\r\n");
@@ -180,7 +180,7 @@ TEST_F(SimpleListsTest, MakeFileListStopsAtTheWriteWithThePartialState) {
     MainBrowsing browsing;
     RecordingMainWindow window;
     try {
-        MakeFileList(state_, browsing, window);
+        MakeFileList(state_, store_, browsing, window);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + at("prog/filetree.txt") + "\". Is a directory");
@@ -200,7 +200,7 @@ TEST_F(SimpleListsTest, WithoutWriteAccessBothListsStopWithTheSystemsMessage) {
         MainBrowsing browsing;
         RecordingMainWindow window;
         try {
-            MakeFileList(state_, browsing, window);
+            MakeFileList(state_, store_, browsing, window);
         } catch (const Error& e) {
             out += std::string(e.what()) + "\n";
         }

@@ -54,7 +54,7 @@ protected:
     // Walks docs; returns S.
     long long walkDocs(TreeBrowsing& browsing) {
         const long long start = browsing.DirectoryOutline1.selectedItem();
-        ExpandTree(state_, browsing, treeWindow_);
+        ExpandTree(state_, store_, browsing, treeWindow_);
         return start;
     }
 
@@ -74,7 +74,7 @@ TEST_F(TreeListsTest, TheWalkVisitsTheSubtreeInPreOrder) {
     // Made after the file list read docs: the walk must list docs as it is now.
     put("Фото архив/docs/later.txt");
 
-    ExpandTree(state_, *browsing, treeWindow_);
+    ExpandTree(state_, store_, *browsing, treeWindow_);
 
     const long long end = start + 3;  // docs, a, a/x, b: J = 4
     EXPECT_EQ(outline.itemCount(), end + tail);
@@ -113,7 +113,7 @@ TEST_F(TreeListsTest, TheFolderStructureIsRelativeToTheWalkedFolder) {
     walkDocs(*browsing);
     const std::string raw = state_.MapList.text();
 
-    MakeFolderStructure(state_, treeWindow_, mainWindow_);
+    MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
 
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(raw));
     EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "a", "a/x", "b"}));
@@ -129,7 +129,7 @@ TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
     auto browsing = browseFrom(docs_);
     walkDocs(*browsing);
 
-    MakeFullStructure(state_, treeWindow_, mainWindow_);
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
 
     const std::vector<std::string> joined = {docs_,          docs_ + "/readme.txt", docs_ + "/a",     docs_ + "/a/1.jpg",
                                              docs_ + "/a/x", docs_ + "/b",          docs_ + "/b/2.jpg", docs_ + "/b/3.jpg"};
@@ -150,8 +150,8 @@ TEST_F(TreeListsTest, AFolderWhoseNameHoldsALineBreakKeepsItsLinesWhole) {
     const std::string folder = mkdirs("breaks");
     put("breaks/p\r\nq/f.txt");
     auto browsing = browseFrom(folder);
-    ExpandTree(state_, *browsing, treeWindow_);
-    MakeFullStructure(state_, treeWindow_, mainWindow_);
+    ExpandTree(state_, store_, *browsing, treeWindow_);
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "p\r\nq", "p\r\nq/f.txt"}));
     EXPECT_EQ(treeWindow_.g2.max, 3);
 }
@@ -159,7 +159,7 @@ TEST_F(TreeListsTest, AFolderWhoseNameHoldsALineBreakKeepsItsLinesWhole) {
 TEST_F(TreeListsTest, AFolderWithoutSubfoldersIsVisitedAlone) {
     auto browsing = browseFrom(docs_ + "/a/x");
     const long long start = browsing->DirectoryOutline1.selectedItem();
-    ExpandTree(state_, *browsing, treeWindow_);
+    ExpandTree(state_, store_, *browsing, treeWindow_);
     EXPECT_EQ(state_.WalkCount, 1u);
     EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "/a/x\r\n");
     EXPECT_TRUE(exists(numbered(start)));
@@ -176,7 +176,7 @@ TEST_F(TreeListsTest, AFolderOpenedBeforeTheWalkIsVisitedAlone) {
     outline.collapse(*outline.selected());
     const int count = outline.itemCount();
 
-    ExpandTree(state_, *browsing, treeWindow_);
+    ExpandTree(state_, store_, *browsing, treeWindow_);
 
     EXPECT_EQ(outline.itemCount(), count);
     EXPECT_EQ(state_.WalkCount, 1u);
@@ -195,7 +195,7 @@ TEST_F(TreeListsTest, ALaterWalkInsideTheSubtreeOverwritesOnlyItsOwnNumbers) {
 
     outline.click(outline.item(start + 1));  // "a"
     browsing->FileListBox1.setMask("*.txt");
-    ExpandTree(state_, *browsing, treeWindow_);
+    ExpandTree(state_, store_, *browsing, treeWindow_);
 
     EXPECT_EQ(state_.WalkCount, 1u);
     EXPECT_EQ(state_.FolderNumbers[1], std::to_string(start + 1));
@@ -216,7 +216,7 @@ TEST_F(TreeListsTest, AMissingSystemFolderStopsTheWalkAtTheFirstSave) {
     const long long start = outline.selectedItem();
     const int count = outline.itemCount();
     try {
-        ExpandTree(state_, *browsing, treeWindow_);
+        ExpandTree(state_, store_, *browsing, treeWindow_);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + at("noprog/system/") + std::to_string(start) +
@@ -232,7 +232,7 @@ TEST_F(TreeListsTest, AMissingSystemFolderStopsTheWalkAtTheFirstSave) {
 
     // With no complete walk behind them the structure lists take no folder.
     overrideProgramFolderForTests(at("prog") + "/");
-    MakeFullStructure(state_, treeWindow_, mainWindow_);
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(state_.MapList.text(), "");
 }
 
@@ -244,7 +244,7 @@ TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
         const long long start = browsing->DirectoryOutline1.selectedItem();
         std::string out;
         try {
-            ExpandTree(state_, *browsing, treeWindow_);
+            ExpandTree(state_, store_, *browsing, treeWindow_);
         } catch (const Error& e) {
             out += std::string(e.what()) + "\n";
         }
@@ -258,16 +258,31 @@ TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
     EXPECT_EQ(*result, "File access denied\n/" + docs_ + "\r\n/" + docs_ + "/a\r\n|100|" + InitialBaseFolder);
 }
 
-// A link back to docs is listed like a folder, but since its real folder is its own ancestor it gets no
-// children: the walk ends.
-TEST_F(TreeListsTest, ASymbolicLinkLoopIsVisitedOnce) {
+// A link back to docs is listed like a folder but never gone into: its file list is empty and the walk ends.
+TEST_F(TreeListsTest, ALinkToAFolderIsListedButNotEntered) {
     std::filesystem::create_directory_symlink(docs_, docs_ + "/a/loop");
     auto browsing = browseFrom(docs_);
     const long long start = walkDocs(*browsing);
     EXPECT_EQ(state_.WalkCount, 5u);
     EXPECT_EQ(state_.FolderPaths[3], docs_ + "/a/loop");
     EXPECT_EQ(state_.FolderPaths[4], docs_ + "/a/x");
-    EXPECT_EQ(bytesOf(numbered(start + 2)), "readme.txt\r\n");
+    EXPECT_EQ(bytesOf(numbered(start + 2)), "");
+    EXPECT_EQ(bytesOf(numbered(start)), "readme.txt\r\n");
+}
+
+// Links that meet again without a loop: 40 folders, each with two links to the next. Followed, they make
+// 2^40 paths; the walk visits each real folder once and lists each link once.
+TEST_F(TreeListsTest, LinksThatMeetAgainDoNotMultiplyTheWalk) {
+    const std::string chain = mkdirs("chain");
+    for (int i = 0; i < 40; ++i) mkdirs("chain/f" + std::to_string(100 + i));
+    for (int i = 0; i < 39; ++i)
+        for (const char* link : {"/one", "/two"})
+            std::filesystem::create_directory_symlink(chain + "/f" + std::to_string(101 + i),
+                                                      chain + "/f" + std::to_string(100 + i) + link);
+    auto browsing = browseFrom(chain);
+    walkDocs(*browsing);
+    EXPECT_EQ(state_.WalkCount, 1u + 40u + 78u);
+    EXPECT_EQ(state_.MapList.lineCount(), 1u + 40u + 78u);
 }
 
 // The user may change MapList and BaseFolder between the walk and the structure list: the lists take at
@@ -299,13 +314,13 @@ TEST_F(TreeListsTest, StructureListsAfterTheUserChangedTheListUseTheWalksData) {
         SCOPED_TRACE(c.name);
         state_.MapList.setText(c.mapList);
         state_.BaseFolder.setText(c.baseFolder);
-        MakeFolderStructure(state_, treeWindow_, mainWindow_);
+        MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
         EXPECT_EQ(state_.MapList.text(), c.folderStructure);
         EXPECT_EQ(state_.BaseFolder.text(), docs_);
 
         state_.MapList.setText(c.mapList);
         state_.BaseFolder.setText(c.baseFolder);
-        MakeFullStructure(state_, treeWindow_, mainWindow_);
+        MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
         EXPECT_EQ(state_.MapList.text(), c.fullStructure);
         EXPECT_EQ(state_.BaseFolder.text(), docs_);
     }
@@ -319,7 +334,7 @@ TEST_F(TreeListsTest, AFolderStructureThatCannotSaveChangesNothing) {
     const std::string walkBase = state_.BaseFolder.text();
     std::filesystem::remove_all(at("prog/system"));
     try {
-        MakeFolderStructure(state_, treeWindow_, mainWindow_);
+        MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + systemFile("filetree.txt") + "\". No such file or directory");
@@ -337,7 +352,7 @@ TEST_F(TreeListsTest, AMissingFileListFileStopsTheFullStructureAtItsFolder) {
     const std::string walkBase = state_.BaseFolder.text();
     std::filesystem::remove(numbered(start + 2));
     try {
-        MakeFullStructure(state_, treeWindow_, mainWindow_);
+        MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + numbered(start + 2) + "\". No such file or directory");
@@ -350,13 +365,13 @@ TEST_F(TreeListsTest, AMissingFileListFileStopsTheFullStructureAtItsFolder) {
 }
 
 TEST_F(TreeListsTest, BeforeAnyWalkTheStructureListsTakeNoFolder) {
-    MakeFolderStructure(state_, treeWindow_, mainWindow_);
+    MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(InitialMapListLine));
     EXPECT_EQ(state_.MapList.text(), "");
     EXPECT_EQ(state_.BaseFolder.text(), InitialBaseFolder);
     EXPECT_EQ(mainWindow_.page, 1);
 
-    MakeFullStructure(state_, treeWindow_, mainWindow_);
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")), "");
     EXPECT_EQ(state_.MapList.text(), "");
     EXPECT_EQ(treeWindow_.g2.progress, 0);
@@ -377,12 +392,12 @@ TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
     put("prog/system/3.txt", "");
     put("prog/system/4.txt", "");
 
-    MakeFolderStructure(state_, treeWindow_, mainWindow_);
+    MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")), crlfJoin({"/", "//boot", "//boot/grub", "//home"}));
     EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "boot", "boot/grub", "home"}));
     EXPECT_EQ(state_.BaseFolder.text(), "/");
 
-    MakeFullStructure(state_, treeWindow_, mainWindow_);
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
               crlfJoin({"/", "//boot.ini", "//\xE2\xF5\xEE\xE4.sys", "/boot", "/boot/grub.cfg", "/boot/grub", "/home"}));
     EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "/boot.ini", "/вход.sys", "boot", "boot/grub.cfg", "boot/grub", "home"}));

@@ -14,6 +14,7 @@
 #include "app/Frame.h"
 #include "app/Ports.h"
 #include "app/SharedState.h"
+#include "app/WorkingStore.h"
 #include "lists/TreeLists.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(prog / "system");
     orv::overrideProgramFolderForTests(prog.string() + "/");
+    orv::FolderStore store(prog.string() + "/");
 
     fs::current_path(tree);
     orv::StandaloneState standalone;
@@ -83,15 +85,15 @@ int main(int argc, char** argv) {
     const double build = secondsSince(start);
 
     start = std::chrono::steady_clock::now();
-    orv::ExpandTree(state, browsing, treeWindow);
+    orv::ExpandTree(state, store, browsing, treeWindow);
     const double walk = secondsSince(start);
 
     start = std::chrono::steady_clock::now();
-    orv::MakeFolderStructure(state, treeWindow, mainWindow);
+    orv::MakeFolderStructure(state, store, treeWindow, mainWindow);
     const double folderStructure = secondsSince(start);
 
     start = std::chrono::steady_clock::now();
-    orv::MakeFullStructure(state, treeWindow, mainWindow);
+    orv::MakeFullStructure(state, store, treeWindow, mainWindow);
     const double fullStructure = secondsSince(start);
 
     rusage usage{};

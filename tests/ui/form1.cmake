@@ -19,3 +19,4 @@ orvista_add_qttest(qtviews_test SOURCES qtviews_test.cpp LIBS orv_ui)
 add_test(NAME startup_in_removed_folder
   COMMAND sh -c "d=$(mktemp -d) && cd \"$d\" && rmdir \"$d\" && QT_QPA_PLATFORM=offscreen timeout 3 \"$1\"; [ $? -eq 124 ]"
           sh $<TARGET_FILE:orvista>)
+set_tests_properties(startup_no_display startup_in_removed_folder PROPERTIES TIMEOUT 60)

@@ -25,6 +25,7 @@
 using form1test::click;
 using form1test::Fixture;
 using form1test::readFile;
+using form1test::writeFile;
 
 namespace {
 
@@ -292,8 +293,8 @@ void Form1CommandsTest::enablingOverAParameterisedAndAStructureRun()
     // A structure list disables the three command boxes for the rest of the run.
     orv::TreeBrowsing tree;
     orv::RecordingTreeWindow treeWindow;
-    orv::ExpandTree(*State, tree, treeWindow);
-    orv::MakeFolderStructure(*State, treeWindow, Form1->mainPort());
+    orv::ExpandTree(*State, *Store, tree, treeWindow);
+    orv::MakeFolderStructure(*State, *Store, treeWindow, Form1->mainPort());
     QCOMPARE(page(), 1);
     QVERIFY(!Form1->CheckBox1->isEnabled() && !Form1->CheckBox2->isEnabled() && !Form1->CheckBox3->isEnabled());
     QVERIFY(State->MapList.text().find("sub1") != std::string::npos);
@@ -372,11 +373,12 @@ void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage()
 
 void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked()
 {
-    const std::string missing = fx->root + "/missing/";
-    orv::overrideProgramFolderForTests(missing);
+    // Neither the program folder nor the user's state folder can take the list.
+    orv::overrideProgramFolderForTests(fx->root + "/missing/");
+    writeFile(fx->state, "a file where the folder would be");
     click(Form1->CheckBox1);
-    QCOMPARE(fx->errors, std::vector<std::string>{"Cannot create file \"" + missing +
-                                                  "filetree.txt\". No such file or directory"});
+    QCOMPARE(fx->errors, std::vector<std::string>{"Cannot create file \"" + fx->state +
+                                                  "/orvista/filetree.txt\". Not a directory"});
     QCOMPARE(page(), 1);
     QCOMPARE(State->MapList.text(), CatFiles);
     QCOMPARE(Form1->Edit1->text(), InitialBase);
@@ -396,6 +398,7 @@ void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked()
 void Form1CommandsTest::nestedFailureStopsTheOuterCommand()
 {
     orv::overrideProgramFolderForTests(fx->root + "/missing/");
+    writeFile(fx->state, "a file where the folder would be");
     click(Form1->CheckBox1);
     QCOMPARE(fx->errors.size(), std::size_t(1));
     QVERIFY(Form1->CheckBox1->isChecked());

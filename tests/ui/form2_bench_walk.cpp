@@ -22,6 +22,7 @@
 #include "app/Frame.h"
 #include "app/SharedState.h"
 #include "lists/Browsing.h"
+#include "app/WorkingStore.h"
 #include "lists/TreeLists.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
@@ -56,9 +57,10 @@ double walkAlone(const std::filesystem::path& tree)
     orv::StandaloneState standalone;
     orv::TreeBrowsing browsing;
     orv::RecordingTreeWindow window;
+    orv::FolderStore store([] { return orv::ProgramFolder(); });
     browsing.DirectoryOutline1.click(*browsing.DirectoryOutline1.reveal(tree.string()));
     const auto start = std::chrono::steady_clock::now();
-    orv::ExpandTree(standalone.state, browsing, window);
+    orv::ExpandTree(standalone.state, store, browsing, window);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("  alone:  %lld folders in %.3f s\n", static_cast<long long>(standalone.state.WalkCount), seconds);
     return seconds;

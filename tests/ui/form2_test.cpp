@@ -312,9 +312,11 @@ void Form2Test::failedWalkLeavesButtons()
 {
     fx.reset();
     fx = std::make_unique<Fixture>(false);
+    // No system/ beside the program and no state folder to take its place.
+    form23test::writeFile(fx->state, "a file where the folder would be");
     Form2->Button2Click();
     QCOMPARE(fx->errors.size(), std::size_t(1));
-    const std::string expectedStart = "Cannot create file \"" + fx->prog + "system/";
+    const std::string expectedStart = "Cannot create file \"" + fx->state + "/orvista/system/";
     QVERIFY2(fx->errors[0].rfind(expectedStart, 0) == 0, fx->errors[0].c_str());
     QVERIFY(!Form2->Button1->isEnabled());
     QVERIFY(!Form2->Button3->isEnabled());

@@ -2,6 +2,7 @@
 // closes, and the error box itself.
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -9,9 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QTemporaryDir>
+
 #include <filesystem>
+#include <memory>
 
 #include "app/Error.h"
+#include "app/FileSystem.h"
 #include "app/Frame.h"
 #include "app/SharedState.h"
 #include "ui/ErrorBox.h"
@@ -28,6 +33,7 @@ private slots:
     void formsAreCreatedHiddenOverTheSharedState();
     void closingTheMainWindowEndsTheRunWithZero_data();
     void closingTheMainWindowEndsTheRunWithZero();
+    void twoInstancesNeverShareTheirWorkingFiles();
     void errorBox_data();
     void errorBox();
 };
@@ -81,6 +87,41 @@ void StartupTest::closingTheMainWindowEndsTheRunWithZero()
     QVERIFY(othersHidden);
     QCOMPARE(QApplication::applicationName(), QString::fromUtf8(orv::ApplicationTitle));
     QVERIFY(!Form1 && !State);
+}
+
+// The first window of the program holds its working folder; one started while another holds it keeps its
+// working files in a folder of its own, gone when it closes.
+void StartupTest::twoInstancesNeverShareTheirWorkingFiles()
+{
+    QTemporaryDir tmp;
+    const std::string prog = QDir(tmp.path()).canonicalPath().toStdString() + "/prog/";
+    std::filesystem::create_directories(prog + "system");
+    orv::overrideProgramFolderForTests(prog);
+    for (const bool otherRunning : {false, true}) {
+        std::unique_ptr<orv::FolderLock> other;
+        if (otherRunning)
+            other = std::make_unique<orv::FolderLock>(prog + "system/.lock");
+        std::string folder;
+        bool lockTaken = false;
+        QTimer::singleShot(0, [&] {
+            Store->writeProgramList("x\r\n");
+            folder = InstanceFolder.empty() ? orv::windowsWorkingFolder() : InstanceFolder;
+            lockTaken = !orv::FolderLock(prog + "system/.lock").held();
+            Form1->close();
+        });
+        QCOMPARE(RunProgram(*qApp), 0);
+        QVERIFY(lockTaken);
+        if (otherRunning) {
+            QVERIFY(folder != prog);
+            QVERIFY(!std::filesystem::exists(folder));
+            QVERIFY(!std::filesystem::exists(prog + "filetree.txt"));
+        } else {
+            QCOMPARE(folder, prog);
+            QVERIFY(std::filesystem::exists(prog + "filetree.txt"));
+            std::filesystem::remove(prog + "filetree.txt");
+        }
+    }
+    orv::overrideProgramFolderForTests("");
 }
 
 void StartupTest::errorBox_data()

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,11 @@ public:
         fill(cat, prog);
         std::filesystem::current_path(cat);
         orv::overrideProgramFolderForTests(prog);
+        // Where a program folder without its system/ passes the working files: never the user's own.
+        state = root + "/state";
+        const char* savedState = std::getenv("XDG_STATE_HOME");
+        savedState_ = savedState ? std::optional<std::string>(savedState) : std::nullopt;
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
         ErrorBoxHook = [this](const std::string& message) { errors.push_back(message); };
         OpenDocumentHook = [this](const std::string& path) { opened.push_back(path); };
         CreateForms();
@@ -73,18 +80,24 @@ public:
         ErrorBoxHook = nullptr;
         OpenDocumentHook = nullptr;
         orv::overrideProgramFolderForTests("");
+        if (savedState_)
+            ::setenv("XDG_STATE_HOME", savedState_->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
         std::filesystem::current_path(saved_);
     }
     WindowsFixture(const WindowsFixture&) = delete;
     WindowsFixture& operator=(const WindowsFixture&) = delete;
 
-    std::string root, cat, prog;
+    // root, the catalogue, the program folder, and XDG_STATE_HOME while the fixture lives.
+    std::string root, cat, prog, state;
     std::vector<std::string> errors;
     std::vector<std::string> opened;
 
 private:
     QTemporaryDir tmp_;
     std::filesystem::path saved_;
+    std::optional<std::string> savedState_;
 };
 
 }  // namespace uitest

@@ -231,8 +231,10 @@ std::size_t readReference(const unsigned char* p, std::size_t n, char32_t& cp)
     if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return 0;
     const char32_t c = value;
-    if (c != '\r' && c != '\n' && cp1251Byte(c, nullptr))
+    if (cp1251Byte(c, nullptr))
         return 0;  // a character the file could hold itself was written literally
+    if (c == 0x2028 || c == 0x2029)
+        return 0;  // a line break inside a line: the line's own form keeps it a reference
     cp = c;
     return i + 1;
 }

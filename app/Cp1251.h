@@ -6,9 +6,10 @@
 
 namespace orv {
 
-// Text in memory is UTF-8; every file holds Windows-1251 bytes. A character Windows-1251 cannot hold, and a
-// CR or LF inside a line, is written as the decimal reference "&#N;" and turned back when read. Only such
-// code points are turned back, so a literal "&#65;" in a name stays as it is.
+// Text in memory is UTF-8; every file holds Windows-1251 bytes. A character Windows-1251 cannot hold is
+// written as the decimal reference "&#N;" and turned back when read. Only such code points are turned back,
+// and never a line break (U+2028, U+2029): a list's lines hold names in their line form (app/NameForm.h),
+// whose own references ("&#10;", "&#38;", "&#56575;") must come back from the file as they were written.
 
 // UTF-8 text of one or more lines, whose line breaks are CR LF (or lone CR/LF) → Windows-1251 bytes.
 // Line breaks pass through unchanged; only characters that cannot be held are referenced.
@@ -18,8 +19,8 @@ std::string toCp1251(std::string_view utf8);
 void toCp1251InSlices(std::string_view utf8, const std::function<void(std::string_view bytes)>& sink);
 // Same, but a CR or LF is itself referenced ("&#13;", "&#10;"): for one line of a list (a file name).
 std::string lineToCp1251(std::string_view utf8);
-// Windows-1251 bytes → UTF-8, turning "&#N;" back where N is a character a line cannot hold. Only the form
-// the writer produces is turned back: decimal digits without a leading zero.
+// Windows-1251 bytes → UTF-8, turning "&#N;" back where N is a character the code page cannot hold and no
+// line break. Only the form the writer produces is turned back: decimal digits without a leading zero.
 std::string fromCp1251(std::string_view bytes);
 
 // True when the code point has a Windows-1251 byte; sets *byte to it.

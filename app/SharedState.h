@@ -29,14 +29,15 @@ struct SharedState {
     ListView& HtmlText;       // Memo2 on "Шаг 3"
     TextField& PageFileName;  // Edit3 on "Шаг 3"
 
-    // The tree walk's sequences, 1-based: entry 0 is never used.
+    // The tree walk's sequences, 1-based: entry 0 is never used. The paths are the names' bytes as the disk
+    // holds them; they reach a list in their line form (app/NameForm.h).
     std::vector<std::string> FolderPaths;
     std::vector<std::string> FolderNumbers;
     // The last walk's complete extent: entries 1..WalkCount hold visit data (0 before any walk). Structure
     // lists never read past it, whatever MapList's line count says.
     std::size_t WalkCount = 0;
-    // The base folder the last complete walk left (its RawFolderPath + "/"), for the cut count when
-    // BaseFolder no longer holds it.
+    // The base folder the last complete walk left (its RawFolderPath + "/", bytes as on disk; BaseFolder
+    // holds its line form), for the cut count of the structure lists.
     std::string WalkBaseFolder;
 
     std::vector<std::string> SubfolderNames;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Error.h"
+#include "app/NameForm.h"
 #include "app/TextList.h"
 #include "htmlmap/Page.h"
 
@@ -64,7 +65,8 @@ void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
 void SaveMap(SharedState& state, MainWindowPort& window) {
     const std::string folder = state.BaseFolder.text();
     std::string storage;
-    writeWholeText(folder + "/" + state.PageFileName.text(), state.HtmlText.peekText(storage));
+    // BaseFolder holds the folder's line form: the page goes into the folder of those very bytes.
+    writeWholeText(lineToName(folder) + "/" + state.PageFileName.text(), state.HtmlText.peekText(storage));
     window.showSaveNotice(folder);
 }
 
@@ -119,7 +121,7 @@ void PrepareMapParameters(SharedState& state, ParamsWindowPort& window) {
     for (int k = 0; k < n; ++k) {
         window.setCell(0, k + 1, state.LinkTargets[k]);
         // Column 1 goes into the page as HTML: the name is filled in as the text that shows it.
-        window.setCell(1, k + 1, escapeHtml(state.LinkTargets[k]));
+        window.setCell(1, k + 1, nameToPageText(lineToName(state.LinkTargets[k])));
     }
 }
 

@@ -1,10 +1,9 @@
 #include "htmlmap/Page.h"
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "app/Frame.h"
+#include "app/NameForm.h"
 
 namespace orv {
 
@@ -25,7 +24,8 @@ void fillHeader(std::vector<std::string>& lines, const std::string& titleLine, c
     lines[0] = "<html>";
     lines[1] = std::string("<!--Created with the  ") + ApplicationTitle + "  " + MakerNotice + "-->";
     lines[2] = std::string("<!--") + FixedNotice + "-->";
-    lines[3] = "<head>";
+    // A page without a declared code page is guessed at: one with little Cyrillic text was shown as GBK.
+    lines[3] = "<head><meta charset=\"windows-1251\">";
     lines[4] = titleLine;
     lines[5] = "  <meta name=\"description\" content=\"\">";
     lines[6] = "  <meta name=\"keywords\" content=\"\">";
@@ -52,17 +52,15 @@ std::string_view htmlEntity(char c) {
 }
 
 // Per byte, how many bytes it adds to a link target (2 when percent-encoded) and to HTML text (an entity's
-// length less one), and both together for a quick map's link, which shows its name as both.
+// length less one).
 struct ByteGrowth {
     unsigned char link[256] = {};
     unsigned char html[256] = {};
-    unsigned char both[256] = {};
     ByteGrowth() {
         for (int c = 0; c < 256; ++c) {
             link[c] = (isUnreserved(static_cast<unsigned char>(c)) || c == '/') ? 0 : 2;
             const std::size_t entity = htmlEntity(static_cast<char>(c)).size();
             html[c] = static_cast<unsigned char>(entity == 0 ? 0 : entity - 1);
-            both[c] = static_cast<unsigned char>(link[c] + html[c]);
         }
     }
 };
@@ -126,11 +124,6 @@ char* writeEscapedHtml(char* out, std::string_view text) {
     return out;
 }
 
-char* writeText(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
 const char* const QuickLinkOpen = "<font size=\"5\"><a href=\"";
 const char* const LinkMiddle = "\"><p>";
 const char* const LinkClose = "</p></a></font>";
@@ -149,17 +142,45 @@ std::string escapeHtml(std::string_view text) {
     return out;
 }
 
+namespace {
+
+void appendLinkTarget(std::string& out, std::string_view name) {
+    const std::size_t at = out.size();
+    out.resize(at + linkTargetLength(name));
+    writeLinkTarget(out.data() + at, name);
+}
+
+// The link line of a quick map's entry, given as a list line: the target is the name's own bytes, the
+// visible text the name as HTML text.
+void appendQuickLink(std::string& out, std::string_view line) {
+    // A line without "&" is its own name: nearly every line, taken without a copy.
+    std::string decoded;
+    std::string_view name = line;
+    if (line.find('&') != std::string_view::npos) {
+        decoded = lineToName(line);
+        name = decoded;
+    }
+    out += QuickLinkOpen;
+    appendLinkTarget(out, name);
+    out += LinkMiddle;
+    appendPageText(out, name);
+    out += LinkClose;
+}
+
+std::string pageTitle(std::string_view line) { return nameToPageText(lineToName(line)); }
+
+}  // namespace
+
+std::string linkTargetOfLine(std::string_view line) { return encodeLinkTarget(lineToName(line)); }
+
 std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {
     const std::size_t n = linkTargets.size();
     std::vector<std::string> lines(n + 16);
-    const std::string title = escapeHtml("Список директории " + baseFolder);
+    const std::string title = pageTitle("Список директории " + baseFolder);
     fillHeader(lines, "  <title>" + title + "</title>",
                "<body bgcolor=\"\" text=\"#000000\" link=\"#0000FF\" vlink=\"#FF00FF\">",
                "<h1>" + title + "</h1>");
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::string& entry = linkTargets[k];
-        lines[10 + k] = QuickLinkOpen + encodeLinkTarget(entry) + LinkMiddle + escapeHtml(entry) + LinkClose;
-    }
+    for (std::size_t k = 0; k < n; ++k) appendQuickLink(lines[10 + k], linkTargets[k]);
     fillTail(lines, n);
     return lines;
 }
@@ -175,39 +196,29 @@ template <class ForEachTarget>
 void writeQuickMap(const std::string& baseFolder, ForEachTarget&& forEachTarget, const PageSink& sink) {
     // The lines around the links are those of the page without links: ten before, six after.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});
-    const std::string_view open = QuickLinkOpen, middle = LinkMiddle, close = LinkClose, crlf = "\r\n";
-    const std::size_t fixed = open.size() + middle.size() + close.size() + crlf.size();
-    const unsigned char(&both)[256] = byteGrowth().both;
-    std::size_t capacity = PageSlice;
-    std::unique_ptr<char[]> buffer(new char[capacity]);
-    std::size_t used = 0;
-    // Room for `size` more bytes, handing what is there to the sink first when it would not fit.
-    const auto room = [&](std::size_t size) {
-        if (used + size > capacity && used > 0) {
-            sink(std::string_view(buffer.get(), used));
-            used = 0;
+    const std::string_view crlf = "\r\n";
+    std::string buffer;
+    buffer.reserve(PageSlice + 4096);
+    const auto lineDone = [&] {
+        buffer += crlf;
+        if (buffer.size() >= PageSlice) {
+            sink(buffer);
+            buffer.clear();
         }
-        if (size > capacity) {
-            capacity = size;
-            buffer.reset(new char[capacity]);
-        }
-        return buffer.get() + used;
     };
-    const auto frameLine = [&](const std::string& line) {
-        char* out = room(line.size() + crlf.size());
-        out = writeText(writeText(out, line), crlf);
-        used = static_cast<std::size_t>(out - buffer.get());
-    };
-    for (std::size_t i = 0; i < 10; ++i) frameLine(frame[i]);
+    for (std::size_t i = 0; i < 10; ++i) {
+        buffer += frame[i];
+        lineDone();
+    }
     forEachTarget([&](std::string_view entry) {
-        char* out = room(fixed + entry.size() + grownLength(entry, both));
-        out = writeLinkTarget(writeText(out, open), entry);
-        out = writeEscapedHtml(writeText(out, middle), entry);
-        out = writeText(writeText(out, close), crlf);
-        used = static_cast<std::size_t>(out - buffer.get());
+        appendQuickLink(buffer, entry);
+        lineDone();
     });
-    for (std::size_t i = 10; i < frame.size(); ++i) frameLine(frame[i]);
-    if (used > 0) sink(std::string_view(buffer.get(), used));
+    for (std::size_t i = 10; i < frame.size(); ++i) {
+        buffer += frame[i];
+        lineDone();
+    }
+    if (!buffer.empty()) sink(buffer);
 }
 
 // The lines of a view text as splitLines gives them: a break at the very end starts no further line.
@@ -239,14 +250,25 @@ void writeQuickMapPageOfList(const std::string& baseFolder, std::string_view lis
 }
 
 std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {
-    // Measured first, so that a page of many megabytes goes into its one allocation.
+    // The lines around the links are those of the page without links: ten before, six after.
+    const std::vector<std::string> frame = quickMapPage(baseFolder, {});
+    const std::string_view open = QuickLinkOpen, middle = LinkMiddle, close = LinkClose, crlf = "\r\n";
+    // Measured first for the common case (a name's link target and text grow by what its bytes add), so
+    // that a page of many megabytes is written into one allocation.
     std::size_t size = 0;
-    writeQuickMapPage(baseFolder, {}, [&size](std::string_view bytes) { size += bytes.size(); });
-    const std::size_t fixed = std::strlen(QuickLinkOpen) + std::strlen(LinkMiddle) + std::strlen(LinkClose) + 2;
-    for (const std::string& entry : linkTargets) size += fixed + entry.size() + grownLength(entry, byteGrowth().both);
+    for (const std::string& line : frame) size += line.size() + crlf.size();
+    const std::size_t fixed = open.size() + middle.size() + close.size() + crlf.size();
+    const ByteGrowth& growth = byteGrowth();
+    for (const std::string& entry : linkTargets)
+        size += fixed + entry.size() + grownLength(entry, growth.link) + entry.size() + grownLength(entry, growth.html);
     std::string text;
     text.reserve(size);
-    writeQuickMapPage(baseFolder, linkTargets, [&text](std::string_view bytes) { text.append(bytes); });
+    for (std::size_t i = 0; i < 10; ++i) (text += frame[i]) += crlf;
+    for (const std::string& entry : linkTargets) {
+        appendQuickLink(text, entry);
+        text += crlf;
+    }
+    for (std::size_t i = 10; i < frame.size(); ++i) (text += frame[i]) += crlf;
     return text;
 }
 
@@ -255,7 +277,7 @@ std::vector<std::string> parameterisedPage(const PageParameters& parameters,
                                            const std::vector<std::string>& linkTexts) {
     const std::size_t n = linkTargets.size();
     std::vector<std::string> lines(n + 17);
-    const std::string title = escapeHtml(parameters.title);
+    const std::string title = pageTitle(parameters.title);
     fillHeader(lines, "  <title>" + title + "</title>",
                "<body bgcolor=\"" + parameters.bgColor + "\" text=\"" + parameters.textColor + "\" link=\"" +
                    parameters.linkColor + "\" vlink=\"" + parameters.vlinkColor + "\">",
@@ -263,7 +285,7 @@ std::vector<std::string> parameterisedPage(const PageParameters& parameters,
     for (std::size_t k = 0; k < n; ++k) {
         // Column 1 is HTML the user writes: it goes in as typed.
         const std::string text = k < linkTexts.size() ? linkTexts[k] : std::string();
-        lines[10 + k] = "<font size=\"" + parameters.fontSize + "\"><a href=\"" + encodeLinkTarget(linkTargets[k]) +
+        lines[10 + k] = "<font size=\"" + parameters.fontSize + "\"><a href=\"" + linkTargetOfLine(linkTargets[k]) +
                         "\"><p>" + text + "</p></a></font>";
     }
     fillTail(lines, n);

@@ -17,10 +17,15 @@ extern const char* const FixedNotice;
 std::string encodeLinkTarget(std::string_view target);
 // HTML text: "&", "<", ">", '"' and "'" as "&amp;", "&lt;", "&gt;", "&quot;", "&#39;".
 std::string escapeHtml(std::string_view text);
+// The link target of a list line: the bytes of the name it stands for (app/NameForm.h), as encodeLinkTarget.
+std::string linkTargetOfLine(std::string_view line);
+
+// The generators take list lines (MapList, LinkTargets, the base folder and the page title) in their line
+// form: each link goes to the name's real bytes and shows the name as HTML text (nameToPageText).
 
 // The page lines of the two generators (n + 16 and n + 17 lines).
 std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
-// The same page as a view text, every line followed by CR LF (joinEntries of quickMapPage).
+// The same page as a view text, every line followed by CR LF (joinEntries of quickMapPage), built in one piece.
 std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
 // Takes the page's text a slice at a time; each slice ends at the end of a line.
 using PageSink = std::function<void(std::string_view text)>;

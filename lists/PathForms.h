@@ -8,13 +8,13 @@
 
 namespace orv {
 
-// The path arithmetic of the structure lists. Lengths are counted in characters (code points of the UTF-8
-// text), never in bytes, since folder names hold Cyrillic letters.
+// The path arithmetic of the structure lists. The walk's paths and its base folder are the names' bytes as
+// the disk holds them, so lengths are counted in bytes: a cut by characters would misread a name whose first
+// byte is no UTF-8 lead byte, and take it with the separator before it.
 
-std::size_t characterCount(std::string_view utf8);
-// The text without its first `cut` characters; empty when it has `cut` characters or fewer.
-std::string_view withoutLeadingCharacters(std::string_view utf8, std::size_t cut);
-// The cut count of a base folder text: its length in characters minus one (0 for an empty text).
+// The text without its first `cut` bytes; empty when it has `cut` bytes or fewer.
+std::string_view withoutLeadingBytes(std::string_view text, std::size_t cut);
+// The cut count of a base folder: its length minus one (0 for an empty text).
 std::size_t cutCount(std::string_view baseFolder);
 // A file line of the full structure: the folder path, "/" and the name, joined without looking whether the
 // path already ends with "/" (at the root "/" this gives "//name").
@@ -23,12 +23,13 @@ std::string fileLine(std::string_view folderPath, std::string_view name);
 // How much of the last walk a structure list takes.
 struct StructureExtent {
     std::size_t folders = 0;  // entries 1..folders of FolderPaths and FolderNumbers
-    std::size_t cut = 0;      // characters cut from the front of each line
+    std::size_t cut = 0;      // bytes cut from the front of each path
 };
 // `mapListLines` is the list's line count at the click, normally the walk's folder count. The walk's own
 // data win where the list or BaseFolder no longer match it: never more folders than the last complete walk
 // visited (none before one), and the cut taken from the walk's base folder when BaseFolder holds another
-// text (edited by the user, or set to FolderPaths[1] by an earlier structure list).
+// text (edited by the user, or set to FolderPaths[1] by an earlier structure list): the walk's base folder is
+// the one its paths begin with.
 StructureExtent structureExtent(const SharedState& state, std::size_t mapListLines);
 
 }  // namespace orv

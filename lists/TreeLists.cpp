@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/NameForm.h"
 #include "app/TextList.h"
 #include "fsbrowse/Names.h"
 #include "lists/PathForms.h"
@@ -46,7 +47,7 @@ void handOver(TreeWindowPort& treeWindow, MainWindowPort& mainWindow, bool hideT
 // BaseFolder names the walked folder once a structure list is made; with no complete walk to take it from,
 // BaseFolder is left as it is.
 void setBaseFolderToWalkedFolder(SharedState& state) {
-    if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(state.FolderPaths[1]);
+    if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(nameToLine(state.FolderPaths[1]));
 }
 
 // The lines of a folder's list as splitLines gives them: a break at the very end starts no further line.
@@ -61,23 +62,69 @@ void forEachListLine(std::string_view files, Line&& line) {
     }
 }
 
-// The joined list of absolute paths of folders 1..last, each line followed by CR LF, and where each line
-// ends (a folder's name may hold a line break of its own, so the text alone does not tell). A file's line
-// is the folder, "/" and the name, as fileLine joins them. On a failing read the list keeps the lines
-// gathered so far, the failing folder's line last.
-struct JoinedList {
-    std::string text;
-    std::vector<std::size_t> lineEnds;
-    void add(std::string_view folder, std::string_view name, bool isFile) {
-        text.append(folder);
-        if (isFile) {
-            text += '/';
-            text.append(name);
+// The full structure for a store that keeps no structure copy: the lines are made relative as they are
+// read and the absolute list is never held. A file's absolute path is its folder's, "/" and the name; cut
+// by the walk's base folder it is the cut folder path with its "/" followed by the name, or, where the cut
+// reaches past the folder, the rest of the name. Measured first, so that a list of many megabytes is made
+// in its one allocation. On a failing read the list holds what the two passes would leave: the absolute
+// lines gathered so far, the failing folder's line last.
+void fullStructureWithoutCopy(SharedState& state, WorkingStore& store, const StructureExtent& extent,
+                              GaugePort& gauge) {
+    const auto cutOf = [&extent, &state](std::size_t k) {
+        const std::string folderSlash = state.FolderPaths[k] + "/";
+        const std::size_t nameCut = extent.cut > folderSlash.size() ? extent.cut - folderSlash.size() : 0;
+        return std::pair<std::string, std::size_t>(std::string(withoutLeadingBytes(folderSlash, extent.cut)), nameCut);
+    };
+    std::string relative, path;
+    std::size_t lines = 0;
+    std::size_t k = 1;
+    try {
+        std::size_t size = 0;
+        for (k = 1; k <= extent.folders; ++k) {
+            const auto [folderPart, nameCut] = cutOf(k);
+            size += withoutLeadingBytes(state.FolderPaths[k], extent.cut).size() + 2;
+            forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view line) {
+                size += folderPart.size() + withoutLeadingBytes(line, nameCut).size() + 2;
+            });
         }
-        lineEnds.push_back(text.size());
-        text += CRLF;
+        relative.reserve(size);
+        for (k = 1; k <= extent.folders; ++k) {
+            const auto [folderPart, nameCut] = cutOf(k);
+            appendNameAsLine(relative, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
+            relative += CRLF;
+            ++lines;
+            forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view line) {
+                path = folderPart;
+                path += withoutLeadingBytes(lineToName(line), nameCut);
+                appendNameAsLine(relative, path);
+                relative += CRLF;
+                ++lines;
+            });
+            // The range runs one past the folder count, so this bar never quite fills in the first pass.
+            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
+            gauge.setProgress(static_cast<long long>(k));
+        }
+    } catch (...) {
+        relative.clear();
+        relative.shrink_to_fit();
+        std::string text;
+        for (std::size_t j = 1; j <= k && j <= extent.folders; ++j) {
+            appendNameAsLine(text, state.FolderPaths[j]);
+            text += CRLF;
+            if (j == k) break;
+            forEachListLine(store.readFolderList(state.FolderNumbers[j]), [&](std::string_view line) {
+                appendNameAsLine(text, fileLine(state.FolderPaths[j], lineToName(line)));
+                text += CRLF;
+            });
+        }
+        state.MapList.takeText(std::move(text));
+        throw;
     }
-};
+    const auto total = static_cast<long long>(lines);
+    gauge.setRange(0, total);
+    gauge.setProgress(total);
+    state.MapList.takeText(std::move(relative));
+}
 
 }  // namespace
 
@@ -107,6 +154,7 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
     state.MapList.clear();
 
     std::string mapText;
+    std::vector<std::string> fileLines;
     fsbrowse::OutlineItem* walked = nullptr;
     try {
         for (long long number = start; number <= end; ++number, ++visit) {
@@ -125,7 +173,7 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
             resizeSequences(state, end);
 
             state.FolderNumbers[visit] = std::to_string(number);
-            mapText += outline.rawFolderPath(item);
+            appendNameAsLine(mapText, outline.rawFolderPath(item));
             mapText += CRLF;
             state.FolderPaths[visit] = outline.normalisedPath(item);
 
@@ -134,7 +182,10 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
                 continue;
             }
             showFilesOf(browsing, state.FolderPaths[visit]);
-            store.writeFolderList(state.FolderNumbers[visit], browsing.FileListBox1.items());
+            const std::vector<std::string>& files = browsing.FileListBox1.items();
+            fileLines.clear();
+            for (const std::string& name : files) fileLines.push_back(nameToLine(name));
+            store.writeFolderList(state.FolderNumbers[visit], fileLines);
         }
     } catch (...) {
         state.MapList.takeText(std::move(mapText));
@@ -143,7 +194,7 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
     state.MapList.takeText(std::move(mapText));
 
     const std::string baseFolder = outline.rawFolderPath(*walked) + "/";
-    state.BaseFolder.setText(baseFolder);
+    state.BaseFolder.setText(nameToLine(baseFolder));
     state.WalkCount = visit - 1;
     state.WalkBaseFolder = baseFolder;
     gauge.setProgress(start);
@@ -164,7 +215,7 @@ void MakeFolderStructure(SharedState& state, WorkingStore& store, TreeWindowPort
 
     std::string text;
     for (std::size_t k = 1; k <= extent.folders; ++k) {
-        text.append(withoutLeadingCharacters(state.FolderPaths[k], extent.cut));
+        appendNameAsLine(text, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
         text += CRLF;
     }
     state.MapList.takeText(std::move(text));
@@ -178,109 +229,84 @@ void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& 
     const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
     state.MapList.clear();
     GaugePort& gauge = treeWindow.gauge2();
-    // The range runs one past the folder count, so this bar never quite fills in the first pass.
-    const auto folderDone = [&gauge, &extent](std::size_t k) {
-        gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
-        gauge.setProgress(static_cast<long long>(k));
-    };
-
     if (!store.keepsStructureCopy()) {
-        // No copy to write: the lines are made relative as they are read, and the absolute list is never
-        // held. Relative to the walked folder, a file's line is its folder's relative line followed by "/"
-        // and the name, cut as the whole line would be.
-        // Measured first, so that the list of many megabytes is made in its one allocation.
-        const auto cutOf = [&extent, &state](std::size_t k) {
-            const std::string folderSlash = state.FolderPaths[k] + "/";
-            const std::size_t folderCharacters = characterCount(folderSlash);
-            return std::pair<std::string, std::size_t>(
-                std::string(withoutLeadingCharacters(folderSlash, extent.cut)),
-                extent.cut > folderCharacters ? extent.cut - folderCharacters : 0);
-        };
-        std::string relative;
-        std::size_t lines = 0;
-        std::size_t k = 1;
-        try {
-            std::size_t size = 0;
-            for (k = 1; k <= extent.folders; ++k) {
-                const auto [folderPart, nameCut] = cutOf(k);
-                size += withoutLeadingCharacters(state.FolderPaths[k], extent.cut).size() + 2;
-                forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view name) {
-                    size += folderPart.size() + withoutLeadingCharacters(name, nameCut).size() + 2;
-                });
-            }
-            relative.reserve(size);
-            for (k = 1; k <= extent.folders; ++k) {
-                const auto [folderPart, nameCut] = cutOf(k);
-                relative.append(withoutLeadingCharacters(state.FolderPaths[k], extent.cut));
-                relative += CRLF;
-                ++lines;
-                forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view name) {
-                    relative.append(folderPart);
-                    relative.append(withoutLeadingCharacters(name, nameCut));
-                    relative += CRLF;
-                    ++lines;
-                });
-                folderDone(k);
-            }
-        } catch (...) {
-            // As the two passes leave it: the absolute lines gathered so far, the failing folder's line last.
-            relative.clear();
-            relative.shrink_to_fit();
-            JoinedList joined;
-            for (std::size_t j = 1; j <= k && j <= extent.folders; ++j) {
-                joined.add(state.FolderPaths[j], {}, false);
-                if (j < k)
-                    forEachListLine(store.readFolderList(state.FolderNumbers[j]),
-                                    [&](std::string_view name) { joined.add(state.FolderPaths[j], name, true); });
-            }
-            state.MapList.takeText(std::move(joined.text));
-            throw;
-        }
-        const auto total = static_cast<long long>(lines);
-        gauge.setRange(0, total);
-        gauge.setProgress(total);
+        fullStructureWithoutCopy(state, store, extent, gauge);
         treeWindow.repaint();
-        state.MapList.takeText(std::move(relative));
         setBaseFolderToWalkedFolder(state);
         handOver(treeWindow, mainWindow, true);
         return;
     }
 
-    // Pass 1: the joined list of absolute paths, saved as the structure copy.
-    JoinedList joined;
+    // Pass 1: the joined list of absolute paths, as the names' bytes, each followed by CR LF, and where each
+    // ends (a name may hold a line break of its own, so the text alone does not tell). The per-folder lists
+    // hold the names in their line form; the paths are cut by bytes in pass 2 and only then made lines again.
+    // On a failing read the list keeps the lines gathered so far, the failing folder's line last.
+    std::string joined;
+    std::vector<std::size_t> lineEnds;
+    // A file's line is the folder, "/" and the name, as fileLine joins them.
+    const auto addLine = [&joined, &lineEnds](std::string_view folder, std::string_view name, bool isFile) {
+        joined.append(folder);
+        if (isFile) {
+            joined += '/';
+            joined.append(name);
+        }
+        lineEnds.push_back(joined.size());
+        joined += CRLF;
+    };
+    // The joined paths as a list's text: each in its line form, followed by CR LF.
+    const auto joinedAsLines = [&joined, &lineEnds] {
+        std::string text;
+        text.reserve(joined.size());
+        std::size_t lineStart = 0;
+        for (const std::size_t lineEnd : lineEnds) {
+            appendNameAsLine(text, std::string_view(joined).substr(lineStart, lineEnd - lineStart));
+            text += CRLF;
+            lineStart = lineEnd + 2;
+        }
+        return text;
+    };
     try {
         for (std::size_t k = 1; k <= extent.folders; ++k) {
             const std::string& folder = state.FolderPaths[k];
-            joined.add(folder, {}, false);
-            forEachListLine(store.readFolderList(state.FolderNumbers[k]),
-                            [&](std::string_view name) { joined.add(folder, name, true); });
-            folderDone(k);
+            addLine(folder, {}, false);
+            const std::string files = store.readFolderList(state.FolderNumbers[k]);
+            // The file's lines as splitLines gives them: a break at the very end starts no further line.
+            std::size_t start = 0;
+            while (start < files.size()) {
+                std::size_t brk = files.find(CRLF, start);
+                if (brk == std::string::npos) brk = files.size();
+                addLine(folder, lineToName(std::string_view(files).substr(start, brk - start)), true);
+                start = brk + 2;
+            }
+            // The range runs one past the folder count, so this bar never quite fills in the first pass.
+            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
+            gauge.setProgress(static_cast<long long>(k));
         }
-        store.writeStructureCopy(joined.text);
+        store.writeStructureCopy(joinedAsLines());
     } catch (...) {
-        state.MapList.takeText(std::move(joined.text));
+        state.MapList.takeText(joinedAsLines());
         throw;
     }
 
     // Pass 2: every line made relative to the walked folder. The range is the same for every line, so it
     // is set once; the window decides how often the repaints it is asked for reach the screen.
-    const std::vector<std::size_t>& lineEnds = joined.lineEnds;
     const auto total = static_cast<long long>(lineEnds.size());
     gauge.setRange(0, total);
     gauge.setProgress(0);
     std::string relative;
-    relative.reserve(joined.text.size());
+    relative.reserve(joined.size());
     std::size_t lineStart = 0;
     for (long long x = 0; x < total; ++x) {
         const std::size_t lineEnd = lineEnds[static_cast<std::size_t>(x)];
-        const std::string_view line = std::string_view(joined.text).substr(lineStart, lineEnd - lineStart);
-        relative.append(withoutLeadingCharacters(line, extent.cut));
+        const std::string_view line = std::string_view(joined).substr(lineStart, lineEnd - lineStart);
+        appendNameAsLine(relative, withoutLeadingBytes(line, extent.cut));
         relative += CRLF;
         lineStart = lineEnd + 2;
         gauge.setProgress(x);
         treeWindow.repaint();
     }
-    joined = JoinedList();
+    joined.clear();
+    joined.shrink_to_fit();
     gauge.setRange(0, total);
     gauge.setProgress(total);
     treeWindow.repaint();

@@ -23,9 +23,10 @@ protected:
 
 using Lines = std::vector<std::string>;
 
-// Names that a list file must bring back unchanged.
+// Lines that a list file must bring back unchanged (a name's line form holds no CR or LF; one that a
+// caller hands over all the same comes back as its reference, which reads back as the same name).
 const Lines RoundTripNames = {
-    "Фото",   "日本.txt", "😀",     "€",   "&#65;", "a&#1040;", "a\rb", "a\nb",
+    "Фото",   "日本.txt", "😀",     "€",   "&#65;", "a&#1040;", "a&#13;b", "a&#10;b", "&#56553;",
     "\xC2\x98", "",       " ёЁ № ", "x.y", "«»—",
 };
 
@@ -106,9 +107,9 @@ TEST_F(TextListFile, WholeTextReadMakesEveryBreakCrLf)
         {"two breaks at the end", "a\r\n\r\n", "a\r\n\r\n", {"a", ""}},
         {"one break", "\r\n", "\r\n", {""}},
         {"empty file", "", "", {}},
-        // A CR or LF that comes back from a reference stays inside its line.
-        {"cyrillic and references", "\xD4\xEE\xF2\xEE\n&#26085;&#10;x&#13;\n", "Фото\r\n日\nx\r\r\n",
-         {"Фото", "日\nx\r"}},
+        // A reference to a CR or LF stays a reference inside its line.
+        {"cyrillic and references", "\xD4\xEE\xF2\xEE\n&#26085;&#10;x&#13;\n", "Фото\r\n日&#10;x&#13;\r\n",
+         {"Фото", "日&#10;x&#13;"}},
     };
     for (const auto& c : cases) {
         writeFile(file, c.bytes);

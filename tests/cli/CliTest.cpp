@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,7 @@ std::string expectedPage(const PageShape& shape, const std::vector<Entry>& entri
         "<html>",
         "<!--Created with the  Орвиста 2.11  HTML map generator-->",
         "<!--This page lists the files and folders of the folder it is saved in-->",
-        "<head>",
+        "<head><meta charset=\"windows-1251\">",
         "  <title>" + shape.title + "</title>",
         "  <meta name=\"description\" content=\"\">",
         "  <meta name=\"keywords\" content=\"\">",
@@ -369,6 +370,44 @@ TEST_F(OrvistaMapTree, AHiddenFolderIsRefusedNotSwappedForItsParent) {
 
 namespace {
 
+// A folder "d\xFFir" whose entries no plain line can carry: line breaks of every kind, bytes that are no
+// UTF-8, a name that looks like a reference, and a subfolder whose first byte is a UTF-8 continuation byte.
+class OrvistaMapNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
+        folder = dir.path() + "/d\xFFir";
+        fs::create_directories(folder + "/sub\nfolder");
+        fs::create_directories(folder + "/\xBFsub");
+        for (const std::string name : {"line\nfeed.txt", "cr\rname.txt", "ls\xE2\x80\xA8.txt", "ps\xE2\x80\xA9.txt",
+                                       "caf\xE9.txt", "&#26085;.txt", "\x80lead.txt", "sub\nfolder/in\xFEside.txt",
+                                       "\xBFsub/x.txt"})
+            touch(folder + "/" + name);
+    }
+
+    // The entries relative to the folder that a road lists.
+    std::multiset<std::string> entries(bool files, bool folders, bool recursive) const {
+        std::multiset<std::string> names;
+        if (recursive) names.insert("");
+        const auto take = [&](const fs::directory_entry& e) {
+            if ((e.is_directory() && folders) || (e.is_regular_file() && files))
+                names.insert(fs::relative(e.path(), folder).string());
+        };
+        if (recursive)
+            for (const auto& e : fs::recursive_directory_iterator(folder)) take(e);
+        else
+            for (const auto& e : fs::directory_iterator(folder)) take(e);
+        return names;
+    }
+
+    TempDir dir;
+    std::string folder;
+};
+
+}  // namespace
+
+namespace {
+
 // A run started in the background: standard output and error go to files beside the run's own folder.
 struct Background {
     pid_t pid = -1;
@@ -473,6 +512,61 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(OrvistaMapNames, EveryLinkReachesItsEntryOnEveryRoad) {
+    const struct {
+        const char* road;
+        bool files, folders, recursive;
+    } roads[] = {
+        {"files", true, false, false},
+        {"folders", false, true, false},
+        {"tree", false, true, true},
+        {"tree-files", true, true, true},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        // Saved into the folder itself, whose name is no UTF-8.
+        const Outcome run = runMap({"--list", r.road, folder}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string page = readBytes(folder + "/index_QZ5.htm");
+        fs::remove(folder + "/index_QZ5.htm");
+        fs::remove(folder + "/filetree.txt");
+
+        // No line holds a line break: every CR and LF is one line end.
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            if (page[i] == '\r') {
+                ASSERT_TRUE(i + 1 < page.size() && page[i + 1] == '\n') << "a lone CR at " << i;
+                ++lines;
+                ++i;
+            } else {
+                ASSERT_NE(page[i], '\n') << "a lone LF at " << i;
+            }
+        }
+        const std::multiset<std::string> expected = entries(r.files, r.folders, r.recursive);
+        EXPECT_EQ(lines, expected.size() + 16);
+        EXPECT_NE(page.find("\r\n<head><meta charset=\"windows-1251\">\r\n"), std::string::npos);
+
+        const std::vector<std::string> targets = linkTargets(page);
+        EXPECT_EQ(std::multiset<std::string>(targets.begin(), targets.end()), expected);
+        for (const std::string& target : targets) EXPECT_TRUE(fs::exists(folder + "/" + target)) << target;
+    }
+}
+
+// What the page shows of such names: breaks as references, a stray byte as U+FFFD, a literal reference as
+// the text it is.
+TEST_F(OrvistaMapNames, ThePageShowsTheNamesAsText) {
+    const Outcome run = runMap({"--list", "files", "--stdout", folder}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string link :
+         {"<a href=\"line%0Afeed.txt\"><p>line&#10;feed.txt</p></a>", "<a href=\"cr%0Dname.txt\"><p>cr&#13;name.txt</p></a>",
+          "<a href=\"ls%E2%80%A8.txt\"><p>ls&#8232;.txt</p></a>", "<a href=\"caf%E9.txt\"><p>caf&#65533;.txt</p></a>",
+          "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>", "<a href=\"%80lead.txt\"><p>&#65533;lead.txt</p></a>"})
+        EXPECT_NE(run.out.find(link), std::string::npos) << link;
+    EXPECT_NE(run.out.find("<title>\xD1\xef\xe8\xf1\xee\xea \xe4\xe8\xf0\xe5\xea\xf2\xee\xf0\xe8\xe8 " +
+                           dir.path() + "/d&#65533;ir</title>"),
+              std::string::npos);
+}
 
 // Every road leaves the page and nothing else: no list file in the catalogue, nothing in the temporary
 // folder; with --stdout not even the page.

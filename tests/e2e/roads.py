@@ -10,12 +10,14 @@ because Xvfb, openbox or xdotool is missing.
 import argparse
 import difflib
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import places as P  # noqa: E402
@@ -47,26 +49,46 @@ FIXTURE_FILES = [
     ".git/config",
 ]
 
+# Names no plain line can carry, as the disk holds them: line breaks of every kind, bytes that are no UTF-8
+# (a folder among them, into which the "names" road saves its page), a name that looks like a reference, and
+# a folder whose first byte is a UTF-8 continuation byte.
+HARD_NAMES = [
+    b"line\nfeed.txt",
+    b"cr\rname.txt",
+    "ls\u2028.txt".encode(),
+    "ps\u2029.txt".encode(),
+    b"caf\xe9.txt",
+    b"&#26085;.txt",
+    b"\x80lead.txt",
+    b"d\xffir/inside.txt",
+    b"d\xffir/\xbfsub/x.jpg",
+    b"sub\nfolder/y.jpg",
+]
+HARD_FOLDER = os.fsdecode(b"d\xffir")
+
 
 def make_fixture(folder):
     os.makedirs(folder)
-    for name in FIXTURE_FILES:
-        path = os.path.join(folder, name)
+    for name in [n.encode() for n in FIXTURE_FILES] + HARD_NAMES:
+        path = os.path.join(os.fsencode(folder), name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
-            f.write(name.encode() + b"\n")
+            f.write(name + b"\n")
 
 
 def tree_order_key(name):
     # The folder tree's order: each character lowercased and taken as its Windows-1251 byte; a character
-    # outside Windows-1251 after every byte, by code point.
+    # outside Windows-1251 after every byte, by code point; a byte that is no UTF-8 as U+FFFD.
     key = []
     for ch in name:
+        if 0xDC80 <= ord(ch) <= 0xDCFF:
+            key.append(256 + 0xFFFD)
+            continue
         try:
             key.append(ch.lower().encode("cp1251")[0])
         except UnicodeEncodeError:
             key.append(256 + ord(ch))
-    return key, name.encode()
+    return key, os.fsencode(name)
 
 
 def last_in_walk(folder):
@@ -167,7 +189,9 @@ class Road:
         self.click(self.main, P.STEP3_SAVE, '"Сохранить получившийся файл"')
         self.wait_changed(page, before, f"the page {page} to be saved")
         self.shot("saved")
-        return read_settled(page)
+        data = read_settled(page)
+        check_links(os.path.dirname(page), data)
+        return data
 
     def exit(self):
         self.click(self.main, P.MAIN_EXIT, '"Выход"')
@@ -203,6 +227,19 @@ def read_settled(path, timeout=5):
             return data
         last = data
         time.sleep(0.05)
+
+
+def check_links(folder, page):
+    """Every link of the page reaches an entry of its folder, and no line of the page holds a line break."""
+    lines = page.split(b"\r\n")
+    broken = [line for line in lines if b"\r" in line or b"\n" in line]
+    if broken:
+        raise StepFailed(f"a page line holds a line break: {broken[0]!r}")
+    for line in lines:
+        for href in re.findall(rb'<a href="([^"]*)"', line):
+            target = urllib.parse.unquote_to_bytes(href)
+            if not os.path.lexists(os.path.join(os.fsencode(folder), target)):
+                raise StepFailed(f"the link {href!r} reaches nothing in {folder!r}")
 
 
 def compare(road, expected, got):
@@ -293,6 +330,12 @@ def structure(road, tree, button, what):
     road.shot("structure")
 
 
+def names_road(road):
+    """The files road in a folder whose name is no UTF-8: the page goes into that very folder."""
+    road.cwd = os.path.join(road.cwd, HARD_FOLDER)
+    files_road(road)
+
+
 def tree_road(road):
     expected = road.cli_page("--list", "tree")
     road.start()
@@ -359,6 +402,7 @@ ROADS = [
     ("tree", "tree", tree_road),
     ("tree-files", "treefiles", tree_files_road),
     ("parameters", "params", parameters_road),
+    ("names", "names", names_road),
 ]
 
 

@@ -86,7 +86,7 @@ TEST(SaveMap, WritesExactWindows1251BytesWithCrLf) {
         "<html>\r\n"
         "<!--Created with the  \xCE\xF0\xE2\xE8\xF1\xF2\xE0 2.11  HTML map generator-->\r\n"
         "<!--This page lists the files and folders of the folder it is saved in-->\r\n"
-        "<head>\r\n"
+        "<head><meta charset=\"windows-1251\">\r\n"
         "  <title>" + title + "</title>\r\n"
         "  <meta name=\"description\" content=\"\">\r\n"
         "  <meta name=\"keywords\" content=\"\">\r\n"

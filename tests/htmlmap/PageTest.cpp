@@ -24,7 +24,7 @@ std::vector<std::string> quickHeader(const std::string& folder) {
     return {"<html>",
             Line1,
             Line2,
-            "<head>",
+            "<head><meta charset=\"windows-1251\">",
             "  <title>Список директории " + folder + "</title>",
             "  <meta name=\"description\" content=\"\">",
             "  <meta name=\"keywords\" content=\"\">",
@@ -133,7 +133,7 @@ TEST(ParameterisedPage, DefaultsAndCounts) {
     p.vlinkColor = "#0A0B0C";
     p.fontSize = "3";
     const auto page = parameterisedPage(p, {"a", "", "c"}, {"<i>A</i>", "B", ""});
-    EXPECT_EQ(page, concat(concat(std::vector<std::string>{"<html>", Line1, Line2, "<head>",
+    EXPECT_EQ(page, concat(concat(std::vector<std::string>{"<html>", Line1, Line2, "<head><meta charset=\"windows-1251\">",
                                                            "  <title>Мои &lt;файлы&gt;</title>",
                                                            "  <meta name=\"description\" content=\"\">",
                                                            "  <meta name=\"keywords\" content=\"\">", "</head>",

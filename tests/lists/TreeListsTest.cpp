@@ -27,7 +27,7 @@ std::string crlfJoin(const std::vector<std::string>& lines) {
 }
 
 // The walked example in its Linux form, below a folder whose name holds Cyrillic letters and a space, so
-// that a cut counted in bytes would show:
+// that a cut that mixed up bytes and characters would show:
 //   apps/  docs/{readme.txt, a/{1.jpg, x/}, b/{2.jpg, 3.jpg}, .git/objects/}  tmp/
 class TreeListsTest : public ListsTest {
 protected:
@@ -147,14 +147,14 @@ TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
     EXPECT_FALSE(mainWindow_.commandBoxesEnabled);
 }
 
-// A folder's name may hold a line break: its lines stay whole when made relative, cut at their own start.
+// A folder's name may hold a line break: its lines stay whole, the break written as a reference.
 TEST_F(TreeListsTest, AFolderWhoseNameHoldsALineBreakKeepsItsLinesWhole) {
     const std::string folder = mkdirs("breaks");
     put("breaks/p\r\nq/f.txt");
     auto browsing = browseFrom(folder);
     ExpandTree(state_, store_, *browsing, treeWindow_);
     MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "p\r\nq", "p\r\nq/f.txt"}));
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "p&#13;&#10;q", "p&#13;&#10;q/f.txt"}));
     EXPECT_EQ(treeWindow_.g2.max, 3);
 }
 
@@ -461,7 +461,7 @@ TEST_F(TreeListsTest, AListMissingFromTheMemoryStoreStopsTheFullStructureAtItsFo
     EXPECT_EQ(mainWindow_.showCount, 0);
 }
 
-TEST(PathFormsTest, CutsCountCharactersNotBytes) {
+TEST(PathFormsTest, CutsCountBytes) {
     struct Case {
         std::string text;
         std::size_t cut;
@@ -469,20 +469,20 @@ TEST(PathFormsTest, CutsCountCharactersNotBytes) {
     };
     const std::vector<Case> cases = {
         {"/home/me/docs/a", 13, "/a"},
-        {"/фото/архив/a", 12, "a"},
-        {"/фото/архив", 12, ""},
-        {"/фото/архив", 11, ""},
+        {"/фото/архив/a", 21, "a"},
+        {"/фото/архив", 21, ""},
+        {"/фото/архив", 20, ""},
         {"/фото", 30, ""},
-        {"日本/語", 3, "語"},
+        {"日本/語", 7, "語"},
+        {"/base/\x80lead", 6, "\x80lead"},
         {"abc", 0, "abc"},
         {"", 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(withoutLeadingCharacters(c.text, c.cut), c.relative);
+        EXPECT_EQ(withoutLeadingBytes(c.text, c.cut), c.relative);
     }
-    EXPECT_EQ(characterCount("//фото/"), 7u);
-    EXPECT_EQ(cutCount("//фото/"), 6u);
+    EXPECT_EQ(cutCount("//фото/"), 10u);
     EXPECT_EQ(cutCount("//"), 1u);
     EXPECT_EQ(cutCount(""), 0u);
     EXPECT_EQ(fileLine("/", "boot.ini"), "//boot.ini");

@@ -187,7 +187,13 @@ void DirectoryOutline::expand(OutlineItem& item) {
 }
 
 bool DirectoryOutline::expandWithoutLinks(OutlineItem& item) {
-    if (!item.childrenRead_ && item.parent_ && isSymbolicLink(normalisedPath(item))) return true;
+    if (!item.childrenRead_ && item.parent_) {
+        // Whether it is a link is known from its parent's reading when that was inside the same walk.
+        const bool link = item.linkGeneration_ != 0 && item.linkGeneration_ == sharedReadsGeneration()
+                              ? item.link_
+                              : isSymbolicLink(normalisedPath(item));
+        if (link) return true;
+    }
     expand(item);
     return false;
 }
@@ -268,13 +274,16 @@ void DirectoryOutline::readChildren(OutlineItem& item) {
     if (item.childrenRead_) return;
     item.childrenRead_ = true;
     std::vector<std::string> names;
+    std::vector<bool> links;
+    bool linksKnown = false;
     try {
-        names = readSubfolders(normalisedPath(item));
+        names = readSubfolders(normalisedPath(item), links, linksKnown);
     } catch (const Error&) {
         return;  // gone since its parent was read, or unreadable: no children, as a failing search finds none
     }
     if (names.empty()) return;
     const int count = static_cast<int>(names.size());
+    const unsigned long long generation = sharedReadsGeneration();
     if (listener_) listener_->beginInsertChildren(item, count);
     item.children_.reserve(names.size());
     for (int r = 0; r < count; ++r) {
@@ -283,6 +292,10 @@ void DirectoryOutline::readChildren(OutlineItem& item) {
         child->parent_ = &item;
         child->row_ = r;
         child->level_ = item.level_ + 1;
+        if (linksKnown && generation != 0) {
+            child->linkGeneration_ = generation;
+            child->link_ = links[static_cast<std::size_t>(r)];
+        }
         item.children_.push_back(std::move(child));
     }
     // Every new child's subtree is itself alone, so node i of the Fenwick tree covers lowBit(i) ones.

@@ -37,6 +37,10 @@ private:
     // Fenwick tree over the children's subtree sizes, so that numbering and lookup by number cost
     // O(depth · log siblings) instead of a walk over the whole tree.
     std::vector<long long> fenwick_;
+    // Whether the item is a symbolic link, as its parent's reading inside the walk scope numbered
+    // linkGeneration_ found it (0: not known), so that a walk need not look up each folder's path again.
+    unsigned long long linkGeneration_ = 0;
+    bool link_ = false;
 };
 
 // "*" a part at a time, so that a window can show what is read so far and take input between the parts:

@@ -272,6 +272,10 @@ struct Listing {
     int identityError = 0;
     std::vector<std::string> folders;
     std::vector<std::string> files;
+    // The folders that are symbolic links, as this reading found them; linksKnown is false when some
+    // folder's entry did not tell whether it is one.
+    std::vector<std::string> linkFolders;
+    bool linksKnown = true;
 };
 
 void keep(Listing& listing, std::string name, EntryKind kind) {
@@ -300,6 +304,8 @@ struct SharedReading {
     std::string entered;
     // The volume roots are asked for on every change of folder; the mount table is read once per scope.
     bool rootsRead = false;
+    // Counts the outermost scopes opened on this thread.
+    unsigned long long generation = 0;
 };
 
 SharedReading& sharedReading() {
@@ -426,7 +432,13 @@ Listing readListingAt(int fd) {
         case DT_DIR: kind = EntryKind::Folder; break;
         case DT_REG: kind = EntryKind::File; break;
         case DT_LNK:
-        case DT_UNKNOWN: kind = kindAt(fd, name); break;
+            kind = kindAt(fd, name);
+            if (kind == EntryKind::Folder) listing.linkFolders.emplace_back(name);
+            break;
+        case DT_UNKNOWN:
+            kind = kindAt(fd, name);
+            if (kind == EntryKind::Folder) listing.linksKnown = false;
+            break;
         default: break;
         }
         keep(listing, name, kind);
@@ -674,6 +686,24 @@ std::vector<std::string> readSubfolders(const std::string& folder) {
     return listing->folders;
 }
 
+std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
+    const std::shared_ptr<const Listing> listing = listingOf(folder);
+    if (listing->error != 0) throw ioError(listing->error);
+    links.assign(listing->folders.size(), false);
+    linksKnown = listing->linksKnown;
+    for (const std::string& link : listing->linkFolders) {
+        const auto at = std::lower_bound(listing->folders.begin(), listing->folders.end(), link,
+                                         [](const std::string& a, const std::string& b) { return nameLess(a, b); });
+        if (at != listing->folders.end() && *at == link) links[static_cast<std::size_t>(at - listing->folders.begin())] = true;
+    }
+    return listing->folders;
+}
+
+unsigned long long sharedReadsGeneration() {
+    const SharedReading& shared = sharedReading();
+    return shared.scopes > 0 ? shared.generation : 0;
+}
+
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
     if (listing->error != 0) throw ioError(listing->error);
@@ -716,6 +746,7 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
 SharedFolderReads::SharedFolderReads() {
     SharedReading& shared = sharedReading();
     if (shared.scopes++ == 0) {
+        ++shared.generation;
         shared.entered.clear();
         shared.rootsRead = false;
     }

@@ -49,6 +49,11 @@ struct FolderIdentity {
 // readSubfolders that also tells the identity of the folder it read, taken from the opened folder itself.
 // Throws as readSubfolders does, and also when the opened folder cannot be examined.
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity);
+// readSubfolders that also tells, name by name, which are symbolic links as the same reading found them;
+// `linksKnown` is false when the file system did not tell for some of them.
+std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown);
+// A number of the outermost SharedFolderReads scope open on this thread, new for each; 0 outside any.
+unsigned long long sharedReadsGeneration();
 // Plain names of the files of `folder` that match `mask` (folders and hidden names left out), all in one
 // nameLess order. Each pattern of the mask is searched one after another; a name matched by two patterns is
 // listed twice, the two side by side.

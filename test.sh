@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything (warnings as errors) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 scripts/build.sh
 cd build
-ctest --output-on-failure -j"$(nproc)"
+status=0
+ctest --output-on-failure -j"$(nproc)" || status=$?
+# A test that skips itself says why in its output, which ctest prints only with -V: show the reasons here.
+grep -h "^SKIP: " Testing/Temporary/LastTest.log 2>/dev/null | sort -u || true
+exit "$status"

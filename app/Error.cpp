@@ -14,7 +14,7 @@ std::string fileMessage(const char* what, const std::string& path, const std::st
     return std::string(what) + " \"" + absoluteName(path) + "\". " + reason;
 }
 
-// The codes the class library's I/O errors carry, as the user has always seen them.
+// The program's own I/O error codes and their messages, as the user has always seen them.
 int inOutCode(int err)
 {
     switch (err) {

@@ -30,9 +30,10 @@ Error streamReadError();
 // ENOENT "File not found"; ENOTDIR, ENAMETOOLONG, EINVAL "Invalid filename"; EMFILE, ENFILE "Too many open
 // files"; EACCES, EPERM, EROFS "File access denied"; ENOSPC, EDQUOT "Disk full"; any other "I/O error <errno>".
 Error ioError(int err);
-// The class library's message for its own I/O error code: 2 "File not found", 3 "Invalid filename", 4 "Too
-// many open files", 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full", 106 "Invalid
-// numeric input", any other "I/O error <code>". ioError maps errno onto these codes.
+// The message of one of the program's own I/O error codes, numbered as the user has always seen them:
+// 2 "File not found", 3 "Invalid filename", 4 "Too many open files", 5 "File access denied", 100 "Read
+// beyond end of file", 101 "Disk full", 106 "Invalid numeric input", any other "I/O error <code>". ioError
+// maps errno onto these codes.
 Error inOutError(int code);
 // The system's description of err without trailing blanks, line breaks and periods.
 std::string systemReason(int err);

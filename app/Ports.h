@@ -32,7 +32,7 @@ public:
     virtual void showSaveNotice(const std::string& folder) = 0;
 };
 
-// A progress bar (TGauge): range and position; it shows the percentage.
+// A progress bar: range and position; it shows the percentage.
 class GaugePort {
 public:
     virtual ~GaugePort() = default;

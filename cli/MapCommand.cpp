@@ -3,14 +3,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "app/Cp1251.h"
 #include "app/Error.h"
 #include "app/Frame.h"
 #include "app/SharedState.h"
+#include "cli/CatalogueWalk.h"
 #include "cli/TerminalGauge.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/FolderReading.h"
+#include "htmlmap/Catalogue.h"
 #include "htmlmap/HtmlMap.h"
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"
@@ -114,9 +118,32 @@ void writeToStdout(std::string_view viewText) {
     });
 }
 
+// The catalogue lists what the road lists, read straight from the disk with sizes and dates, and is saved
+// into the catalogued folder as the map is.
+void runCatalogue(const Options& options) {
+    const std::string folder = fsbrowse::absoluteFolder(options.folder);
+    const CatalogueRoad road = options.road == Road::Files     ? CatalogueRoad::Files
+                               : options.road == Road::Folders ? CatalogueRoad::Folders
+                               : options.road == Road::Tree    ? CatalogueRoad::Tree
+                                                               : CatalogueRoad::TreeFiles;
+    if (road == CatalogueRoad::Tree || road == CatalogueRoad::TreeFiles) {
+        // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
+        if (folder.find("/.") != std::string::npos)
+            throw Error("The folder tree cannot select \"" + options.folder +
+                        "\": it leaves out folders whose names begin with a dot");
+    }
+    CatalogueWriter writer(folder, static_cast<std::int64_t>(std::time(nullptr)));
+    catalogueFolder(folder, road, options.mask, writer);
+    if (options.toStdout)
+        writeCataloguePage(writer);
+    else
+        saveCataloguePage((folder == "/" ? folder : folder + "/") + options.name.value_or("index_QZ5.htm"), writer);
+}
+
 }  // namespace
 
 void runMapCommand(const Options& input, WorkingStore& store, const std::string& workFolder) {
+    if (input.format == Format::Catalogue) return runCatalogue(input);
     Options options = input;
     options.folder = absoluteName(options.folder);
 

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include "htmlmap/HtmlMap.h"
+
 namespace orv::cli {
 
 const char* const UsageText =
@@ -9,6 +11,9 @@ const char* const UsageText =
     "  --list files|folders|tree|tree-files\n"
     "                      what the page lists: the files of FOLDER (default), its subfolders,\n"
     "                      its whole subtree of folders, or the subtree with the files in it\n"
+    "  --format map|catalogue\n"
+    "                      the page: the HTML map (default), or a catalogue page in UTF-8 with a folder\n"
+    "                      tree, sizes, dates and a search (the map's page options do not apply to it)\n"
     "  --mask MASK         file mask, as in the filter box (\"*.jpg;*.png\"); default *.*\n"
     "  --name FILE         page file name; default index_QZ5.htm\n"
     "  --title TEXT        page title\n"
@@ -36,13 +41,6 @@ bool parseComponent(const std::string& text, std::uint32_t& value) {
     return value <= 255;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> parseColour(const std::string& text) {
@@ -50,8 +48,8 @@ std::optional<std::uint32_t> parseColour(const std::string& text) {
         if (text.size() != 7) return std::nullopt;
         std::uint32_t rgb[3];
         for (int i = 0; i < 3; ++i) {
-            const int high = hexValue(text[1 + 2 * i]);
-            const int low = hexValue(text[2 + 2 * i]);
+            const int high = hexDigit(text[1 + 2 * i]);
+            const int low = hexDigit(text[2 + 2 * i]);
             if (high < 0 || low < 0) return std::nullopt;
             rgb[i] = static_cast<std::uint32_t>(high * 16 + low);
         }
@@ -115,6 +113,11 @@ Options parseOptions(const std::vector<std::string>& args) {
             else if (road == "tree") options.road = Road::Tree;
             else if (road == "tree-files") options.road = Road::TreeFiles;
             else throw UsageError("--list takes files, folders, tree or tree-files, not '" + road + "'");
+        } else if (arg == "--format") {
+            const std::string format = value();
+            if (format == "map") options.format = Format::Map;
+            else if (format == "catalogue") options.format = Format::Catalogue;
+            else throw UsageError("--format takes map or catalogue, not '" + format + "'");
         } else if (arg == "--mask") {
             options.mask = value();
         } else if (arg == "--name") {
@@ -140,6 +143,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (options.help) return options;
+    if (options.format == Format::Catalogue && options.parameterised())
+        throw UsageError("--title, --bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
     if (operands.empty()) throw UsageError("no FOLDER given");
     if (operands.size() > 1) throw UsageError("more than one FOLDER given");
     options.folder = operands.front();

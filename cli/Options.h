@@ -15,9 +15,12 @@ public:
 };
 
 enum class Road { Files, Folders, Tree, TreeFiles };
+// The page kind: the HTML map, or the catalogue page (a tree with sizes, dates and a search).
+enum class Format { Map, Catalogue };
 
 struct Options {
     Road road = Road::Files;
+    Format format = Format::Map;
     std::string mask = "*.*";
     std::optional<std::string> name;
     std::optional<std::string> title;

@@ -1,3 +1,24 @@
+# The warnings every target of ours compiles with. ORVISTA_WERROR (on in scripts/build.sh, which CI and
+# test.sh use) makes them errors; a plain cmake build only shows them.
+option(ORVISTA_WERROR "Treat compiler warnings as errors" OFF)
+add_library(orv_warnings INTERFACE)
+target_compile_options(orv_warnings INTERFACE -Wall -Wextra -Wpedantic $<$<BOOL:${ORVISTA_WERROR}>:-Werror>)
+
+# Every ctest test gets a time limit: a test that hangs fails instead of holding the run.
+set(ORVISTA_TEST_TIMEOUT 300 CACHE STRING "Default time limit of one test, in seconds")
+
+# orvista_publish_folder(target folder): the target's users, and the target itself, include its headers as
+# "<folder>/Name.h" and see no other folder of the tree; a layer that reaches into one it does not link
+# fails to build. The include folder is a link to the source folder, made in the build tree.
+function(orvista_publish_folder target folder)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # Every executable gets a system/ folder beside it: the program reads and writes its working files there
 # but never creates the folder itself.
 function(orvista_system_folder target)
@@ -6,22 +27,48 @@ function(orvista_system_folder target)
     VERBATIM)
 endfunction()
 
-# orvista_add_gtest(NAME src... LIBS lib...): a GoogleTest executable on the core, registered with ctest.
-function(orvista_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  orvista_system_folder(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 300)
+# orvista_add_test(NAME COMMAND cmd... [TIMEOUT s] [ENVIRONMENT e...] [PROPERTIES p v...]): a ctest test
+# with its time limit.
+function(orvista_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "COMMAND;ENVIRONMENT;PROPERTIES" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${ORVISTA_TEST_TIMEOUT})
+  endif()
+  add_test(NAME ${name} COMMAND ${T_COMMAND})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
+  if(T_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
 endfunction()
 
-# orvista_add_qttest(NAME SOURCES src... LIBS lib...): a Qt Test executable on the offscreen platform.
-function(orvista_add_qttest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+# orvista_add_gtest(NAME SOURCES src... LIBS lib... [TIMEOUT s]): a GoogleTest executable on the core.
+function(orvista_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orv_test_support orv_warnings GTest::gtest GTest::gtest_main)
   orvista_system_folder(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+  orvista_add_test(${name} COMMAND ${name} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
+
+# orvista_add_qttest(NAME SOURCES src... LIBS lib... [TIMEOUT s]): a Qt Test executable on the offscreen
+# platform.
+function(orvista_add_qttest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orv_test_support orv_warnings Qt6::Test Qt6::Widgets)
+  orvista_system_folder(${name})
+  orvista_add_test(${name} COMMAND ${name} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# orvista_add_benchmark(NAME SOURCES src... LIBS lib...): a program that prints figures, no test. Left out
+# of the default build; `cmake --build build --target benchmarks` builds them all.
+if(NOT TARGET benchmarks)
+  add_custom_target(benchmarks)
+endif()
+function(orvista_add_benchmark name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orv_warnings)
+  orvista_system_folder(${name})
+  add_dependencies(benchmarks ${name})
 endfunction()

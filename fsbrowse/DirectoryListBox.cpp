@@ -4,7 +4,8 @@
 #include <stdexcept>
 
 #include "app/Error.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Place.h"
 
 namespace orv::fsbrowse {

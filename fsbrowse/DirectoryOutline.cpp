@@ -5,6 +5,8 @@
 
 #include "app/Error.h"
 #include "app/FileSystem.h"
+#include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Place.h"
 

@@ -72,7 +72,7 @@ public:
     virtual void selectionChanged(OutlineItem* /*item*/) {}
 };
 
-// The folder tree (TDirectoryOutline). One drive; items numbered 1..itemCount in full pre-order (items in
+// The folder tree: an outline of one drive's folders, items numbered 1..itemCount in full pre-order (items in
 // collapsed branches counted). Children in nameLess order, hidden names left out, names as on disk.
 // A symbolic link to a folder is listed and opens like a folder when it is opened by hand; a walk (and "*")
 // lists it but never goes into it, so every walk visits each real folder at most once and ends.

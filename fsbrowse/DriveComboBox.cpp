@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/Place.h"
+#include "fsbrowse/Volumes.h"
 
 namespace orv::fsbrowse {
 

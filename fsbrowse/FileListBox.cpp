@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/Error.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Place.h"
 
 namespace orv::fsbrowse {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/Volumes.h"
 
 namespace orv::fsbrowse {
 

@@ -15,6 +15,7 @@ namespace orv {
 const char* const TitlePrefix = "Список директории ";
 const char* const TitleHint = "Этот заголовок будет отражаться перед всеми ссылками вверху страницы";
 const char* const FileNameHint = "В этот файл будет сохранена HTML - карта";
+const char* const InitialHint = "при активации того или иного \nэлемента тут будут появляться \nподсказки";
 const char* const FontSizeHint =
     "5 - По - умолчанию - 5-ый размер шрифта - 18pt\r\n"
     "3 - 12pt\r\n"
@@ -26,14 +27,14 @@ namespace {
 const char* const GridHeaderTarget = "Имя файла/папки ";
 const char* const GridHeaderText = "HTML соответствие";
 
+}  // namespace
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
-
-}  // namespace
 
 void MakeQuickMap(SharedState& state, MainWindowPort& window) {
     state.LinkTargets = state.MapList.lines();

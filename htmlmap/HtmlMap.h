@@ -29,6 +29,10 @@ extern const char* const TitlePrefix;     // "Список директории 
 extern const char* const TitleHint;       // one line
 extern const char* const FileNameHint;    // one line
 extern const char* const FontSizeHint;    // four lines joined by CR LF
+extern const char* const InitialHint;     // three lines joined by LF: the hint box before any hint
+
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int hexDigit(char c);
 
 // Shows the parameters window and fills the link grid from MapList (column 1 with the HTML-escaped name).
 void PrepareMapParameters(SharedState& state, ParamsWindowPort& window);

@@ -1,16 +1,31 @@
 #include "htmlmap/ParamsModel.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/TextList.h"
 #include "htmlmap/HtmlMap.h"
 
 namespace orv {
 
+namespace {
+
+// The initial hint's lines: InitialHint is joined by LF, as the parameters window shows it.
+std::vector<std::string> initialHintLines() {
+    std::vector<std::string> lines;
+    std::string_view text = InitialHint;
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+        lines.emplace_back(text.substr(0, end));
+    lines.emplace_back(text);
+    return lines;
+}
+
+}  // namespace
+
 ParamsModel::ParamsModel(SharedState* state)
     : state_(state),
       rows_(2, std::vector<std::string>(2)),
-      hintLines_{"при активации того или иного ", "элемента тут будут появляться ", "подсказки"} {}
+      hintLines_(initialHintLines()) {}
 
 void ParamsModel::showWindow() {
     visible_ = true;

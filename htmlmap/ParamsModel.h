@@ -55,7 +55,7 @@ private:
     bool visible_ = false;
     std::vector<std::vector<std::string>> rows_;  // each row holds its two cells
     std::string title_ = "Edit1";
-    std::string fileName_ = "index_QZ5.htm";
+    std::string fileName_ = DefaultPageFileName;
     std::string fontSizeText_ = "5";
     std::vector<std::string> hintLines_;
 };

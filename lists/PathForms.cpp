@@ -10,15 +10,6 @@ std::string_view withoutLeadingBytes(std::string_view text, std::size_t cut) {
 
 std::size_t cutCount(std::string_view baseFolder) { return baseFolder.empty() ? 0 : baseFolder.size() - 1; }
 
-std::string fileLine(std::string_view folderPath, std::string_view name) {
-    std::string line;
-    line.reserve(folderPath.size() + 1 + name.size());
-    line.append(folderPath);
-    line += '/';
-    line.append(name);
-    return line;
-}
-
 StructureExtent structureExtent(const SharedState& state, std::size_t mapListLines) {
     StructureExtent extent;
     if (state.WalkCount == 0) return extent;

@@ -16,9 +16,6 @@ namespace orv {
 std::string_view withoutLeadingBytes(std::string_view text, std::size_t cut);
 // The cut count of a base folder: its length minus one (0 for an empty text).
 std::size_t cutCount(std::string_view baseFolder);
-// A file line of the full structure: the folder path, "/" and the name, joined without looking whether the
-// path already ends with "/" (at the root "/" this gives "//name").
-std::string fileLine(std::string_view folderPath, std::string_view name);
 
 // How much of the last walk a structure list takes.
 struct StructureExtent {
@@ -26,10 +23,9 @@ struct StructureExtent {
     std::size_t cut = 0;      // bytes cut from the front of each path
 };
 // `mapListLines` is the list's line count at the click, normally the walk's folder count. The walk's own
-// data win where the list or BaseFolder no longer match it: never more folders than the last complete walk
-// visited (none before one), and the cut taken from the walk's base folder when BaseFolder holds another
-// text (edited by the user, or set to FolderPaths[1] by an earlier structure list): the walk's base folder is
-// the one its paths begin with.
+// data win where the list no longer matches it: never more folders than the last complete walk visited
+// (none before one). The cut is always the walk's base folder's: BaseFolder may hold another text by now,
+// edited by the user or set to FolderPaths[1] by an earlier structure list.
 StructureExtent structureExtent(const SharedState& state, std::size_t mapListLines);
 
 }  // namespace orv

@@ -5,7 +5,7 @@
 
 #include "app/NameForm.h"
 #include "app/TextList.h"
-#include "fsbrowse/Names.h"
+#include "fsbrowse/FolderReading.h"
 #include "lists/PathForms.h"
 
 namespace orv {
@@ -113,7 +113,7 @@ void fullStructureWithoutCopy(SharedState& state, WorkingStore& store, const Str
             text += CRLF;
             if (j == k) break;
             forEachListLine(store.readFolderList(state.FolderNumbers[j]), [&](std::string_view line) {
-                appendNameAsLine(text, fileLine(state.FolderPaths[j], lineToName(line)));
+                appendNameAsLine(text, state.FolderPaths[j] + "/" + lineToName(line));
                 text += CRLF;
             });
         }
@@ -243,7 +243,8 @@ void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& 
     // On a failing read the list keeps the lines gathered so far, the failing folder's line last.
     std::string joined;
     std::vector<std::size_t> lineEnds;
-    // A file's line is the folder, "/" and the name, as fileLine joins them.
+    // A file's line is the folder, "/" and the name, joined without looking whether the folder already ends
+    // with "/" (at the root "/" this gives "//name").
     const auto addLine = [&joined, &lineEnds](std::string_view folder, std::string_view name, bool isFile) {
         joined.append(folder);
         if (isFile) {

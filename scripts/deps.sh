@@ -2,7 +2,7 @@
 # Installs, with apt-get, whatever the build, the tests and the program need and this machine lacks.
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev
-          fonts-dejavu-core python3 xvfb openbox xdotool x11-utils tree)
+          fonts-dejavu-core python3 xvfb openbox xdotool x11-utils tree chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

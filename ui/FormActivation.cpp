@@ -71,6 +71,14 @@ bool isNewActivation(QWidget* window)
     return w->lastWasNew;
 }
 
+bool raiseIfActive(QWidget* window)
+{
+    if (!window->isVisible() || !window->isActiveWindow() || window->isMinimized())
+        return false;
+    window->raise();
+    return true;
+}
+
 void bringForward(QWidget* window)
 {
     // Raised and activated while minimised, a window would stay out of sight: the command that shows it

@@ -18,6 +18,10 @@ void install();
 // program's active window, so that its activation handler is to run.
 bool isNewActivation(QWidget* window);
 
+// A window that is already the program's active window, shown and not minimised, is only raised: no
+// activation follows, and the caller shows nothing. True when that was so.
+bool raiseIfActive(QWidget* window);
+
 // Shows the window, restores it if the user minimised it, brings it forward and asks for it to be activated.
 void bringForward(QWidget* window);
 

@@ -6,7 +6,7 @@
 
 #include "app/Ports.h"
 
-// The progress bar of the full-tree window (TGauge): a horizontal teal bar on white with its percentage
+// The progress bar of the full-tree window: a horizontal teal bar on white with its percentage
 // written across it. It starts at 0 %.
 class Gauge : public QWidget, public orv::GaugePort {
     Q_OBJECT

@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -33,6 +37,18 @@ void CreateForms()
     Store = new orv::FolderStore([] { return InstanceFolder.empty() ? orv::windowsWorkingFolder() : InstanceFolder; });
     State = new orv::SharedState(Form1->mapListView(), Form1->baseFolderField(), Form1->htmlTextView(),
                                  Form1->pageFileNameField(), Form3->linkColorField(), Form3->vlinkColorField());
+    // The windows know one another only through what they are handed here.
+    TForm2* form2 = Form2;
+    TForm3* form3 = Form3;
+    TForm1* form1 = Form1;
+    Form1->link({State, Store, &form3->paramsPort(), [form2] { form2->showAndActivate(); },
+                 [form2, form3] {
+                     form2->hide();
+                     form3->hide();
+                 }});
+    Form2->link({State, Store, &form1->mainPort(), [form1] { return form1->selectedDrive(); },
+                 [form1] { return form1->selectedMask(); }});
+    Form3->link({State, &form1->mainPort()});
 }
 
 void DestroyForms()
@@ -76,6 +92,16 @@ int RunProgram(QApplication& app)
     DestroyForms();
     InstanceFolder.clear();
     return 0;
+}
+
+void leaveRemovedCurrentFolder()
+{
+    std::error_code noCurrentDirectory;
+    if (std::filesystem::current_path(noCurrentDirectory).empty() || noCurrentDirectory) {
+        const char* home = std::getenv("HOME");
+        if (!home || ::chdir(home) != 0)
+            (void)::chdir("/");
+    }
 }
 
 bool displayAvailable(int argc, char** argv)

@@ -10,15 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyleOptionButton>
-#include <QStyledItemDelegate>
-#include <QStylePainter>
 #include <QTabWidget>
-
 
 #include "app/Frame.h"
 #include "app/SharedState.h"
@@ -27,11 +21,12 @@
 #include "lists/SimpleLists.h"
 #include "ui/ErrorBox.h"
 #include "ui/FitText.h"
+#include "ui/BrowsingWidgets.h"
 #include "ui/FormActivation.h"
-#include "ui/Forms.h"
+#include "ui/IndentDelegate.h"
+#include "ui/Placing.h"
 #include "ui/Shell.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/WrappedCheckBox.h"
 
 namespace {
 
@@ -40,65 +35,6 @@ const char* const BaseFolderHint = "Именно в этой папке на с�
 
 // How long an activation still counts as the one a showWindow() asked for.
 constexpr qint64 ActivationWait = 2000;
-
-constexpr int LevelRole = Qt::UserRole + 1;
-constexpr int IndentStep = 12;
-
-// A check box whose caption wraps inside its box, as a command box two lines high needs.
-class WrappedCheckBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter p(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        const QString caption = opt.text;
-        opt.text.clear();
-        opt.state &= ~QStyle::State_HasFocus;
-        p.drawControl(QStyle::CE_CheckBox, opt);
-        QRect textRect = textArea();
-        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
-        style()->drawItemText(&p, textRect, flags, palette(), isEnabled(), caption, QPalette::WindowText);
-        if (hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = fontMetrics().boundingRect(textRect, flags, caption).adjusted(-1, -1, 1, 1);
-            p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-        }
-    }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-
-private:
-    QRect textArea() const
-    {
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        int left = style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, this) +
-                   style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt, this);
-        return rect().adjusted(left, 0, 0, 0);
-    }
-};
-
-// The directory list draws its entries indented like a tree: the path from the root, then the subfolders.
-class IndentDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem shifted(option);
-        shifted.rect.setLeft(option.rect.left() + index.data(LevelRole).toInt() * IndentStep);
-        QStyledItemDelegate::paint(painter, shifted, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.rwidth() += index.data(LevelRole).toInt() * IndentStep;
-        return size;
-    }
-};
 
 int indicatorSpace(QWidget* w)
 {
@@ -130,14 +66,6 @@ QLabel* makeWrappedLabel(QWidget* page, const char* name, const char* text, QRec
     label->setGeometry(place);
     FitText::fitLabel(label);
     return label;
-}
-
-template <class W>
-W* place(W* w, const char* name, QRect geometry)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* text, QRect geometry)
@@ -228,8 +156,7 @@ void TForm1::buildWindow()
     setWindowTitle(QStringLiteral("Орвиста"));
     setFont(FitText::windowFont(11));
     setFixedSize(720, 483);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     TabbedNotebook1 = place(new QTabWidget(this), "TabbedNotebook1", QRect(16, 8, 689, 417));
     const char* const titles[] = {"Шаг 1", "Шаг 2", "Шаг 3"};
@@ -372,6 +299,8 @@ void TForm1::wireEvents()
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
 }
 
+void TForm1::link(const Links& links) { links_ = links; }
+
 std::string TForm1::selectedDrive() const { return browsing_->DriveComboBox1.drive(); }
 
 std::string TForm1::selectedMask()
@@ -391,20 +320,8 @@ orv::TextField& TForm1::pageFileNameField() { return *edit3Field_; }
 
 void TForm1::refreshDriveBox()
 {
-    const auto& drives = browsing_->DriveComboBox1.drives();
     syncing_ = true;
-    QSignalBlocker block(DriveComboBox1);
-    if (drives != shownDrives_) {
-        shownDrives_ = drives;
-        DriveComboBox1->clear();
-        for (const auto& root : drives)
-            DriveComboBox1->addItem(qs(root));
-    }
-    int index = -1;
-    for (std::size_t i = 0; i < drives.size(); ++i)
-        if (drives[i] == browsing_->DriveComboBox1.drive())
-            index = static_cast<int>(i);
-    DriveComboBox1->setCurrentIndex(index);
+    showDrives(DriveComboBox1, browsing_->DriveComboBox1.drives(), browsing_->DriveComboBox1.drive(), shownDrives_);
     syncing_ = false;
 }
 
@@ -422,7 +339,7 @@ void TForm1::refreshDirectoryList()
         for (int i = 0; i < model.count(); ++i) {
             const bool onPath = i <= shownOpenIndex_;
             auto* item = new QListWidgetItem(onPath ? open : closed, qs(model.item(i)));
-            item->setData(LevelRole, onPath ? i : shownOpenIndex_ + 1);
+            item->setData(IndentDelegate::LevelRole, onPath ? i : shownOpenIndex_ + 1);
             DirectoryListBox1->addItem(item);
         }
     }
@@ -432,17 +349,7 @@ void TForm1::refreshDirectoryList()
 
 void TForm1::refreshFileList()
 {
-    const auto& files = browsing_->FileListBox1.items();
-    if (files == shownFiles_)
-        return;
-    shownFiles_ = files;
-    QSignalBlocker block(FileListBox1);
-    FileListBox1->clear();
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(files.size()));
-    for (const auto& name : files)
-        names.push_back(qs(name));
-    FileListBox1->addItems(names);
+    showFiles(FileListBox1, browsing_->FileListBox1.items(), shownFiles_);
 }
 
 void TForm1::refreshFilterBox()
@@ -494,11 +401,8 @@ void TForm1::turnToPage(int page)
 
 void TForm1::showWindow()
 {
-    if (isVisible() && isActiveWindow() && !isMinimized()) {
-        // Already in front: no activation follows.
-        raise();
+    if (FormActivation::raiseIfActive(this))
         return;
-    }
     awaitingActivation_ = true;
     pendingPage_ = -1;
     shownAt_.start();
@@ -552,10 +456,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // The main window's closing ends the program: the other two go with it.
-    if (Form2)
-        Form2->hide();
-    if (Form3)
-        Form3->hide();
+    if (links_.hideOtherWindows)
+        links_.hideOtherWindows();
     event->accept();
     emit closed();
 }
@@ -582,22 +484,22 @@ void TForm1::FilterComboBox1Change()
 
 void TForm1::CheckBox1Click()
 {
-    runGuarded([this] { orv::MakeFileList(*State, *Store, *browsing_, mainPort()); }, this);
+    runGuarded([this] { orv::MakeFileList(*links_.state, *links_.store, *browsing_, mainPort()); }, this);
 }
 
 void TForm1::CheckBox2Click()
 {
-    runGuarded([this] { orv::MakeFolderList(*State, *browsing_, mainPort()); }, this);
+    runGuarded([this] { orv::MakeFolderList(*links_.state, *browsing_, mainPort()); }, this);
 }
 
 void TForm1::CheckBox3Click()
 {
-    runGuarded([] { Form2->showAndActivate(); }, this);
+    runGuarded([this] { links_.showFullTreeWindow(); }, this);
 }
 
 void TForm1::CheckBox4Click()
 {
-    runGuarded([this] { orv::MakeQuickMap(*State, mainPort()); }, this);
+    runGuarded([this] { orv::MakeQuickMap(*links_.state, mainPort()); }, this);
 }
 
 void TForm1::Button1Click() { close(); }
@@ -621,7 +523,7 @@ void TForm1::Button3Click()
 
 void TForm1::SaveList()
 {
-    orv::writeWholeText("filetree.txt", State->MapList.text());
+    orv::writeWholeText("filetree.txt", links_.state->MapList.text());
     Button2->setEnabled(true);
 }
 
@@ -632,10 +534,10 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
-    runGuarded([] { orv::PrepareMapParameters(*State, Form3->paramsPort()); }, this);
+    runGuarded([this] { orv::PrepareMapParameters(*links_.state, *links_.paramsWindow); }, this);
 }
 
 void TForm1::Button6Click()
 {
-    runGuarded([this] { orv::SaveMap(*State, mainPort()); }, this);
+    runGuarded([this] { orv::SaveMap(*links_.state, mainPort()); }, this);
 }

@@ -3,11 +3,14 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Ports.h"
+#include "app/SharedState.h"
+#include "app/WorkingStore.h"
 #include "app/Views.h"
 #include "lists/Browsing.h"
 #include "ui/QtViews.h"
@@ -28,6 +31,16 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // What this window reaches outside itself: the start-up hands it over once all three windows exist.
+    struct Links {
+        orv::SharedState* state = nullptr;
+        orv::WorkingStore* store = nullptr;             // the working files
+        orv::ParamsWindowPort* paramsWindow = nullptr;  // "Параметры" prepares it
+        std::function<void()> showFullTreeWindow;       // CheckBox3
+        std::function<void()> hideOtherWindows;         // closing this window ends the program
+    };
+    void link(const Links& links);
 
     // What the other windows and the start-up read of this one.
     std::string selectedDrive() const;   // DriveComboBox1's drive
@@ -121,6 +134,7 @@ private:
     void turnToPage(int page);
     void showWindow();
 
+    Links links_;
     std::unique_ptr<orv::MainBrowsing> browsing_;
     std::unique_ptr<Port> port_;
     std::unique_ptr<PlainTextEditView> memo1View_;

@@ -2,24 +2,22 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QScreen>
 #include <QTimer>
 
 #include "lists/Browsing.h"
 #include "lists/TreeLists.h"
+#include "ui/BrowsingWidgets.h"
 #include "ui/ErrorBox.h"
 #include "ui/FitText.h"
 #include "ui/FormActivation.h"
-#include "ui/Forms.h"
 #include "ui/Gauge.h"
 #include "ui/OutlineModel.h"
 #include "ui/OutlineView.h"
+#include "ui/Placing.h"
 #include "ui/QtViews.h"
 #include "ui/Repaint.h"
-#include "ui/Unit1.h"
 #include "ui/WrapButton.h"
 
 using orv::fsbrowse::OutlineItem;
@@ -43,14 +41,6 @@ QLabel* wrappedLabel(QWidget* parent, const char* name, const char* text, QRect 
     label->setToolTip(QString::fromUtf8(ImportantHint));
     FitText::fitLabel(label);
     return label;
-}
-
-template <class W>
-W* placed(W* widget, const char* name, QRect place)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget;
 }
 
 }  // namespace
@@ -82,10 +72,7 @@ TForm2::TForm2(QWidget* parent)
     setWindowTitle(QString::fromUtf8("Создание полного дерева"));
     setFont(FitText::windowFont(FontPixels));
     resize(ClientWidth, ClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
-    }
+    centreOnScreen(this);
 
     buildWindow();
     wireEvents();
@@ -106,19 +93,19 @@ TForm2::~TForm2()
 
 void TForm2::buildWindow()
 {
-    DriveComboBox1 = placed(new QComboBox(this), "DriveComboBox1", {16, 8, 273, 19});
+    DriveComboBox1 = place(new QComboBox(this), "DriveComboBox1", {16, 8, 273, 19});
 
-    DirectoryOutline1 = placed(new OutlineView(this), "DirectoryOutline1", {16, 32, 273, 425});
+    DirectoryOutline1 = place(new OutlineView(this), "DirectoryOutline1", {16, 32, 273, 425});
     model_ = new OutlineModel(browsing_->DirectoryOutline1, this);
     DirectoryOutline1->setModel(model_);
 
-    FilterComboBox1 = placed(new QComboBox(this), "FilterComboBox1", {296, 8, 225, 21});
+    FilterComboBox1 = place(new QComboBox(this), "FilterComboBox1", {296, 8, 225, 21});
     FilterComboBox1->setToolTip(
         QString::fromUtf8("Пока вы здесь не смените маску будет действовать маска из предыдущего запроса."));
     for (int i = 0; i < browsing_->FilterComboBox1.count(); ++i)
         FilterComboBox1->addItem(qs(browsing_->FilterComboBox1.description(i)));
 
-    FileListBox1 = placed(new QListWidget(this), "FileListBox1", {296, 32, 225, 425});
+    FileListBox1 = place(new QListWidget(this), "FileListBox1", {296, 32, 225, 425});
     FileListBox1->setUniformItemSizes(true);
     FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -128,29 +115,29 @@ void TForm2::buildWindow()
                           "шаге для уменьшения времени работы программы на последующих этапах.",
                           {528, 8, 201, 104});
 
-    Button2 = placed(new QPushButton(QString::fromUtf8("Раскрыть"), this), "Button2", {568, 128, 130, 25});
+    Button2 = place(new QPushButton(QString::fromUtf8("Раскрыть"), this), "Button2", {568, 128, 130, 25});
     Button2->setToolTip(QString::fromUtf8("Автоматически раскрывает выбранную директорию"));
 
-    Gauge1 = placed(new Gauge(this), "Gauge1", {568, 160, 130, 17});
+    Gauge1 = place(new Gauge(this), "Gauge1", {568, 160, 130, 17});
 
     Label2 = wrappedLabel(this, "Label2",
                           "Шаг2 - формирование структуры, причем при нажатии на первой кнопке формируется только "
                           "дерево папок, при нажатии на вторую - дерево папок с файлами.",
                           {536, 184, 193, 65});
 
-    Button1 = placed(new WrapButton(QString::fromUtf8("Сформировать только папковую структуру"), this), "Button1",
+    Button1 = place(new WrapButton(QString::fromUtf8("Сформировать только папковую структуру"), this), "Button1",
                      {568, 256, 130, 35});
     Button1->setToolTip(QString::fromUtf8("Сформировать полное дерево выбранной директории"));
     Button1->setEnabled(false);
 
-    Button3 = placed(new WrapButton(QString::fromUtf8("Сформировать включая файлы"), this), "Button3",
+    Button3 = place(new WrapButton(QString::fromUtf8("Сформировать включая файлы"), this), "Button3",
                      {568, 296, 130, 35});
     Button3->setEnabled(false);
     FitText::fitButton(Button2);
     FitText::fitButton(Button1, true);
     FitText::fitButton(Button3, true);
 
-    Gauge2 = placed(new Gauge(this), "Gauge2", {568, 336, 130, 17});
+    Gauge2 = place(new Gauge(this), "Gauge2", {568, 336, 130, 17});
 
     Label3 = wrappedLabel(this, "Label3",
                           "Внимание, иногда операции раскрытия и формирования могут происходить достаточно долго!!! "
@@ -210,6 +197,8 @@ void TForm2::wireEvents()
     Gauge2->onChanged = [this] { keepPainted(); };
 }
 
+void TForm2::link(const Links& links) { links_ = links; }
+
 void TForm2::showAndActivate() { FormActivation::bringForward(this); }
 
 orv::TreeWindowPort& TForm2::treePort() { return *port_; }
@@ -218,7 +207,7 @@ orv::TreeWindowPort& TForm2::treePort() { return *port_; }
 
 void TForm2::FormActivate()
 {
-    browsing_->activate(Form1->selectedDrive(), Form1->selectedMask());
+    browsing_->activate(links_.selectedDrive(), links_.selectedMask());
     refreshBrowsing();
 }
 
@@ -248,17 +237,17 @@ void TForm2::DirectoryListBox1Change()
 
 void TForm2::Button2Click()
 {
-    runOperation([this] { orv::ExpandTree(*State, *Store, *browsing_, treePort()); });
+    runOperation([this] { orv::ExpandTree(*links_.state, *links_.store, *browsing_, treePort()); });
 }
 
 void TForm2::Button1Click()
 {
-    runOperation([this] { orv::MakeFolderStructure(*State, *Store, treePort(), Form1->mainPort()); });
+    runOperation([this] { orv::MakeFolderStructure(*links_.state, *links_.store, treePort(), *links_.mainWindow); });
 }
 
 void TForm2::Button3Click()
 {
-    runOperation([this] { orv::MakeFullStructure(*State, *Store, treePort(), Form1->mainPort()); });
+    runOperation([this] { orv::MakeFullStructure(*links_.state, *links_.store, treePort(), *links_.mainWindow); });
 }
 
 // ---- Running operations ----
@@ -331,33 +320,12 @@ void TForm2::refreshBrowsing()
 
 void TForm2::refreshDriveBox()
 {
-    const std::vector<std::string>& drives = browsing_->DriveComboBox1.drives();
-    if (drives != shownDrives_) {
-        DriveComboBox1->clear();
-        for (const std::string& drive : drives)
-            DriveComboBox1->addItem(qs(drive));
-        shownDrives_ = drives;
-    }
-    int index = -1;
-    for (std::size_t i = 0; i < shownDrives_.size(); ++i)
-        if (shownDrives_[i] == browsing_->DriveComboBox1.drive())
-            index = static_cast<int>(i);
-    if (DriveComboBox1->currentIndex() != index)
-        DriveComboBox1->setCurrentIndex(index);
+    showDrives(DriveComboBox1, browsing_->DriveComboBox1.drives(), browsing_->DriveComboBox1.drive(), shownDrives_);
 }
 
 void TForm2::refreshFileList()
 {
-    const std::vector<std::string>& files = browsing_->FileListBox1.items();
-    if (files != shownFiles_) {
-        QStringList names;
-        names.reserve(static_cast<qsizetype>(files.size()));
-        for (const std::string& name : files)
-            names.append(qs(name));
-        FileListBox1->clear();
-        FileListBox1->addItems(names);
-        shownFiles_ = files;
-    }
+    showFiles(FileListBox1, browsing_->FileListBox1.items(), shownFiles_);
     fileListStale_ = false;
     sinceFileListShown_.start();
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/Ports.h"
+#include "app/SharedState.h"
+#include "app/WorkingStore.h"
 
 class QComboBox;
 class QLabel;
@@ -34,6 +36,17 @@ class TForm2 : public QWidget {
 public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
+
+    // What this window reaches outside itself: the start-up hands it over once all three windows exist.
+    struct Links {
+        orv::SharedState* state = nullptr;
+        orv::WorkingStore* store = nullptr;         // the working files
+        orv::MainWindowPort* mainWindow = nullptr;  // the structure buttons show their list there
+        // The main window's drive and mask: each activation starts from them.
+        std::function<std::string()> selectedDrive;
+        std::function<std::string()> selectedMask;
+    };
+    void link(const Links& links);
 
     // Show it, bring it forward and make it active (its activation handler runs).
     void showAndActivate();
@@ -99,6 +112,7 @@ private:
     void showExpansion(const QModelIndex& index, bool expanded);
     void showSelection(const QModelIndex& index);
 
+    Links links_;
     std::unique_ptr<orv::TreeBrowsing> browsing_;
     std::unique_ptr<Port> port_;
     OutlineModel* model_ = nullptr;

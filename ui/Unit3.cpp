@@ -4,14 +4,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -22,9 +20,8 @@
 #include "ui/ErrorBox.h"
 #include "ui/FitText.h"
 #include "ui/FormActivation.h"
-#include "ui/Forms.h"
+#include "ui/Placing.h"
 #include "ui/QtViews.h"
-#include "ui/Unit1.h"
 
 namespace {
 
@@ -41,14 +38,6 @@ QFont fontOf(int pixels, bool underline = false)
     QFont font = FitText::windowFont(pixels);
     font.setUnderline(underline);
     return font;
-}
-
-template <class W>
-W* placed(W* widget, const char* name, QRect place)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget;
 }
 
 // A group box whose caption stands on the frame's top line, as the window was laid out for: the first row
@@ -78,9 +67,9 @@ protected:
     }
 };
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect place)
+QLabel* label(QWidget* parent, const char* name, const char* text, QRect geometry)
 {
-    auto* l = placed(new QLabel(QString::fromUtf8(text), parent), name, place);
+    auto* l = place(new QLabel(QString::fromUtf8(text), parent), name, geometry);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
@@ -108,11 +97,8 @@ public:
 
     void showWindow() override
     {
-        if (form_.isVisible() && form_.isActiveWindow() && !form_.isMinimized()) {
-            // Already the active window: brought forward, it does not become active again.
-            form_.raise();
+        if (FormActivation::raiseIfActive(&form_))
             return;
-        }
         // The title reset comes from the activation. Where the window system activates nothing (no window
         // manager), it runs here, as the window has been shown all the same.
         if (!FormActivation::showAndWaitForActivation(&form_))
@@ -178,10 +164,7 @@ TForm3::TForm3(QWidget* parent)
     setWindowTitle(QString::fromUtf8("Задать параметры будущего HTML - файла"));
     setFont(fontOf(WindowFontPixels));
     setFixedSize(ClientWidth, ClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
-    }
+    centreOnScreen(this);
 
     buildWindow();
     linkColorField_ = std::make_unique<LineEditField>(Edit4_Cvet_LINK);
@@ -195,7 +178,7 @@ void TForm3::buildWindow()
 {
     const QColor face = palette().color(QPalette::Window);
 
-    StringGrid1 = placed(new QTableWidget(DesignDataRows, 2, this), "StringGrid1", {256, 16, 425, 385});
+    StringGrid1 = place(new QTableWidget(DesignDataRows, 2, this), "StringGrid1", {256, 16, 425, 385});
     StringGrid1->setHorizontalHeaderLabels({QString(), QString()});
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(GridRowHeight);
@@ -215,17 +198,17 @@ void TForm3::buildWindow()
     StringGrid1->setWordWrap(false);
     keepFaceColour(StringGrid1, face);
 
-    GroupBox1 = placed(new CaptionOnFrameGroupBox(QString::fromUtf8("Другие параметры"), this), "GroupBox1", {16, 8, 225, 425});
+    GroupBox1 = place(new CaptionOnFrameGroupBox(QString::fromUtf8("Другие параметры"), this), "GroupBox1", {16, 8, 225, 425});
     GroupBox1->setFont(fontOf(GroupFontPixels));
     buildGroupBox();
 
-    CheckBox1 = placed(new QCheckBox(QString::fromUtf8("Все параметры заданы - формируем HTML"), this), "CheckBox1",
+    CheckBox1 = place(new QCheckBox(QString::fromUtf8("Все параметры заданы - формируем HTML"), this), "CheckBox1",
                        {352, 416, 273, 17});
 
-    Edit4_Cvet_LINK = placed(new QLineEdit(qs(orv::InitialLinkColor), this), "Edit4_Cvet_LINK", {0, 0, 0, 0});
+    Edit4_Cvet_LINK = place(new QLineEdit(qs(orv::InitialLinkColor), this), "Edit4_Cvet_LINK", {0, 0, 0, 0});
     Edit4_Cvet_LINK->setFocusPolicy(Qt::NoFocus);
     Edit4_Cvet_LINK->hide();
-    Edit3_Cvet_VLink = placed(new QLineEdit(qs(orv::InitialVLinkColor), this), "Edit3_Cvet_VLink", {0, 0, 0, 0});
+    Edit3_Cvet_VLink = place(new QLineEdit(qs(orv::InitialVLinkColor), this), "Edit3_Cvet_VLink", {0, 0, 0, 0});
     Edit3_Cvet_VLink->setFocusPolicy(Qt::NoFocus);
     Edit3_Cvet_VLink->hide();
 
@@ -252,39 +235,37 @@ void TForm3::buildGroupBox()
     // "Цвет фона:" stays on the standard face colour whatever colour the window takes.
     keepFaceColour(Label1, face);
     Label1->setAutoFillBackground(true);
-    Button1 = placed(new QPushButton(QString::fromUtf8("Выбрать"), g), "Button1", {112, 16, 105, 25});
+    Button1 = place(new QPushButton(QString::fromUtf8("Выбрать"), g), "Button1", {112, 16, 105, 25});
 
     Label2 = label(g, "Label2", "Цвет шрифта:", {8, 48, 105, 25});
-    Button2 = placed(new QPushButton(QString::fromUtf8("Выбрать"), g), "Button2", {112, 48, 105, 25});
+    Button2 = place(new QPushButton(QString::fromUtf8("Выбрать"), g), "Button2", {112, 48, 105, 25});
 
     Label6 = label(g, "Label6", "Цвет ссылки:", {8, 80, 84, 16});
     Label6->setFont(fontOf(GroupFontPixels, true));
-    Button3 = placed(new QPushButton(QString::fromUtf8("Выбрать"), g), "Button3", {112, 80, 105, 25});
+    Button3 = place(new QPushButton(QString::fromUtf8("Выбрать"), g), "Button3", {112, 80, 105, 25});
 
     Label7 = label(g, "Label7", "Цвет посещенной ссылки:", {8, 112, 83, 48});
     Label7->setFont(fontOf(GroupFontPixels, true));
     Label7->setWordWrap(true);
-    Button4 = placed(new QPushButton(QString::fromUtf8("Выбрать"), g), "Button4", {112, 128, 107, 25});
+    Button4 = place(new QPushButton(QString::fromUtf8("Выбрать"), g), "Button4", {112, 128, 107, 25});
 
     Label3 = label(g, "Label3", "Заголовок HTML страницы:", {8, 176, 179, 16});
-    Edit1 = placed(new QLineEdit(QStringLiteral("Edit1"), g), "Edit1", {8, 200, 209, 24});
+    Edit1 = place(new QLineEdit(QStringLiteral("Edit1"), g), "Edit1", {8, 200, 209, 24});
 
     Label4 = label(g, "Label4", "Имя HTML файла:", {8, 224, 115, 16});
-    Edit2 = placed(new QLineEdit(qs(orv::DefaultPageFileName), g), "Edit2", {8, 248, 209, 24});
+    Edit2 = place(new QLineEdit(qs(orv::DefaultPageFileName), g), "Edit2", {8, 248, 209, 24});
 
     Label5 = label(g, "Label5", "Размер шрифта:", {8, 272, 107, 16});
-    ComboBox3 = placed(new QComboBox(g), "ComboBox3", {8, 296, 209, 24});
+    ComboBox3 = place(new QComboBox(g), "ComboBox3", {8, 296, 209, 24});
     ComboBox3->setEditable(true);
     ComboBox3->setInsertPolicy(QComboBox::NoInsert);
     ComboBox3->addItems({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("6")});
     ComboBox3->setCurrentIndex(-1);
     ComboBox3->setEditText(QStringLiteral("5"));
 
-    Memo1 = placed(new QPlainTextEdit(g), "Memo1", {8, 320, 209, 97});
+    Memo1 = place(new QPlainTextEdit(g), "Memo1", {8, 320, 209, 97});
     Memo1->setFont(fontOf(WindowFontPixels));
-    Memo1->setPlainText(QString::fromUtf8("при активации того или иного \n"
-                                          "элемента тут будут появляться \n"
-                                          "подсказки"));
+    Memo1->setPlainText(QString::fromUtf8(orv::InitialHint));
     Memo1->setTabChangesFocus(true);
     Memo1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     for (QLabel* l : {Label1, Label2, Label6, Label7, Label3, Label4, Label5})
@@ -314,33 +295,34 @@ void TForm3::wireEvents()
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
 }
 
+void TForm3::link(const Links& links) { links_ = links; }
+
 orv::ParamsWindowPort& TForm3::paramsPort() { return *port_; }
-orv::ColourDialogPort& TForm3::colourDialog() { return *ColorDialog1; }
 orv::TextField& TForm3::linkColorField() { return *linkColorField_; }
 orv::TextField& TForm3::vlinkColorField() { return *vlinkColorField_; }
 
 // ---- Handlers ----
 
-void TForm3::FormActivate() { orv::TitleReset(*State, paramsPort()); }
+void TForm3::FormActivate() { orv::TitleReset(*links_.state, paramsPort()); }
 
 void TForm3::Button1Click()
 {
-    runGuarded([this] { orv::ChooseBackgroundColour(*State, paramsPort(), colourDialog()); }, this);
+    runGuarded([this] { orv::ChooseBackgroundColour(*links_.state, paramsPort(), colourDialog()); }, this);
 }
 
 void TForm3::Button2Click()
 {
-    runGuarded([this] { orv::ChooseTextColour(*State, paramsPort(), colourDialog()); }, this);
+    runGuarded([this] { orv::ChooseTextColour(*links_.state, paramsPort(), colourDialog()); }, this);
 }
 
 void TForm3::Button3Click()
 {
-    runGuarded([this] { orv::ChooseLinkColour(*State, paramsPort(), colourDialog()); }, this);
+    runGuarded([this] { orv::ChooseLinkColour(*links_.state, paramsPort(), colourDialog()); }, this);
 }
 
 void TForm3::Button4Click()
 {
-    runGuarded([this] { orv::ChooseVisitedLinkColour(*State, paramsPort(), colourDialog()); }, this);
+    runGuarded([this] { orv::ChooseVisitedLinkColour(*links_.state, paramsPort(), colourDialog()); }, this);
 }
 
 void TForm3::Edit1Change() { showHint(orv::TitleHint); }
@@ -351,7 +333,7 @@ void TForm3::ComboBox3Change() { showHint(orv::FontSizeHint); }
 
 void TForm3::CheckBox1Click()
 {
-    runGuarded([this] { orv::MakeParameterisedMap(*State, paramsPort(), Form1->mainPort()); }, this);
+    runGuarded([this] { orv::MakeParameterisedMap(*links_.state, paramsPort(), *links_.mainWindow); }, this);
 }
 
 void TForm3::showHint(const char* hint) { Memo1->setPlainText(QString::fromUtf8(hint)); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/Ports.h"
+#include "app/SharedState.h"
 #include "app/Views.h"
 
 class QCheckBox;
@@ -26,12 +27,18 @@ public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
 
+    // What this window reaches outside itself: the start-up hands it over once all three windows exist.
+    struct Links {
+        orv::SharedState* state = nullptr;
+        orv::MainWindowPort* mainWindow = nullptr;  // CheckBox1 shows the page there
+    };
+    void link(const Links& links);
+
     orv::ParamsWindowPort& paramsPort();
-    orv::ColourDialogPort& colourDialog();
+    // ColorDialog1: the colour buttons' dialog (tests script it).
+    ColourDialog& colourDialog() { return *ColorDialog1; }
     orv::TextField& linkColorField();    // hidden Edit4_Cvet_LINK
     orv::TextField& vlinkColorField();   // hidden Edit3_Cvet_VLink
-    // ColorDialog1 itself (tests script it).
-    ColourDialog& colorDialog1() { return *ColorDialog1; }
 
     // Handlers, one per event.
     void FormActivate();
@@ -78,6 +85,7 @@ private:
     void wireEvents();
     void showHint(const char* hint);
 
+    Links links_;
     std::unique_ptr<Port> port_;
     std::unique_ptr<ColourDialog> ColorDialog1;
     std::unique_ptr<LineEditField> linkColorField_;

@@ -2,10 +2,10 @@
 # page compared with orvista-map's. It reports itself skipped (77) when Xvfb, openbox or xdotool is missing.
 find_package(Python3 COMPONENTS Interpreter QUIET)
 if(TARGET orvista AND TARGET orvista-map AND Python3_Interpreter_FOUND)
-  add_test(NAME e2e_roads
+  orvista_add_test(e2e_roads TIMEOUT 115
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/e2e/roads.py
                    --orvista $<TARGET_FILE:orvista> --orvista-map $<TARGET_FILE:orvista-map>)
-  set_tests_properties(e2e_roads PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 115 LABELS e2e)
+  set_tests_properties(e2e_roads PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e)
 elseif(NOT Python3_Interpreter_FOUND)
   message(STATUS "python3 not found: the end-to-end test is left out (scripts/deps.sh installs it)")
 endif()

@@ -2,7 +2,8 @@
 orvista_add_qttest(form2_test SOURCES form2_test.cpp form2_fixture.h LIBS orv_ui)
 orvista_add_qttest(form3_test SOURCES form3_test.cpp form2_fixture.h LIBS orv_ui)
 
-# Not a test: how long the walk takes in the full-tree window against the walk alone (prints figures).
-add_executable(form2_bench_walk form2_bench_walk.cpp)
-target_link_libraries(form2_bench_walk PRIVATE orv_ui Qt6::Widgets)
-orvista_system_folder(form2_bench_walk)
+# How long the walk takes in the full-tree window against the walk alone (prints figures).
+orvista_add_benchmark(form2_bench_walk SOURCES form2_walk_bench.cpp LIBS orv_ui Qt6::Widgets)
+
+# The folder tree's item model under Qt's model tester.
+orvista_add_qttest(outline_model_test SOURCES outline_model_test.cpp LIBS orv_ui)

@@ -419,7 +419,7 @@ void Form3Test::cancelledColourBeforeAnyIsBlack()
     const QColor face = windowColour(Form3);
     QColor openedOn;
     bool ownDialog = false;
-    Form3->colorDialog1().execHook = [&](QColorDialog& dialog) {
+    Form3->colourDialog().execHook = [&](QColorDialog& dialog) {
         openedOn = dialog.currentColor();
         ownDialog = dialog.testOption(QColorDialog::DontUseNativeDialog);
         return int(QDialog::Rejected);
@@ -446,7 +446,7 @@ void Form3Test::coloursAndPreviews()
     Form3->activateWindow();
     QColor openedOn;
     QColor confirm;  // invalid: cancel
-    Form3->colorDialog1().execHook = [&](QColorDialog& dialog) {
+    Form3->colourDialog().execHook = [&](QColorDialog& dialog) {
         openedOn = dialog.currentColor();
         if (!confirm.isValid())
             return int(QDialog::Rejected);

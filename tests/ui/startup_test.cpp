@@ -19,6 +19,7 @@
 #include "app/FileSystem.h"
 #include "app/Frame.h"
 #include "app/SharedState.h"
+#include "support/TempFolder.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"
@@ -36,7 +37,31 @@ private slots:
     void twoInstancesNeverShareTheirWorkingFiles();
     void errorBox_data();
     void errorBox();
+    void startsInTheHomeFolderWhenItsFolderIsGone();
 };
+
+void StartupTest::startsInTheHomeFolderWhenItsFolderIsGone()
+{
+    orvtest::CurrentDirectoryGuard guard;
+    const QByteArray savedHome = qgetenv("HOME");
+    std::string gone;
+    {
+        orvtest::TempFolder home;
+        gone = home.mkdirs("gone");
+        qputenv("HOME", QByteArray::fromStdString(home.path()));
+        std::filesystem::current_path(gone);
+        std::filesystem::remove(gone);
+        leaveRemovedCurrentFolder();
+        QCOMPARE(std::filesystem::current_path().string(), home.path());
+        // The program comes up there: the windows are built on it and the main window shows.
+        CreateForms();
+        QCOMPARE(Form1->browsing().DirectoryListBox1.directory(), home.path());
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        DestroyForms();
+    }
+    qputenv("HOME", savedHome);
+}
 
 void StartupTest::formsAreCreatedHiddenOverTheSharedState()
 {

@@ -1,0 +1,51 @@
+#pragma once
+
+// Reading folders and entering them: the one place that asks the operating system for a folder's entries.
+// Here the POSIX reading (opendir/readdir, chdir); other systems read through std::filesystem.
+
+#include <string>
+#include <vector>
+
+namespace orv::fsbrowse {
+
+// Make `path` the process's current directory. On failure throws orv::ioError(errno): the controls keep
+// their previous folder and contents.
+void enterFolder(const std::string& path);
+
+// Subfolder names of `folder` (hidden names left out, symbolic links to folders included), in nameLess order.
+std::vector<std::string> readSubfolders(const std::string& folder);
+// A folder's place on disk, that of the real folder when the path leads through symbolic links.
+struct FolderIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+// readSubfolders that also tells the identity of the folder it read, taken from the opened folder itself.
+// Throws as readSubfolders does, and also when the opened folder cannot be examined.
+std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity);
+// readSubfolders that also tells, name by name, which are symbolic links as the same reading found them;
+// `linksKnown` is false when the file system did not tell for some of them.
+std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown);
+// Plain names of the files of `folder` that match `mask` (folders and hidden names left out), as
+// namesMatching lists them.
+std::vector<std::string> readFiles(const std::string& folder, const std::string& mask);
+
+// While an object of this class lives, the reads of one folder (its subfolders, its files) on this thread
+// share a single reading of it, as long as no other folder is read in between and the path is absolute. A
+// tree walk opens each folder in the folder tree, the hidden directory list and the file list one right
+// after the other: it reads the folder once instead of three times. Outside such a scope every read goes to
+// the disk. Inside a scope each folder is also opened relative to its parent when the parent was the folder
+// read last, entering the folder just read takes its descriptor, entering the folder the process is already
+// in does nothing, and the volume roots are read once. Scopes may nest; the shared reading is dropped when
+// the outermost one ends.
+class SharedFolderReads {
+public:
+    SharedFolderReads();
+    ~SharedFolderReads();
+    SharedFolderReads(const SharedFolderReads&) = delete;
+    SharedFolderReads& operator=(const SharedFolderReads&) = delete;
+};
+
+// A number of the outermost SharedFolderReads scope open on this thread, new for each; 0 outside any.
+unsigned long long sharedReadsGeneration();
+
+}  // namespace orv::fsbrowse

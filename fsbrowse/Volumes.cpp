@@ -1,0 +1,98 @@
+#include "fsbrowse/Volumes.h"
+#include "fsbrowse/FolderReading.h"
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace orv::fsbrowse {
+
+namespace {
+
+// Mount points in /proc/self/mountinfo escape blanks, tabs, new lines and backslashes as "\ooo".
+std::string unescapeMountPath(const std::string& text) {
+    auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) &&
+            octal(text[i + 3])) {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool isUserVolume(const std::string& mountPoint) {
+    for (const char* base : {"/media", "/run/media", "/mnt"}) {
+        std::string b = base;
+        if (mountPoint == b || mountPoint.compare(0, b.size() + 1, b + "/") == 0) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> readVolumeRoots() {
+    std::vector<std::string> roots{"/"};
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        // Fields: mount id, parent id, major:minor, root, mount point, ...
+        std::istringstream fields(line);
+        std::string id, parent, devno, root, mountPoint;
+        if (!(fields >> id >> parent >> devno >> root >> mountPoint)) continue;
+        mountPoint = unescapeMountPath(mountPoint);
+        if (!isUserVolume(mountPoint)) continue;
+        std::string rootText = mountPoint + "/";
+        if (std::find(roots.begin(), roots.end(), rootText) == roots.end()) roots.push_back(rootText);
+    }
+    return roots;
+}
+
+bool rootContains(const std::string& root, const std::string& absolutePath) {
+    if (absolutePath.compare(0, root.size(), root) == 0) return true;
+    return absolutePath.size() + 1 == root.size() && root.compare(0, absolutePath.size(), absolutePath) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> volumeRoots() {
+    // The controls ask on every change of folder, a walk once per folder: the table is read again only
+    // when the kernel reports a mount or unmount, by a priority event on an open mountinfo.
+    static std::mutex lock;
+    static int watch = -1;
+    static std::vector<std::string> roots;
+    std::lock_guard<std::mutex> guard(lock);
+    // Inside a walk the table is not asked again: once per SharedFolderReads scope.
+    static unsigned long long readInScope = 0;
+    const unsigned long long scope = sharedReadsGeneration();
+    if (scope != 0 && scope == readInScope && watch >= 0) return roots;
+    readInScope = scope;
+    bool stale = watch < 0;
+    if (watch < 0) watch = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (watch >= 0 && !stale) {
+        pollfd p{watch, POLLPRI, 0};
+        stale = ::poll(&p, 1, 0) != 0;
+    }
+    if (stale || watch < 0) roots = readVolumeRoots();
+    return roots;
+}
+
+std::string driveAmong(const std::vector<std::string>& roots, const std::string& absolutePath) {
+    std::string best = "/";
+    for (const std::string& root : roots)
+        if (root.size() > best.size() && rootContains(root, absolutePath)) best = root;
+    return best;
+}
+
+std::string driveOf(const std::string& absolutePath) {
+    return driveAmong(volumeRoots(), absolutePath);
+}
+
+}  // namespace orv::fsbrowse

@@ -1,0 +1,281 @@
+#include "htmlmap/Catalogue.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/Error.h"
+#include "app/FileSystem.h"
+#include "app/Frame.h"
+#include "htmlmap/CatalogueAssets.h"
+#include "htmlmap/Page.h"
+
+namespace orv {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of `text`, 0 when its first byte starts none
+// (a stray continuation byte, an overlong form, a surrogate, a code point above U+10FFFF, a cut sequence).
+std::size_t validSequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(0);
+    if (c < 0x80) return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+void appendHex4(std::string& out, unsigned value) {
+    static const char hex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
+}
+
+// A name as HTML text for the title and the summary line: the rules of the map's visible text (stray bytes
+// as U+FFFD, line breaks as "&#N;", the five HTML characters escaped).
+std::string htmlText(std::string_view name) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const std::size_t length = validSequenceLength(name.substr(i));
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        const std::string_view sequence = name.substr(i, length);
+        if (sequence == "\r") out += "&#13;";
+        else if (sequence == "\n") out += "&#10;";
+        else if (sequence == "\xE2\x80\xA8") out += "&#8232;";
+        else if (sequence == "\xE2\x80\xA9") out += "&#8233;";
+        else out += escapeHtml(sequence);
+        i += length;
+    }
+    return out;
+}
+
+std::string localDateTime(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
+    return text;
+}
+
+void appendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    const bool negative = value < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--p = '-';
+    out.append(p, end);
+}
+
+// Russian plural of a count: 1 папка, 2 папки, 5 папок.
+const char* plural(std::uint64_t n, const char* one, const char* few, const char* many) {
+    const std::uint64_t tens = n % 100, units = n % 10;
+    if (tens >= 11 && tens <= 14) return many;
+    if (units == 1) return one;
+    if (units >= 2 && units <= 4) return few;
+    return many;
+}
+
+}  // namespace
+
+void appendJsonName(std::string& out, std::string_view name) {
+    out += '"';
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<') {
+            // Plain ASCII runs, nearly every name whole, go across in one piece.
+            std::size_t run = i + 1;
+            while (run < name.size()) {
+                const auto r = static_cast<unsigned char>(name[run]);
+                if (r < 0x20 || r >= 0x80 || r == '"' || r == '\\' || r == '<') break;
+                ++run;
+            }
+            out.append(name.data() + i, run - i);
+            i = run;
+            continue;
+        }
+        if (c < 0x80) {
+            if (c == '"') out += "\\\"";
+            else if (c == '\\') out += "\\\\";
+            else appendHex4(out, c);
+            ++i;
+            continue;
+        }
+        const std::size_t length = validSequenceLength(name.substr(i));
+        if (length == 0) {
+            appendHex4(out, 0xDC00u + c);
+            ++i;
+        } else if (length == 3 && c == 0xE2 && static_cast<unsigned char>(name[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(name[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(name[i + 2]) == 0xA9)) {
+            // U+2028 and U+2029 end a line in older script parsers.
+            appendHex4(out, static_cast<unsigned char>(name[i + 2]) == 0xA8 ? 0x2028u : 0x2029u);
+            i += 3;
+        } else {
+            out.append(name.data() + i, length);
+            i += length;
+        }
+    }
+    out += '"';
+}
+
+std::string groupedNumber(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) out += "\xC2\xA0";
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string humanSize(std::uint64_t bytes) {
+    static const char* const units[] = {"Б", "КБ", "МБ", "ГБ", "ТБ", "ПБ", "ЭБ"};
+    if (bytes < 1024) return std::to_string(bytes) + "\xC2\xA0" + units[0];
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 6) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    if (value < 10) std::snprintf(text, sizeof text, "%.1f", value);
+    else std::snprintf(text, sizeof text, "%.0f", value);
+    std::string out = text;
+    for (char& ch : out)
+        if (ch == '.') ch = ',';
+    return out + "\xC2\xA0" + units[unit];
+}
+
+CatalogueWriter::CatalogueWriter(std::string folder, std::int64_t madeAt) : folder_(std::move(folder)), madeAt_(madeAt) {}
+
+std::int32_t CatalogueWriter::addFolder(std::int32_t parent, std::string_view name, std::int64_t mtime, Listed listed) {
+    closeFolder();
+    // An age is the seconds from the date to the time of cataloguing: short for recent files.
+    open_ = {parent, std::string(name), madeAt_ - mtime, listed, 0, 0};
+    if (listed & Files) filesListed_ = true;
+    if (folders_ != 0) fileData_ += ',';
+    fileData_ += '[';
+    folderOpen_ = true;
+    return static_cast<std::int32_t>(folders_++);
+}
+
+void CatalogueWriter::addFile(std::string_view name, std::int64_t size, std::int64_t mtime) {
+    std::string& out = folders_ == 1 ? rootFiles_ : fileData_;
+    if (open_.files != 0) out += ',';
+    appendJsonName(out, name);
+    out += ',';
+    appendNumber(out, size);
+    out += ',';
+    appendNumber(out, madeAt_ - mtime);
+    ++files_;
+    ++open_.files;
+    if (size > 0) {
+        totalSize_ += static_cast<std::uint64_t>(size);
+        open_.size += static_cast<std::uint64_t>(size);
+    }
+}
+
+void CatalogueWriter::closeFolder() {
+    if (!folderOpen_) return;
+    fileData_ += ']';
+    if (!folderData_.empty()) folderData_ += ',';
+    folderData_ += '[';
+    appendNumber(folderData_, open_.parent);
+    folderData_ += ',';
+    appendJsonName(folderData_, open_.name);
+    folderData_ += ',';
+    appendNumber(folderData_, open_.age);
+    folderData_ += ',';
+    folderData_ += static_cast<char>('0' + open_.listed);
+    folderData_ += ',';
+    appendNumber(folderData_, static_cast<std::int64_t>(open_.files));
+    folderData_ += ',';
+    appendNumber(folderData_, static_cast<std::int64_t>(open_.size));
+    folderData_ += ']';
+    folderOpen_ = false;
+}
+
+std::string CatalogueWriter::pageHead() const {
+    const std::string folder = htmlText(folder_);
+    const std::string title = "Каталог папки " + folder;
+    const std::uint64_t folders = folderCount();
+    std::string summary = "Папка «" + folder + "» · каталог составлен " + localDateTime(madeAt_) + " · " +
+                          groupedNumber(folders) + " " + plural(folders, "папка", "папки", "папок") + ", " +
+                          groupedNumber(files_) + " " + plural(files_, "файл", "файла", "файлов");
+    std::string sizeTitle;
+    if (filesListed_) {
+        summary += " · всего " + humanSize(totalSize_);
+        sizeTitle = " title=\"" + groupedNumber(totalSize_) + " " + plural(totalSize_, "байт", "байта", "байт") + "\"";
+    }
+    std::string head;
+    head.reserve(16384);
+    head += "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n";
+    head += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    head += std::string("<meta name=\"generator\" content=\"") + ApplicationTitle + "\">\n";
+    head += "<title>" + title + "</title>\n<style>\n";
+    head += CatalogueStyle;
+    head += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
+    head += "<p id=\"summary\"" + sizeTitle + ">" + summary + "</p>\n";
+    head += CatalogueBody;
+    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":2,\"made\":";
+    appendNumber(head, madeAt_);
+    head += ",\"folder\":";
+    appendJsonName(head, folder_);
+    head += ",\"d\":[";
+    return head;
+}
+
+std::string_view CatalogueWriter::scriptPart() {
+    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueScript +
+                                    "</script>\n<script type=\"application/json\" id=\"orvista-files\">[";
+    return part;
+}
+
+std::string CatalogueWriter::page() {
+    std::string out;
+    writePage([&out](std::string_view piece) { out += piece; });
+    return out;
+}
+
+void saveCataloguePage(const std::string& path, CatalogueWriter& writer) {
+    FileReplacement file(path);
+    writer.writePage([&file](std::string_view piece) { file.write(piece); });
+    file.commit();
+}
+
+void writeCataloguePage(CatalogueWriter& writer) {
+    writer.writePage([](std::string_view piece) {
+        if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) throw streamWriteError();
+    });
+    if (std::fflush(stdout) != 0) throw streamWriteError();
+}
+
+}  // namespace orv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// The catalogue page: one self-contained UTF-8 HTML file that shows a catalogued folder as a tree with
+// sizes, dates and a search. Every name reaches the page only as data (JSON inside a
+// <script type="application/json">); the page's own script puts names into the document through text and
+// attribute setters alone, so no name is ever parsed as HTML.
+//
+// Folders are added in pre-order, each followed by its files, so that a folder's path is never written out:
+// it is the chain of its parents. Names are the names' real bytes. The page holds the data in two blocks:
+// the folders (with the catalogued folder's own files) before its script, so that the tree is drawn while
+// the browser still reads the other block, the files of every other folder, after it.
+class CatalogueWriter {
+public:
+    // `folder` is the catalogued folder as the summary line shows it; `madeAt` the time of cataloguing (Unix
+    // seconds), which the summary line shows in local time and against which the dates are stored.
+    CatalogueWriter(std::string folder, std::int64_t madeAt);
+
+    // What of a folder's entries the road looked at: a road that lists folders alone leaves out the files, a
+    // road that lists one folder leaves its subfolders unopened, a symbolic link to a folder is never opened.
+    enum Listed : unsigned { Nothing = 0, Files = 1, Subfolders = 2, Both = 3 };
+
+    // Adds a folder below `parent` (the number an earlier addFolder gave; -1 for the catalogued folder
+    // itself, which comes first with an empty name) and returns its number.
+    std::int32_t addFolder(std::int32_t parent, std::string_view name, std::int64_t mtime, Listed listed);
+    // Adds a file to the folder added last. A size below zero stands for one that could not be read.
+    void addFile(std::string_view name, std::int64_t size, std::int64_t mtime);
+
+    std::uint64_t folderCount() const { return folders_ == 0 ? 0 : folders_ - 1; }
+    std::uint64_t fileCount() const { return files_; }
+    std::uint64_t totalSize() const { return totalSize_; }
+
+    // The whole page, handed to `sink` in a few large pieces.
+    template <class Sink>
+    void writePage(Sink&& sink) {
+        closeFolder();
+        const std::string head = pageHead();
+        sink(std::string_view(head));
+        sink(std::string_view(folderData_));
+        sink(std::string_view("],\"root\":["));
+        sink(std::string_view(rootFiles_));
+        sink(std::string_view(scriptPart()));
+        sink(std::string_view(fileData_));
+        sink(std::string_view("]</script>\n</body>\n</html>\n"));
+    }
+    std::string page();
+
+private:
+    void closeFolder();
+    std::string pageHead() const;
+    static std::string_view scriptPart();
+
+    std::string folder_;
+    std::int64_t madeAt_;
+    // [parent, name, age, listed, number of files, their size] per folder; the catalogued folder's files;
+    // one array [name, size, age, ...] per folder, the catalogued folder's left empty.
+    std::string folderData_, rootFiles_, fileData_;
+    struct OpenRecord {
+        std::int32_t parent = -1;
+        std::string name;
+        std::int64_t age = 0;
+        Listed listed = Nothing;
+        std::uint64_t files = 0, size = 0;
+    } open_;
+    bool folderOpen_ = false;
+    bool filesListed_ = false;
+    std::uint64_t folders_ = 0, files_ = 0, totalSize_ = 0;
+};
+
+// Saves the page as `path`, replacing the file whole (FileReplacement): a failed write leaves the old page as
+// it was. Errors as the whole-text write.
+void saveCataloguePage(const std::string& path, CatalogueWriter& writer);
+// Writes the page to standard output. Error: streamWriteError.
+void writeCataloguePage(CatalogueWriter& writer);
+
+// A name as a JSON string literal safe inside a <script> element: valid UTF-8 goes across as it is, but '"',
+// '\\', control characters, "<" (so that no "</script" or "<!--" can appear), U+2028 and U+2029 are escaped;
+// each byte that is not part of valid UTF-8 becomes the lone surrogate \udcXX (U+DC80 + the byte), which
+// the page turns back into the very byte for the link and shows as U+FFFD.
+void appendJsonName(std::string& out, std::string_view name);
+
+// "1,5 МБ": bytes with Russian units (base 1024, one decimal below 10 units, comma as decimal mark).
+std::string humanSize(std::uint64_t bytes);
+// "1 234 567": digits grouped by three with a no-break space.
+std::string groupedNumber(std::uint64_t number);
+
+}  // namespace orv

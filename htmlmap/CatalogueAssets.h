@@ -1,0 +1,11 @@
+#pragma once
+
+namespace orv {
+
+// The catalogue page's style sheet, the body between the summary line and the data, and its script: the
+// files in htmlmap/catalogue/, built into the program so that the page needs nothing beside it.
+extern const char* const CatalogueStyle;
+extern const char* const CatalogueBody;
+extern const char* const CatalogueScript;
+
+}  // namespace orv

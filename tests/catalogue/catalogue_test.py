@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""orvista-map --format catalogue on a folder of hostile names.
+
+  data       the page's data read back (folders, files, sizes, dates) equals the folder, on every road;
+             the data block holds no "<" and no raw U+2028/U+2029; option errors of the catalogue
+  browser    in headless Chromium: every rendered link resolves to its file or folder, the visible names are
+             the names, the document holds no element or attribute that a name brought in, and a search
+             finds a Cyrillic name by a lower-case part of it (exit 77 when chromium is missing)
+"""
+import argparse
+import html.parser
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+
+# File names as bytes: Cyrillic, URL and HTML specials, markup, a name outside Windows-1251, line breaks,
+# a byte that is not UTF-8, and the text of a character reference.
+HOSTILE_FILES = [
+    "Отчёт Москва.txt", "a#1.txt", "100%.txt", "a&b.txt", "q\"uo'te.txt", "<script>alert(1)<!--.txt",
+    "<img src=x onerror=alert(2)>.txt", "日本.txt", "line\nbreak.txt", "cr\rlf.txt", "x\u2028y.txt",
+    "&#26085;.txt", "a?b=c.txt", " lead and trail ", "ёлка.JPG",
+]
+
+
+def b(name):
+    return name if isinstance(name, bytes) else name.encode("utf-8", "surrogateescape")
+
+
+HOSTILE_BYTES = [b"caf\xe9.txt", b"\xff\xfe", b"bad\xed\xa0\x80sur.txt"]
+FOLDERS = [b("Фото/Лето <b>&amp;/море%20"), b"empty", b"d\xffir"]
+
+
+def make_fixture(root):
+    root = b(root)
+    for folder in FOLDERS:
+        os.makedirs(os.path.join(root, folder))
+    for i, name in enumerate(HOSTILE_FILES + HOSTILE_BYTES):
+        path = os.path.join(root, b(name))
+        with open(path, "wb") as f:
+            f.write(b"x" * (100 * i + 7))
+        os.utime(path, (1600000000 + i * 86400, 1600000000 + i * 86400))
+    deep = os.path.join(root, b("Фото/Лето <b>&amp;/море%20"))
+    with open(os.path.join(deep, b("волна #1.jpg")), "wb") as f:
+        f.write(b"w" * 3000000)
+    with open(os.path.join(root, b"d\xffir", b"inner \xe9.txt"), "wb") as f:
+        f.write(b"i" * 42)
+    # Left out by every road: hidden names, and what lies behind a link to a folder.
+    with open(os.path.join(root, b".hidden"), "wb") as f:
+        f.write(b"h")
+    os.makedirs(os.path.join(root, b".git", b"objects"))
+    os.symlink(b"\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe", os.path.join(root, b"link to photo"))
+    os.symlink(b"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0.txt",
+               os.path.join(root, b"link to report"))
+
+
+def expected(root, road, mask_ext=None):
+    """What the road lists, as {relative path bytes: (kind, size, mtime)}; the catalogued folder is b""."""
+    root = b(root)
+    out = {}
+
+    def files_of(folder, rel):
+        for name in os.listdir(folder):
+            full = os.path.join(folder, name)
+            if name.startswith(b".") or os.path.isdir(full) or not os.path.isfile(full):
+                continue
+            if mask_ext and not name.lower().endswith(mask_ext):
+                continue
+            st = os.stat(full)
+            out[rel + name] = ("file", st.st_size, int(st.st_mtime))
+
+    def subfolders(folder):
+        return [n for n in os.listdir(folder) if not n.startswith(b".") and os.path.isdir(os.path.join(folder, n))]
+
+    out[b""] = ("folder", None, int(os.stat(root).st_mtime))
+    if road == "files":
+        files_of(root, b"")
+    elif road == "folders":
+        for n in subfolders(root):
+            out[n] = ("folder", None, int(os.stat(os.path.join(root, n)).st_mtime))
+    else:
+        stack = [(root, b"")]
+        while stack:
+            folder, rel = stack.pop()
+            if road == "tree-files":
+                files_of(folder, rel)
+            for n in subfolders(folder):
+                full = os.path.join(folder, n)
+                out[rel + n] = ("folder", None, int(os.stat(full).st_mtime))
+                if not os.path.islink(full):
+                    stack.append((full, rel + n + b"/"))
+    return out
+
+
+def page_data(page):
+    """The page's two data blocks: the folders (with the catalogued folder's files) and the other files."""
+    blocks = {}
+    for name in ("folders", "files"):
+        m = re.search(rb'<script type="application/json" id="orvista-' + name.encode() + rb'">(.*?)</script>', page, re.S)
+        assert m, f"no {name} block in the page"
+        block = m.group(1)
+        assert b"<" not in block, f"a '<' in the {name} block"
+        assert "\u2028".encode() not in block and "\u2029".encode() not in block, "a raw U+2028/U+2029 in the data"
+        blocks[name] = json.loads(block.decode("utf-8"))
+    return blocks
+
+
+def read_back(blocks):
+    """The page's data as {relative path bytes: (kind, size, mtime)}, and the folders' listed flags."""
+    data, files = blocks["folders"], blocks["files"]
+    made = data["made"]
+    check(len(files) == len(data["d"]) and files[0] == [], "the files block does not match the folders")
+    files[0] = data["root"]
+    out, paths, listed = {}, [], {}
+    for rec, own in zip(data["d"], files):
+        parent, name, age, flags, count, total = rec
+        path = b"" if parent < 0 else (paths[parent] + b"/" if paths[parent] else b"") + b(name)
+        paths.append(path)
+        out[path] = ("folder", None, made - age)
+        listed[path] = flags
+        check(count * 3 == len(own), f"{path!r}: {count} files announced, {len(own) // 3} given")
+        check(total == sum(s for s in own[1::3] if s > 0), f"{path!r}: the size of its files is not {total}")
+        for k in range(0, len(own), 3):
+            out[(path + b"/" if path else b"") + b(own[k])] = ("file", own[k + 1], made - own[k + 2])
+    return out, listed
+
+
+def run(exe, *args, **kw):
+    return subprocess.run([exe, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+
+def check(cond, message):
+    if not cond:
+        raise AssertionError(message)
+
+
+def test_data(exe, root):
+    for road, mask, ext in [("files", None, None), ("files", "*.txt;*.TXT", b".txt"), ("folders", None, None),
+                            ("tree", None, None), ("tree-files", None, None)]:
+        args = ["--format", "catalogue", "--list", road, "--quiet", "--stdout"] + (["--mask", mask] if mask else [])
+        done = run(exe, *args, root)
+        check(done.returncode == 0, f"{road}: exit {done.returncode}: {done.stderr!r}")
+        got, listed = read_back(page_data(done.stdout))
+        want = expected(root, road, ext)
+        for path in sorted(set(got) | set(want)):
+            check(path in got, f"{road}: {path!r} missing from the page")
+            check(path in want, f"{road}: {path!r} in the page but not listed by the road")
+            check(got[path] == want[path], f"{road}: {path!r}: page {got[path]} != folder {want[path]}")
+        flags = {"files": 1, "folders": 2, "tree": 2, "tree-files": 3}[road]
+        check(listed[b""] == flags, f"{road}: the catalogued folder's flags {listed[b'']}")
+        if road.startswith("tree"):
+            check(listed[b"link to photo"] == 0, f"{road}: a link to a folder was opened")
+    # The page's own text: UTF-8 with a charset, the title and summary in Russian.
+    done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", "--stdout", root)
+    page = done.stdout.decode("utf-8")
+    check('<meta charset="utf-8">' in page, "no charset declaration")
+    check("<title>Каталог папки " in page and "каталог составлен" in page, "no Russian title or summary")
+    check(re.search(r"\d+ папок?[аи]?, \d+ файл", page.replace("\u00a0", "")) is not None, "no counts in the summary")
+    # Option errors: a usage error, exit 2, nothing written.
+    for args in (["--format", "html"], ["--format", "catalogue", "--title", "x"]):
+        done = run(exe, *args, root)
+        check(done.returncode == 2, f"{args}: exit {done.returncode}, not 2")
+    check(not os.path.exists(os.path.join(root, "index_QZ5.htm")), "a page written by a failed run")
+    print("data: every road round-trips")
+
+
+class DomWalker(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tags, self.attrs, self.links, self.scripts = set(), set(), [], 0
+        self._in_a, self._text = None, []
+
+    def handle_starttag(self, tag, attrs):
+        self.tags.add(tag)
+        if tag == "script":
+            self.scripts += 1
+        for name, _ in attrs:
+            self.attrs.add(name)
+        if tag == "a":
+            self._in_a = dict(attrs).get("href")
+            self._text = []
+
+    def handle_data(self, data):
+        if self._in_a is not None:
+            self._text.append(data)
+
+    def handle_endtag(self, tag):
+        if tag == "a" and self._in_a is not None:
+            self.links.append((self._in_a, "".join(self._text)))
+            self._in_a = None
+
+
+ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "div", "input", "span",
+                "button", "main", "a", "script", "noscript"}
+ALLOWED_ATTRS = {"lang", "charset", "name", "content", "id", "type", "placeholder", "autocomplete", "spellcheck",
+                 "aria-label", "aria-live", "class", "data-k", "tabindex", "style", "href", "title",
+                 "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden"}
+
+
+def shown(name):
+    """The visible text of a name: line breaks as "&#N;", bytes that are not UTF-8 as U+FFFD."""
+    text = b(name).decode("utf-8", "replace")
+    for c in "\r\n\u2028\u2029":
+        text = text.replace(c, f"&#{ord(c)};")
+    return text
+
+
+def dump(browser, url, profile):
+    try:
+        done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1200,4000",
+                               "--dump-dom", url], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    except subprocess.TimeoutExpired:
+        # A script dialog (alert from a name that became markup) keeps the page from ever finishing.
+        raise AssertionError(f"the page did not finish loading in 120 s: {url}")
+    check(done.returncode == 0, f"chromium exit {done.returncode}")
+    walker = DomWalker()
+    walker.feed(done.stdout.decode("utf-8"))
+    return walker, done.stdout.decode("utf-8")
+
+
+def test_browser(exe, root):
+    browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
+    if browser is None:
+        print("browser: skipped, chromium is not installed (scripts/deps.sh installs it)")
+        return 77
+    want = expected(root, "tree-files")
+    want.pop(b"")
+    done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", root)
+    check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
+    page = os.path.join(root, "index_QZ5.htm")
+    url = "file://" + urllib.parse.quote(page)
+    with tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
+        # Every folder open: every entry has its row.
+        walker, text = dump(browser, url + "#open=9", profile)
+        check(walker.tags <= ALLOWED_TAGS, f"elements a name brought in: {walker.tags - ALLOWED_TAGS}")
+        check(walker.attrs <= ALLOWED_ATTRS, f"attributes a name brought in: {walker.attrs - ALLOWED_ATTRS}")
+        check(walker.scripts == 3, f"{walker.scripts} script elements")
+        links = {}
+        for href, label in walker.links:
+            target = urllib.parse.unquote_to_bytes(href)
+            check(not href.startswith("/") and "//" not in href, f"not a relative link: {href}")
+            check(os.path.lexists(os.path.join(b(root), target)), f"{href} leads nowhere")
+            links[target] = label
+        for path in want:
+            check(path in links, f"no link for {path!r}")
+            check(links[path] == shown(path.rsplit(b"/", 1)[-1]), f"{path!r} shown as {links[path]!r}")
+        # A lower-case part of a Cyrillic name finds it, with its folder path; so does an upper-case one.
+        for query, name in (("москв", "Отчёт Москва.txt"), ("ЁЛК", "ёлка.JPG"), ("волна #", "волна #1.jpg")):
+            walker, text = dump(browser, url + "#q=" + urllib.parse.quote(query), profile)
+            labels = [label for _, label in walker.links]
+            check(name in labels, f"{query!r} did not find {name!r}: {labels}")
+            check(re.search(r'data-ms="[0-9.]+"', text), "no search time in the page")
+            check(walker.tags <= ALLOWED_TAGS and walker.attrs <= ALLOWED_ATTRS, "search results brought markup")
+        check("Лето &lt;b&gt;&amp;amp;/море%20" in text, "the folder path of a search result is not shown")
+    print("browser: links resolve, names stay text, the search finds Cyrillic names")
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--orvista-map", required=True)
+    ap.add_argument("part", choices=["data", "browser"])
+    args = ap.parse_args()
+    with tempfile.TemporaryDirectory(prefix="orvista-catalogue-") as root:
+        make_fixture(root)
+        try:
+            status = test_data(args.orvista_map, root) if args.part == "data" else test_browser(args.orvista_map, root)
+        except AssertionError as e:
+            print(f"FAILED: {e}")
+            return 1
+    return status or 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,294 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "folder_fixture.h"
+#include "app/Error.h"
+#include "fsbrowse/DirectoryListBox.h"
+#include "fsbrowse/DirectoryOutline.h"
+#include "fsbrowse/DriveComboBox.h"
+#include "fsbrowse/FileListBox.h"
+#include "fsbrowse/FilterComboBox.h"
+#include "fsbrowse/FolderReading.h"
+#include "fsbrowse/Volumes.h"
+
+namespace orv::fsbrowse::test {
+
+using Names = std::vector<std::string>;
+
+// The folders of an absolute path below "/", by plain name.
+Names componentsOf(const std::string& path) {
+    Names parts;
+    for (const auto& part : std::filesystem::path(path).relative_path()) parts.push_back(part.string());
+    return parts;
+}
+
+using DirectoryList = TempFolderTest;
+
+TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
+    mkdirs("a/b/Zeta");
+    mkdirs("a/b/alpha");
+    mkdirs("a/b/.cache");
+    touch("a/b/file.txt");
+    DirectoryListBox list;
+    int changes = 0;
+    list.onChange = [&] { ++changes; };
+
+    list.setDirectory(at("a/b"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cwd(), at("a/b"));
+    EXPECT_EQ(list.directory(), at("a/b"));
+    EXPECT_EQ(list.drive(), "/");
+    Names expected{"/"};
+    for (const std::string& part : componentsOf(at("a/b"))) expected.push_back(part);
+    const int open = static_cast<int>(expected.size()) - 1;
+    expected.push_back("alpha");
+    expected.push_back("Zeta");
+    EXPECT_EQ(list.items(), expected);
+    EXPECT_EQ(list.openIndex(), open);
+    EXPECT_EQ(list.itemIndex(), open);
+    EXPECT_EQ(list.entryPath(0), "/");
+    EXPECT_EQ(list.entryPath(open), at("a/b"));
+    EXPECT_EQ(list.entryPath(open - 1), at("a"));
+    EXPECT_EQ(list.entryPath(1), "/" + expected[1]);
+    EXPECT_EQ(list.entryPath(open + 1), at("a/b/alpha"));
+    EXPECT_EQ(list.entryPath(open + 2), at("a/b/Zeta"));
+
+    // A single click moves the selection only.
+    std::filesystem::current_path(root_);
+    list.setItemIndex(open + 2);
+    EXPECT_EQ(list.itemIndex(), open + 2);
+    EXPECT_EQ(list.directory(), at("a/b"));
+    EXPECT_EQ(cwd(), root_);
+    EXPECT_EQ(changes, 1);
+
+    // The folder it has, however written: nothing, not even a move of the current directory.
+    for (const std::string& same : {at("a/b"), at("a/b/"), at("a/./b"), at("a/b/Zeta/..")}) list.setDirectory(same);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cwd(), root_);
+    EXPECT_EQ(list.itemIndex(), open + 2);
+
+    list.openItem(list.itemIndex());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(list.directory(), at("a/b/Zeta"));
+    EXPECT_EQ(cwd(), at("a/b/Zeta"));
+    EXPECT_EQ(list.openIndex(), open + 1);
+    EXPECT_EQ(list.count(), open + 2);  // no subfolders
+
+    // A relative path is taken against the current directory.
+    list.setDirectory("../alpha");
+    EXPECT_EQ(list.directory(), at("a/b/alpha"));
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(DirectoryList, RootOpen) {
+    DirectoryListBox list;
+    list.setDirectory("/");
+    EXPECT_EQ(list.directory(), "/");
+    EXPECT_EQ(cwd(), "/");
+    EXPECT_EQ(list.item(0), "/");
+    EXPECT_EQ(list.openIndex(), 0);
+    EXPECT_EQ(list.itemIndex(), 0);
+    const Names subfolders(list.items().begin() + 1, list.items().end());
+    EXPECT_EQ(subfolders, readSubfolders("/"));
+    const std::string tmp = componentsOf(root_).front();
+    const auto it = std::find(list.items().begin(), list.items().end(), tmp);
+    ASSERT_NE(it, list.items().end());
+    EXPECT_EQ(list.entryPath(static_cast<int>(it - list.items().begin())), "/" + tmp);
+    EXPECT_EQ(list.entryPath(0), "/");
+}
+
+TEST_F(DirectoryList, DriveOtherThanSlash) {
+    mkdirs("photos/2005");
+    mkdirs("music");
+    DirectoryListBox list;
+    int changes = 0;
+    list.onChange = [&] { ++changes; };
+    // Any folder may stand for a volume root; its text ends with "/".
+    list.setDrive(root_);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list.drive(), root_ + "/");
+    EXPECT_EQ(list.directory(), root_ + "/");
+    EXPECT_EQ(cwd(), root_);
+    EXPECT_EQ(list.items(), (Names{root_ + "/", "music", "photos"}));
+    EXPECT_EQ(list.entryPath(2), at("photos"));
+    list.setDrive(root_ + "/");
+    EXPECT_EQ(changes, 1);
+
+    list.openItem(2);
+    EXPECT_EQ(list.items(), (Names{root_ + "/", "photos", "2005"}));
+    EXPECT_EQ(list.entryPath(0), root_ + "/");
+    EXPECT_EQ(list.entryPath(1), at("photos"));
+    EXPECT_EQ(list.entryPath(2), at("photos/2005"));
+    list.setDirectory(root_);  // the root without its final "/" is the root
+    EXPECT_EQ(list.directory(), root_ + "/");
+    EXPECT_EQ(changes, 3);
+}
+
+using FileList = TempFolderTest;
+
+TEST_F(FileList, PointingMaskAndRereadMoveTheCurrentDirectory) {
+    touch("one/b.jpg");
+    touch("one/a.JPG");
+    touch("one/c.txt");
+    touch("one/.hidden");
+    mkdirs("one/sub.jpg");
+    touch("two/z.jpg");
+    FileListBox files;
+    EXPECT_EQ(files.mask(), "*.*");
+
+    files.setDirectory(at("one"));
+    EXPECT_EQ(cwd(), at("one"));
+    EXPECT_EQ(files.items(), (Names{"a.JPG", "b.jpg", "c.txt"}));
+
+    // Every re-read enters the folder first, so a new mask moves the current directory.
+    std::filesystem::current_path(at("two"));
+    files.setMask("*.jpg;");
+    EXPECT_EQ(cwd(), at("one"));
+    EXPECT_EQ(files.items(), (Names{"a.JPG", "b.jpg"}));
+
+    // The same mask or folder again: no move.
+    std::filesystem::current_path(at("two"));
+    files.setMask("*.jpg;");
+    files.setDirectory(at("one/"));
+    EXPECT_EQ(cwd(), at("two"));
+
+    touch("one/d.jpg");
+    files.update();
+    EXPECT_EQ(cwd(), at("one"));
+    EXPECT_EQ(files.items(), (Names{"a.JPG", "b.jpg", "d.jpg"}));
+
+    files.setDirectory(at("two"));
+    EXPECT_EQ(files.items(), (Names{"z.jpg"}));
+    EXPECT_EQ(messageOf([&] { files.setDirectory(at("missing")); }), "File not found");
+    EXPECT_EQ(files.directory(), at("two"));
+    EXPECT_EQ(files.items(), (Names{"z.jpg"}));
+}
+
+TEST_F(FileList, UnenterableFolderKeepsEveryControlsState) {
+    touch("open/a.txt");
+    mkdirs("open/sub");
+    mkdirs("locked");
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
+    std::filesystem::permissions(at("open"), std::filesystem::perms::all);
+    std::filesystem::permissions(at("open/sub"), std::filesystem::perms::all);
+    std::filesystem::permissions(at("open/a.txt"), std::filesystem::perms::all);
+    std::filesystem::permissions(at("locked"), std::filesystem::perms::none);
+
+    const bool ran = runRefused([&] {
+        std::filesystem::current_path(at("open"));
+        DirectoryListBox list;
+        FileListBox files;
+        int changes = 0;
+        list.onChange = [&] { ++changes; };
+        const Names entries = list.items();
+
+        EXPECT_EQ(messageOf([&] { list.setDirectory(at("locked")); }), "File access denied");
+        EXPECT_EQ(messageOf([&] { files.setDirectory(at("locked")); }), "File access denied");
+        EXPECT_EQ(list.directory(), at("open"));
+        EXPECT_EQ(list.items(), entries);
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(files.directory(), at("open"));
+        EXPECT_EQ(files.items(), (Names{"a.txt"}));
+        EXPECT_EQ(cwd(), at("open"));
+
+        list.setDirectory(at("open/sub"));
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(list.items().back(), "sub");
+
+        std::filesystem::current_path(at("open"));
+        DirectoryOutline tree;
+        int treeChanges = 0;
+        tree.onChange = [&] { ++treeChanges; };
+        EXPECT_EQ(messageOf([&] { tree.setFolder(at("locked")); }), "File access denied");
+        EXPECT_EQ(tree.folder(), at("open"));
+        EXPECT_EQ(treeChanges, 0);
+        EXPECT_EQ(cwd(), at("open"));
+        // A folder that cannot be read shows no children rather than failing the expansion.
+        OutlineItem* locked = tree.reveal(at("locked"));
+        ASSERT_NE(locked, nullptr);
+        tree.expand(*locked);
+        EXPECT_TRUE(locked->childrenRead());
+        EXPECT_EQ(locked->childCount(), 0);
+    });
+    std::filesystem::permissions(at("locked"), std::filesystem::perms::owner_all);
+    if (!ran) GTEST_SKIP() << "running as root and cannot switch to user nobody to be refused a folder";
+}
+
+TEST_F(FileList, MaskChangeOnAVanishedFolderKeepsMaskAndItems) {
+    touch("gone/a.txt");
+    FileListBox files;
+    files.setDirectory(at("gone"));
+    std::filesystem::current_path(root_);
+    std::filesystem::remove_all(at("gone"));
+    EXPECT_EQ(messageOf([&] { files.setMask("*.jpg"); }), "File not found");
+    EXPECT_EQ(files.mask(), "*.*");
+    EXPECT_EQ(files.items(), (Names{"a.txt"}));
+    EXPECT_EQ(cwd(), root_);
+}
+
+TEST(FilterBox, MainAndTreeWindowFilters) {
+    const std::string mainFilter =
+        "All files (*.*)|*.*|Все виды HTM|*.*htm*|JPG,BMP,GIF,PNG|*.jpg;*.jpeg;*.bmp;*.gif;*.png|jpg|*.jpg;*.jpeg|"
+        "exe, com|*.exe;*.com|exe,com,rar,zip|*.exe;*.com;*.rar;*.zip|doc,xls|*.doc;*.xls|"
+        "Photosop files (psd)|*.psd|mp3,wav,wma|*.mp3;*.wav;*.wma|Adobe acrobat pdf|*.pdf";
+    const std::string treeFilter =
+        "All files (*.*)|*.*|все виды htm|*.*htm*|doc|*.doc|xls|*.xls|avi|*.avi|rar|*.rar|zip|*.zip|exe|*.exe|"
+        "exe,com,rar,zip|*.exe;*.rar;*.zip;*.com|doc,xls|*.doc;*.xls|jpg|*.jpg;|jpg,bmp,gif,png|"
+        "*.jpg;*.bmp;*.gif;*.png|pdf|*.pdf|psd|*.psd|mdb|*.mdb";
+    FilterComboBox box;
+    int changes = 0;
+    box.onChange = [&] { ++changes; };
+    EXPECT_EQ(box.mask(), "*.*");  // no items
+
+    box.setFilter(mainFilter);
+    ASSERT_EQ(box.count(), 10);
+    EXPECT_EQ(box.itemIndex(), 0);
+    EXPECT_EQ(box.mask(), "*.*");
+    EXPECT_EQ(box.description(1), "Все виды HTM");
+    EXPECT_EQ(box.maskAt(2), "*.jpg;*.jpeg;*.bmp;*.gif;*.png");
+    EXPECT_EQ(box.description(9), "Adobe acrobat pdf");
+    EXPECT_EQ(box.maskAt(9), "*.pdf");
+
+    box.setFilter(treeFilter);
+    ASSERT_EQ(box.count(), 15);
+    EXPECT_EQ(box.description(10), "jpg");
+    EXPECT_EQ(box.maskAt(10), "*.jpg;");
+    EXPECT_EQ(box.maskAt(14), "*.mdb");
+    EXPECT_EQ(changes, 0);
+
+    box.setItemIndex(10);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(box.mask(), "*.jpg;");
+    box.setItemIndex(-1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(box.mask(), "*.mdb");  // asking with none selected selects the last item
+    EXPECT_EQ(box.itemIndex(), 14);
+
+    box.setFilter("");
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.itemIndex(), -1);
+    EXPECT_EQ(box.mask(), "*.*");
+}
+
+TEST(DriveBox, SelectionAndEvents) {
+    DriveComboBox box;
+    EXPECT_EQ(box.drives(), volumeRoots());
+    EXPECT_EQ(box.drive(), driveOf(std::filesystem::current_path().string()));
+    const bool startedOnSlash = box.drive() == "/";
+    int changes = 0;
+    box.onChange = [&] { ++changes; };
+    box.setDrive("/");
+    box.setDrive("/media/orvista-test-volume");
+    EXPECT_EQ(box.drive(), "/media/orvista-test-volume/");
+    EXPECT_EQ(box.drives().back(), "/media/orvista-test-volume/");
+    box.setDrive("/media/orvista-test-volume/");
+    box.refresh();
+    EXPECT_EQ(box.drive(), "/media/orvista-test-volume/");
+    box.setDrive("/");
+    EXPECT_EQ(changes, startedOnSlash ? 2 : 3);
+}
+
+}  // namespace orv::fsbrowse::test

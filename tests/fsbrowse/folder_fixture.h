@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/ErrorMessage.h"
+#include "support/RunAsNobody.h"
+#include "support/TempFolder.h"
+
+namespace orv::fsbrowse::test {
+
+using orvtest::messageOf;
+
+// A fresh folder of the test's own (root_, its real path), removed afterwards; the current directory is
+// put back as it was.
+class TempFolderTest : public ::testing::Test {
+protected:
+    std::string at(const std::string& relative) const { return temp_.at(relative); }
+    std::string mkdirs(const std::string& relative) const { return temp_.mkdirs(relative); }
+    std::string touch(const std::string& relative) const { return temp_.put(relative); }
+    static std::string cwd() { return std::filesystem::current_path().string(); }
+
+    // Runs `body`, with its expectations, as a user that a folder of mode 000 refuses. False when no such
+    // user can be had.
+    static bool runRefused(const std::function<void()>& body) {
+        const auto failed = orvtest::runAsNobody([&] {
+            body();
+            return std::string(::testing::Test::HasFailure() ? "failed" : "");
+        });
+        if (!failed) return false;
+        EXPECT_EQ(*failed, "") << "the part run as nobody failed";
+        return true;
+    }
+
+    orvtest::CurrentDirectoryGuard savedCwd_;
+    orvtest::TempFolder temp_;
+    const std::string root_ = temp_.path();
+};
+
+}  // namespace orv::fsbrowse::test

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "htmlmap/Catalogue.h"
+
+namespace {
+
+std::string json(std::string_view name) {
+    std::string out;
+    orv::appendJsonName(out, name);
+    return out;
+}
+
+TEST(Catalogue, NamesBecomeJsonThatNoScriptElementEndsOn) {
+    const struct {
+        std::string name, json;
+    } cases[] = {
+        {"plain.txt", "\"plain.txt\""},
+        {"Фото 日本 😀", "\"Фото 日本 😀\""},
+        {"q\"b\\s", "\"q\\\"b\\\\s\""},
+        {"</script><!--", "\"\\u003c/script>\\u003c!--\""},
+        {"a\nb\rc\td\x01\x7f", "\"a\\u000ab\\u000dc\\u0009d\\u0001\x7f\""},
+        {"x\xE2\x80\xA8y\xE2\x80\xA9", "\"x\\u2028y\\u2029\""},
+        // Bytes that are not UTF-8, each as U+DC80 + the byte: stray, cut, overlong, surrogate, too high.
+        {"caf\xE9", "\"caf\\udce9\""},
+        {"\xD0", "\"\\udcd0\""},
+        {"\xC0\x80", "\"\\udcc0\\udc80\""},
+        {"\xED\xA0\x80", "\"\\udced\\udca0\\udc80\""},
+        {"\xF4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(json(c.name), c.json) << c.name;
+}
+
+TEST(Catalogue, SizesAndNumbersInRussian) {
+    EXPECT_EQ(orv::humanSize(0), "0\u00A0Б");
+    EXPECT_EQ(orv::humanSize(1023), "1023\u00A0Б");
+    EXPECT_EQ(orv::humanSize(1536), "1,5\u00A0КБ");
+    EXPECT_EQ(orv::humanSize(5000000), "4,8\u00A0МБ");
+    EXPECT_EQ(orv::humanSize(123ull << 30), "123\u00A0ГБ");
+    EXPECT_EQ(orv::groupedNumber(0), "0");
+    EXPECT_EQ(orv::groupedNumber(999), "999");
+    EXPECT_EQ(orv::groupedNumber(1234567), "1\u00A0234\u00A0567");
+}
+
+TEST(Catalogue, PageHoldsTheDataOnceWithFoldersBeforeTheirFiles) {
+    orv::CatalogueWriter writer("/media/диск </script>", 1000);
+    const auto root = writer.addFolder(-1, "", 900, orv::CatalogueWriter::Both);
+    writer.addFile("a.txt", 10, 990);
+    const auto sub = writer.addFolder(root, "Папка", 800, orv::CatalogueWriter::Both);
+    writer.addFile("b", -1, 1000);
+    writer.addFolder(sub, "link", 700, orv::CatalogueWriter::Nothing);
+    EXPECT_EQ(writer.folderCount(), 2u);
+    EXPECT_EQ(writer.fileCount(), 2u);
+    EXPECT_EQ(writer.totalSize(), 10u);
+    const std::string page = writer.page();
+    EXPECT_NE(page.find("{\"v\":2,\"made\":1000,\"folder\":\"/media/диск \\u003c/script>\",\"d\":["
+                        "[-1,\"\",100,3,1,10],[0,\"Папка\",200,3,1,0],[1,\"link\",300,0,0,0]],"
+                        "\"root\":[\"a.txt\",10,10]}</script>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<script type=\"application/json\" id=\"orvista-files\">[[],[\"b\",-1,0],[]]</script>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<title>Каталог папки /media/диск &lt;/script&gt;</title>"), std::string::npos);
+    EXPECT_NE(page.find("2 папки, 2 файла · всего 10\u00A0Б"), std::string::npos);
+    // The folders, the script, then the files: the tree is drawn before the browser reads the files.
+    EXPECT_LT(page.find("id=\"orvista-folders\""), page.find("<script>\n"));
+    EXPECT_LT(page.find("<script>\n"), page.find("id=\"orvista-files\""));
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "htmlmap/Page.h"
+#include "support/Url.h"
+
+using namespace orv;
+
+using orvtest::percentDecode;
+
+namespace {
+
+const std::string Line1 = "<!--Created with the  Орвиста 2.11  HTML map generator-->";
+const std::string Line2 = "<!--This page lists the files and folders of the folder it is saved in-->";
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> quickHeader(const std::string& folder) {
+    return {"<html>",
+            Line1,
+            Line2,
+            "<head><meta charset=\"windows-1251\">",
+            "  <title>Список директории " + folder + "</title>",
+            "  <meta name=\"description\" content=\"\">",
+            "  <meta name=\"keywords\" content=\"\">",
+            "</head>",
+            "<body bgcolor=\"\" text=\"#000000\" link=\"#0000FF\" vlink=\"#FF00FF\">",
+            "<h1>Список директории " + folder + "</h1>"};
+}
+
+const std::vector<std::string> QuickTail = {"", "", "</body>", "</html>", "", ""};
+const std::vector<std::string> ParamsTail = {"", "", "</body>", "</html>", "", "", ""};
+
+std::string htmlUnescape(std::string text) {
+    const std::vector<std::pair<std::string, std::string>> refs = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [ref, ch] : refs) {
+            if (text.compare(i, ref.size(), ref) == 0) {
+                out += ch;
+                i += ref.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+std::string between(const std::string& text, const std::string& open, const std::string& close) {
+    const auto start = text.find(open);
+    if (start == std::string::npos) return "<missing " + open + ">";
+    const auto end = text.find(close, start + open.size());
+    if (end == std::string::npos) return "<missing " + close + ">";
+    return text.substr(start + open.size(), end - start - open.size());
+}
+
+}  // namespace
+
+TEST(QuickMapPage, EmptyListGivesSixteenLines) {
+    EXPECT_EQ(quickMapPage("/data/Фото", {}), concat(quickHeader("/data/Фото"), QuickTail));
+}
+
+TEST(QuickMapPage, OneAndThreeEntries) {
+    EXPECT_EQ(quickMapPage("/d", {"readme.txt"}),
+              concat(concat(quickHeader("/d"), {"<font size=\"5\"><a href=\"readme.txt\"><p>readme.txt</p></a></font>"}),
+                     QuickTail));
+
+    const auto page = quickMapPage("/d", {"a.txt", "", "sub/b.txt"});
+    EXPECT_EQ(page, concat(concat(quickHeader("/d"),
+                                  {"<font size=\"5\"><a href=\"a.txt\"><p>a.txt</p></a></font>",
+                                   "<font size=\"5\"><a href=\"\"><p></p></a></font>",
+                                   "<font size=\"5\"><a href=\"sub/b.txt\"><p>sub/b.txt</p></a></font>"}),
+                           QuickTail));
+    ASSERT_EQ(page.size(), 19u);
+    EXPECT_EQ(page[15], "</body>");
+    EXPECT_EQ(page[16], "</html>");
+}
+
+TEST(QuickMapPage, FolderInTitleIsHtmlText) {
+    const auto page = quickMapPage("/d/<b>&\"'", {});
+    EXPECT_EQ(page[4], "  <title>Список директории /d/&lt;b&gt;&amp;&quot;&#39;</title>");
+    EXPECT_EQ(page[9], "<h1>Список директории /d/&lt;b&gt;&amp;&quot;&#39;</h1>");
+}
+
+TEST(QuickMapPage, TextIsTheLinesJoined) {
+    const std::vector<std::vector<std::string>> lists = {
+        {},
+        {""},
+        {"a.txt", "", "Фото/日本 #1.jpg", "Tom & Jerry's <b>\"x\".mp3", "100%~_-.", "a\r\nb", "\xFF"},
+    };
+    for (const auto& targets : lists) {
+        std::string expected;
+        for (const std::string& line : quickMapPage("/d/<&>", targets)) expected += line + "\r\n";
+        const std::string text = quickMapPageText("/d/<&>", targets);
+        EXPECT_EQ(text, expected) << targets.size();
+    }
+}
+
+TEST(ParameterisedPage, DefaultsAndCounts) {
+    PageParameters p;
+    p.title = "Список директории /d";
+    p.linkColor = "#0000FF";
+    p.vlinkColor = "#FF00FF";
+    p.fontSize = "5";
+    std::vector<std::string> header = quickHeader("/d");
+    // Unlike the quick map, no chosen text colour leaves it empty.
+    header[8] = "<body bgcolor=\"\" text=\"\" link=\"#0000FF\" vlink=\"#FF00FF\">";
+
+    EXPECT_EQ(parameterisedPage(p, {}, {}), concat(header, ParamsTail));
+    EXPECT_EQ(parameterisedPage(p, {"a b.txt"}, {"A &amp; B"}),
+              concat(concat(header, {"<font size=\"5\"><a href=\"a%20b.txt\"><p>A &amp; B</p></a></font>"}),
+                     ParamsTail));
+
+    p.title = "Мои <файлы>";
+    p.bgColor = "#102030";
+    p.textColor = "#000000";
+    p.linkColor = "#00FF00";
+    p.vlinkColor = "#0A0B0C";
+    p.fontSize = "3";
+    const auto page = parameterisedPage(p, {"a", "", "c"}, {"<i>A</i>", "B", ""});
+    EXPECT_EQ(page, concat(concat(std::vector<std::string>{"<html>", Line1, Line2, "<head><meta charset=\"windows-1251\">",
+                                                           "  <title>Мои &lt;файлы&gt;</title>",
+                                                           "  <meta name=\"description\" content=\"\">",
+                                                           "  <meta name=\"keywords\" content=\"\">", "</head>",
+                                                           "<body bgcolor=\"#102030\" text=\"#000000\" "
+                                                           "link=\"#00FF00\" vlink=\"#0A0B0C\">",
+                                                           "<h1>Мои &lt;файлы&gt;</h1>"},
+                                  {"<font size=\"3\"><a href=\"a\"><p><i>A</i></p></a></font>",
+                                   "<font size=\"3\"><a href=\"\"><p>B</p></a></font>",
+                                   "<font size=\"3\"><a href=\"c\"><p></p></a></font>"}),
+                           ParamsTail));
+    EXPECT_EQ(page.size(), 20u);
+}
+
+TEST(LinkTarget, PercentEncodesAllButUnreservedAndSlash) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"readme.txt", "readme.txt"},
+        {"A-Z_a~z/0.9", "A-Z_a~z/0.9"},
+        {"a#1.txt", "a%231.txt"},
+        {"100%.txt", "100%25.txt"},
+        {"q?.txt", "q%3F.txt"},
+        {"Tom & Jerry.mp3", "Tom%20%26%20Jerry.mp3"},
+        {"Фото", "%D0%A4%D0%BE%D1%82%D0%BE"},
+        {"日本.txt", "%E6%97%A5%E6%9C%AC.txt"},
+        {"a\\b:c", "a%5Cb%3Ac"},
+        {"&#65;", "%26%2365%3B"},
+        // The files of a walked volume root stand as "/name": the link stays inside the page's folder.
+        {"/boot.ini", "boot.ini"},
+        {"//a/b", "a/b"},
+        {"/", ""},
+    };
+    for (const auto& [name, encoded] : cases) EXPECT_EQ(encodeLinkTarget(name), encoded) << name;
+}
+
+TEST(HtmlText, EscapesTheFiveCharacters) {
+    EXPECT_EQ(escapeHtml("a&b<c>d\"e'f Ж"), "a&amp;b&lt;c&gt;d&quot;e&#39;f Ж");
+    EXPECT_EQ(escapeHtml("&amp;"), "&amp;amp;");
+}
+
+// Whatever a name holds, its link leads to it and it adds no markup to the page.
+TEST(QuickMapPage, HostileNamesStayOneLinkEach) {
+    const std::vector<std::string> names = {"a#1.txt",
+                                            "100%.txt",
+                                            "q?.txt",
+                                            "Tom & Jerry.mp3",
+                                            "<script>alert(1)</script>.htm",
+                                            "say \"hi\".txt",
+                                            "it's.txt",
+                                            "Отчёт за май.doc",
+                                            "日本.txt",
+                                            "x\"><a href=\"evil\">.txt",
+                                            "sub/Фото 1.jpg"};
+    const auto page = quickMapPage("/d", names);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& line = page[10 + k];
+        SCOPED_TRACE(names[k]);
+        EXPECT_EQ(occurrences(line, "<a "), 1u);
+        EXPECT_EQ(occurrences(line, "href=\""), 1u);
+        EXPECT_EQ(occurrences(line, "<script"), 0u);
+        EXPECT_EQ(occurrences(line, "\""), 4u);  // size="5" and href="..." only
+        EXPECT_EQ(percentDecode(between(line, "href=\"", "\"")), names[k]);
+        EXPECT_EQ(htmlUnescape(between(line, "<p>", "</p>")), names[k]);
+    }
+}

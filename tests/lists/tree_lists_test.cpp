@@ -1,0 +1,491 @@
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Cp1251.h"
+#include "app/Error.h"
+#include "app/Frame.h"
+#include "app/MemoryStore.h"
+#include "app/Ports.h"
+#include "app/SharedState.h"
+#include "htmlmap/HtmlMap.h"
+#include "lists/PathForms.h"
+#include "lists/TreeLists.h"
+#include "lists_fixture.h"
+
+namespace orv::liststest {
+namespace {
+
+std::string crlfJoin(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The walked example in its Linux form, below a folder whose name holds Cyrillic letters and a space, so
+// that a cut that mixed up bytes and characters would show:
+//   apps/  docs/{readme.txt, a/{1.jpg, x/}, b/{2.jpg, 3.jpg}, .git/objects/}  tmp/
+class TreeListsTest : public ListsTest {
+protected:
+    void SetUp() override {
+        ListsTest::SetUp();
+        base_ = mkdirs("Фото архив");
+        docs_ = base_ + "/docs";
+        mkdirs("Фото архив/apps");
+        mkdirs("Фото архив/tmp");
+        put("Фото архив/docs/readme.txt");
+        put("Фото архив/docs/a/1.jpg");
+        mkdirs("Фото архив/docs/a/x");
+        put("Фото архив/docs/b/2.jpg");
+        put("Фото архив/docs/b/3.jpg");
+        mkdirs("Фото архив/docs/.git/objects");
+    }
+
+    // The full-tree window's controls built with `folder` as the current directory: its item selected, not
+    // opened, and the file list and the hidden directory list on it.
+    std::unique_ptr<TreeBrowsing> browseFrom(const std::string& folder) {
+        std::filesystem::current_path(folder);
+        return std::make_unique<TreeBrowsing>();
+    }
+    std::string numbered(long long number) const { return systemFile(std::to_string(number) + ".txt"); }
+
+    // Walks docs; returns S.
+    long long walkDocs(TreeBrowsing& browsing) {
+        const long long start = browsing.DirectoryOutline1.selectedItem();
+        ExpandTree(state_, store_, browsing, treeWindow_);
+        return start;
+    }
+
+    std::string base_, docs_;
+    StandaloneState standalone_;
+    SharedState& state_ = standalone_.state;
+    RecordingTreeWindow treeWindow_;
+    RecordingMainWindow mainWindow_;
+};
+
+TEST_F(TreeListsTest, TheWalkVisitsTheSubtreeInPreOrder) {
+    auto browsing = browseFrom(docs_);
+    fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
+    const long long start = outline.selectedItem();
+    ASSERT_EQ(outline.selected()->text(), "docs");
+    const long long tail = outline.itemCount() - start;
+    // Made after the file list read docs: the walk must list docs as it is now.
+    put("Фото архив/docs/later.txt");
+
+    ExpandTree(state_, store_, *browsing, treeWindow_);
+
+    const long long end = start + 3;  // docs, a, a/x, b: J = 4
+    EXPECT_EQ(outline.itemCount(), end + tail);
+    EXPECT_EQ(state_.WalkCount, 4u);
+    ASSERT_EQ(state_.FolderNumbers.size(), static_cast<std::size_t>(end + 1));
+    ASSERT_EQ(state_.FolderPaths.size(), static_cast<std::size_t>(end + 1));
+    const std::vector<std::string> paths = {docs_, docs_ + "/a", docs_ + "/a/x", docs_ + "/b"};
+    for (std::size_t j = 1; j <= 4; ++j) {
+        EXPECT_EQ(state_.FolderNumbers[j], std::to_string(start + static_cast<long long>(j) - 1));
+        EXPECT_EQ(state_.FolderPaths[j], paths[j - 1]);
+    }
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"/" + docs_, "/" + docs_ + "/a", "/" + docs_ + "/a/x", "/" + docs_ + "/b"}));
+    EXPECT_EQ(bytesOf(numbered(start)), "later.txt\r\nreadme.txt\r\n");
+    EXPECT_EQ(bytesOf(numbered(start + 1)), "1.jpg\r\n");
+    EXPECT_TRUE(exists(numbered(start + 2)));
+    EXPECT_EQ(bytesOf(numbered(start + 2)), "");
+    EXPECT_EQ(bytesOf(numbered(start + 3)), "2.jpg\r\n3.jpg\r\n");
+    EXPECT_FALSE(exists(numbered(start + 4)));  // .git and its subfolder get no number
+    EXPECT_EQ(state_.BaseFolder.text(), "/" + docs_ + "/");
+    EXPECT_EQ(state_.WalkBaseFolder, "/" + docs_ + "/");
+
+    EXPECT_EQ(treeWindow_.g1.min, start);
+    EXPECT_EQ(treeWindow_.g1.max, end);
+    EXPECT_EQ(treeWindow_.g1.progress, start);
+    EXPECT_TRUE(treeWindow_.structureButtonsEnabled);
+    // The selection and the tree's folder stay; the file list and the current directory end on the last
+    // visited folder.
+    EXPECT_EQ(outline.selectedItem(), start);
+    EXPECT_EQ(outline.folder(), docs_);
+    EXPECT_EQ(browsing->FileListBox1.directory(), docs_ + "/b");
+    EXPECT_EQ(cwd(), docs_ + "/b");
+}
+
+TEST_F(TreeListsTest, TheFolderStructureIsRelativeToTheWalkedFolder) {
+    auto browsing = browseFrom(docs_);
+    walkDocs(*browsing);
+    const std::string raw = state_.MapList.text();
+
+    MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
+
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(raw));
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "a", "a/x", "b"}));
+    EXPECT_EQ(state_.BaseFolder.text(), docs_);
+    EXPECT_EQ(mainWindow_.clearCount, 1);
+    EXPECT_EQ(mainWindow_.showCount, 1);
+    EXPECT_EQ(mainWindow_.page, 1);
+    EXPECT_FALSE(mainWindow_.commandBoxesEnabled);
+    EXPECT_TRUE(treeWindow_.visible);
+}
+
+TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
+    auto browsing = browseFrom(docs_);
+    walkDocs(*browsing);
+
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
+
+    const std::vector<std::string> joined = {docs_,          docs_ + "/readme.txt", docs_ + "/a",     docs_ + "/a/1.jpg",
+                                             docs_ + "/a/x", docs_ + "/b",          docs_ + "/b/2.jpg", docs_ + "/b/3.jpg"};
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(crlfJoin(joined)));
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"}));
+    EXPECT_EQ(state_.BaseFolder.text(), docs_);
+    EXPECT_EQ(treeWindow_.g2.min, 0);
+    EXPECT_EQ(treeWindow_.g2.max, 8);
+    EXPECT_EQ(treeWindow_.g2.progress, 8);
+    EXPECT_FALSE(treeWindow_.visible);
+    EXPECT_EQ(mainWindow_.showCount, 1);
+    EXPECT_EQ(mainWindow_.page, 1);
+    EXPECT_FALSE(mainWindow_.commandBoxesEnabled);
+}
+
+// A folder's name may hold a line break: its lines stay whole, the break written as a reference.
+TEST_F(TreeListsTest, AFolderWhoseNameHoldsALineBreakKeepsItsLinesWhole) {
+    const std::string folder = mkdirs("breaks");
+    put("breaks/p\r\nq/f.txt");
+    auto browsing = browseFrom(folder);
+    ExpandTree(state_, store_, *browsing, treeWindow_);
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "p&#13;&#10;q", "p&#13;&#10;q/f.txt"}));
+    EXPECT_EQ(treeWindow_.g2.max, 3);
+}
+
+TEST_F(TreeListsTest, AFolderWithoutSubfoldersIsVisitedAlone) {
+    auto browsing = browseFrom(docs_ + "/a/x");
+    const long long start = browsing->DirectoryOutline1.selectedItem();
+    ExpandTree(state_, store_, *browsing, treeWindow_);
+    EXPECT_EQ(state_.WalkCount, 1u);
+    EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "/a/x\r\n");
+    EXPECT_TRUE(exists(numbered(start)));
+    EXPECT_EQ(bytesOf(numbered(start)), "");
+    EXPECT_EQ(state_.BaseFolder.text(), "/" + docs_ + "/a/x/");
+}
+
+// Its subfolders read before the click, the selected folder is all the walk visits.
+TEST_F(TreeListsTest, AFolderOpenedBeforeTheWalkIsVisitedAlone) {
+    auto browsing = browseFrom(docs_);
+    fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
+    const long long start = outline.selectedItem();
+    outline.expand(*outline.selected());
+    outline.collapse(*outline.selected());
+    const int count = outline.itemCount();
+
+    ExpandTree(state_, store_, *browsing, treeWindow_);
+
+    EXPECT_EQ(outline.itemCount(), count);
+    EXPECT_EQ(state_.WalkCount, 1u);
+    EXPECT_EQ(state_.FolderNumbers.size(), static_cast<std::size_t>(start + 1));
+    EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "\r\n");
+    EXPECT_EQ(bytesOf(numbered(start)), "readme.txt\r\n");
+    EXPECT_FALSE(exists(numbered(start + 1)));
+}
+
+// A second walk inside the walked subtree visits its folder alone, overwriting that number's file and
+// leaving the files of the other numbers as the first walk wrote them.
+TEST_F(TreeListsTest, ALaterWalkInsideTheSubtreeOverwritesOnlyItsOwnNumbers) {
+    auto browsing = browseFrom(docs_);
+    fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
+    const long long start = walkDocs(*browsing);
+
+    outline.click(outline.item(start + 1));  // "a"
+    browsing->FileListBox1.setMask("*.txt");
+    ExpandTree(state_, store_, *browsing, treeWindow_);
+
+    EXPECT_EQ(state_.WalkCount, 1u);
+    EXPECT_EQ(state_.FolderNumbers[1], std::to_string(start + 1));
+    EXPECT_EQ(state_.FolderPaths.size(), static_cast<std::size_t>(start + 2));
+    EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "/a\r\n");
+    EXPECT_EQ(state_.BaseFolder.text(), "/" + docs_ + "/a/");
+    EXPECT_EQ(bytesOf(numbered(start + 1)), "");  // a under "*.txt"
+    EXPECT_EQ(bytesOf(numbered(start)), "readme.txt\r\n");
+    EXPECT_EQ(bytesOf(numbered(start + 3)), "2.jpg\r\n3.jpg\r\n");
+}
+
+// SystemFolder is never created: the first save fails after docs was opened and its line appended.
+TEST_F(TreeListsTest, AMissingSystemFolderStopsTheWalkAtTheFirstSave) {
+    mkdirs("noprog");
+    overrideProgramFolderForTests(at("noprog") + "/");
+    auto browsing = browseFrom(docs_);
+    fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
+    const long long start = outline.selectedItem();
+    const int count = outline.itemCount();
+    try {
+        ExpandTree(state_, store_, *browsing, treeWindow_);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + at("noprog/system/") + std::to_string(start) +
+                                             ".txt\". No such file or directory");
+    }
+    EXPECT_EQ(outline.itemCount(), count + 2);  // docs was opened: a and b
+    EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "\r\n");
+    EXPECT_EQ(state_.FolderNumbers[1], std::to_string(start));
+    EXPECT_EQ(state_.FolderPaths[1], docs_);
+    EXPECT_EQ(state_.BaseFolder.text(), InitialBaseFolder);
+    EXPECT_FALSE(treeWindow_.structureButtonsEnabled);
+    EXPECT_EQ(state_.WalkCount, 0u);
+
+    // With no complete walk behind them the structure lists take no folder.
+    overrideProgramFolderForTests(at("prog") + "/");
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
+    EXPECT_EQ(state_.MapList.text(), "");
+}
+
+TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
+    ::chmod(at("prog/system").c_str(), 0777);
+    ::chmod((docs_ + "/a").c_str(), 0);
+    const auto result = runRefused([&] {
+        auto browsing = browseFrom(docs_);
+        const long long start = browsing->DirectoryOutline1.selectedItem();
+        std::string out;
+        try {
+            ExpandTree(state_, store_, *browsing, treeWindow_);
+        } catch (const Error& e) {
+            out += std::string(e.what()) + "\n";
+        }
+        out += state_.MapList.text() + "|" + std::to_string(exists(numbered(start))) +
+               std::to_string(exists(numbered(start + 1))) + std::to_string(treeWindow_.structureButtonsEnabled) +
+               "|" + state_.BaseFolder.text();
+        return out;
+    });
+    ::chmod((docs_ + "/a").c_str(), 0755);
+    if (!result) GTEST_SKIP() << "no other user to run as: a folder that cannot be entered cannot be tested";
+    EXPECT_EQ(*result, "File access denied\n/" + docs_ + "\r\n/" + docs_ + "/a\r\n|100|" + InitialBaseFolder);
+}
+
+// A link back to docs is listed like a folder but never gone into: its file list is empty and the walk ends.
+TEST_F(TreeListsTest, ALinkToAFolderIsListedButNotEntered) {
+    std::filesystem::create_directory_symlink(docs_, docs_ + "/a/loop");
+    auto browsing = browseFrom(docs_);
+    const long long start = walkDocs(*browsing);
+    EXPECT_EQ(state_.WalkCount, 5u);
+    EXPECT_EQ(state_.FolderPaths[3], docs_ + "/a/loop");
+    EXPECT_EQ(state_.FolderPaths[4], docs_ + "/a/x");
+    EXPECT_EQ(bytesOf(numbered(start + 2)), "");
+    EXPECT_EQ(bytesOf(numbered(start)), "readme.txt\r\n");
+}
+
+// Links that meet again without a loop: 40 folders, each with two links to the next. Followed, they make
+// 2^40 paths; the walk visits each real folder once and lists each link once.
+TEST_F(TreeListsTest, LinksThatMeetAgainDoNotMultiplyTheWalk) {
+    const std::string chain = mkdirs("chain");
+    for (int i = 0; i < 40; ++i) mkdirs("chain/f" + std::to_string(100 + i));
+    for (int i = 0; i < 39; ++i)
+        for (const char* link : {"/one", "/two"})
+            std::filesystem::create_directory_symlink(chain + "/f" + std::to_string(101 + i),
+                                                      chain + "/f" + std::to_string(100 + i) + link);
+    auto browsing = browseFrom(chain);
+    walkDocs(*browsing);
+    EXPECT_EQ(state_.WalkCount, 1u + 40u + 78u);
+    EXPECT_EQ(state_.MapList.lineCount(), 1u + 40u + 78u);
+}
+
+// The user may change MapList and BaseFolder between the walk and the structure list: the lists take at
+// most the walk's folders and always cut by the walk's base folder.
+TEST_F(TreeListsTest, StructureListsAfterTheUserChangedTheListUseTheWalksData) {
+    auto browsing = browseFrom(docs_);
+    walkDocs(*browsing);
+    const std::string walkedList = state_.MapList.text();
+    const std::string walkBase = state_.BaseFolder.text();
+
+    struct Case {
+        std::string name, mapList, baseFolder, folderStructure, fullStructure;
+    };
+    const std::vector<Case> cases = {
+        {"as the walk left them", walkedList, walkBase, crlfJoin({"", "a", "a/x", "b"}),
+         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"two lines left", "one\r\ntwo", walkBase, crlfJoin({"", "a"}), crlfJoin({"", "readme.txt", "a", "a/1.jpg"})},
+        {"no line left", "", walkBase, "", ""},
+        {"lines added", walkedList + "more\r\nand more\r\n", walkBase, crlfJoin({"", "a", "a/x", "b"}),
+         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"base folder emptied", walkedList, "", crlfJoin({"", "a", "a/x", "b"}),
+         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"base folder set by a structure list", walkedList, docs_, crlfJoin({"", "a", "a/x", "b"}),
+         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"base folder edited", walkedList, "/x", crlfJoin({"", "a", "a/x", "b"}),
+         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.MapList.setText(c.mapList);
+        state_.BaseFolder.setText(c.baseFolder);
+        MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
+        EXPECT_EQ(state_.MapList.text(), c.folderStructure);
+        EXPECT_EQ(state_.BaseFolder.text(), docs_);
+
+        state_.MapList.setText(c.mapList);
+        state_.BaseFolder.setText(c.baseFolder);
+        MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
+        EXPECT_EQ(state_.MapList.text(), c.fullStructure);
+        EXPECT_EQ(state_.BaseFolder.text(), docs_);
+    }
+}
+
+// The folder structure saves first: when the structure copy cannot be written nothing else changes.
+TEST_F(TreeListsTest, AFolderStructureThatCannotSaveChangesNothing) {
+    auto browsing = browseFrom(docs_);
+    walkDocs(*browsing);
+    const std::string list = state_.MapList.text();
+    const std::string walkBase = state_.BaseFolder.text();
+    std::filesystem::remove_all(at("prog/system"));
+    try {
+        MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + systemFile("filetree.txt") + "\". No such file or directory");
+    }
+    EXPECT_EQ(state_.MapList.text(), list);
+    EXPECT_EQ(state_.BaseFolder.text(), walkBase);
+    EXPECT_EQ(mainWindow_.clearCount, 0);
+    EXPECT_EQ(mainWindow_.showCount, 0);
+    EXPECT_TRUE(mainWindow_.commandBoxesEnabled);
+}
+
+TEST_F(TreeListsTest, AMissingFileListFileStopsTheFullStructureAtItsFolder) {
+    auto browsing = browseFrom(docs_);
+    const long long start = walkDocs(*browsing);
+    const std::string walkBase = state_.BaseFolder.text();
+    std::filesystem::remove(numbered(start + 2));
+    try {
+        MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + numbered(start + 2) + "\". No such file or directory");
+    }
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
+    EXPECT_EQ(state_.BaseFolder.text(), walkBase);
+    EXPECT_EQ(mainWindow_.showCount, 0);
+    EXPECT_TRUE(treeWindow_.visible);
+    EXPECT_FALSE(exists(systemFile("filetree.txt")));
+}
+
+TEST_F(TreeListsTest, BeforeAnyWalkTheStructureListsTakeNoFolder) {
+    MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(InitialMapListLine));
+    EXPECT_EQ(state_.MapList.text(), "");
+    EXPECT_EQ(state_.BaseFolder.text(), InitialBaseFolder);
+    EXPECT_EQ(mainWindow_.page, 1);
+
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), "");
+    EXPECT_EQ(state_.MapList.text(), "");
+    EXPECT_EQ(treeWindow_.g2.progress, 0);
+}
+
+// The walk of a volume root, as it leaves the state (a real walk of "/" is far too big for a test): the
+// root's raw and normalised paths are both "/", BaseFolder "//" gives the cut 1, so the root's own file
+// lines "//boot.ini" keep one leading "/" and deeper lines none.
+TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
+    state_.FolderPaths = {"", "/", "/boot", "/boot/grub", "/home"};
+    state_.FolderNumbers = {"", "1", "2", "3", "4"};
+    state_.WalkCount = 4;
+    state_.WalkBaseFolder = "//";
+    state_.BaseFolder.setText("//");
+    state_.MapList.setText(crlfJoin({"/", "//boot", "//boot/grub", "//home"}));
+    put("prog/system/1.txt", "boot.ini\r\n\xE2\xF5\xEE\xE4.sys\r\n");  // "вход.sys"
+    put("prog/system/2.txt", "grub.cfg\r\n");
+    put("prog/system/3.txt", "");
+    put("prog/system/4.txt", "");
+
+    MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), crlfJoin({"/", "//boot", "//boot/grub", "//home"}));
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "boot", "boot/grub", "home"}));
+    EXPECT_EQ(state_.BaseFolder.text(), "/");
+
+    MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
+              crlfJoin({"/", "//boot.ini", "//\xE2\xF5\xEE\xE4.sys", "/boot", "/boot/grub.cfg", "/boot/grub", "/home"}));
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "/boot.ini", "/вход.sys", "boot", "boot/grub.cfg", "boot/grub", "home"}));
+    EXPECT_EQ(state_.BaseFolder.text(), "/");
+}
+
+// orvista-map keeps its working lists in memory and drops the structure copy; the windows keep them in
+// files. Both roads must give the same lists and the same page, byte for byte, also for names that go
+// through the lists' reversible form (a line break, a character outside Windows-1251, a literal "&#...;")
+// and for a walk whose cut falls inside the file names' folder part.
+TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
+    put("Фото архив/docs/b/line\r\nbreak.txt");
+    put("Фото архив/docs/b/日本 &#1234; & <x>.txt");
+    put("Фото архив/docs/a/x/\xFF stray.txt");
+    mkdirs("Фото архив/docs/a/Ёлка");
+    struct Road {
+        bool files;
+        std::string folder;
+    };
+    for (const Road& road : {Road{true, docs_}, Road{false, docs_}, Road{true, base_}, Road{true, docs_ + "/b"}}) {
+        std::string lists[2], pages[2];
+        for (int memory = 0; memory < 2; ++memory) {
+            StandaloneState standalone;
+            SharedState& state = standalone.state;
+            MemoryStore inMemory;
+            WorkingStore& store = memory ? static_cast<WorkingStore&>(inMemory) : store_;
+            auto browsing = browseFrom(road.folder);
+            ExpandTree(state, store, *browsing, treeWindow_);
+            if (road.files)
+                MakeFullStructure(state, store, treeWindow_, mainWindow_);
+            else
+                MakeFolderStructure(state, store, treeWindow_, mainWindow_);
+            lists[memory] = state.MapList.text();
+            MakeQuickMap(state, mainWindow_);
+            pages[memory] = toCp1251(state.HtmlText.text());
+            EXPECT_EQ(treeWindow_.g2.progress, road.files ? treeWindow_.g2.max : treeWindow_.g2.progress);
+        }
+        EXPECT_EQ(lists[1], lists[0]) << road.folder;
+        EXPECT_EQ(pages[1], pages[0]) << road.folder;
+        EXPECT_NE(lists[0].find(road.files ? "break.txt" : "a"), std::string::npos);
+    }
+}
+
+// A list missing from the memory store stops the full structure at its folder as a missing file does.
+TEST_F(TreeListsTest, AListMissingFromTheMemoryStoreStopsTheFullStructureAtItsFolder) {
+    struct Forgetful : MemoryStore {
+        std::string forgotten;
+        std::string readFolderList(const std::string& number) override {
+            if (number == forgotten) throw cannotOpenFile("system/" + number + ".txt", 2);
+            return MemoryStore::readFolderList(number);
+        }
+    } store;
+    auto browsing = browseFrom(docs_);
+    const long long start = browsing->DirectoryOutline1.selectedItem();
+    ExpandTree(state_, store, *browsing, treeWindow_);
+    store.forgotten = std::to_string(start + 2);
+    EXPECT_THROW(MakeFullStructure(state_, store, treeWindow_, mainWindow_), Error);
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
+    EXPECT_EQ(mainWindow_.showCount, 0);
+}
+
+TEST(PathFormsTest, CutsCountBytes) {
+    struct Case {
+        std::string text;
+        std::size_t cut;
+        std::string relative;
+    };
+    const std::vector<Case> cases = {
+        {"/home/me/docs/a", 13, "/a"},
+        {"/фото/архив/a", 21, "a"},
+        {"/фото/архив", 21, ""},
+        {"/фото/архив", 20, ""},
+        {"/фото", 30, ""},
+        {"日本/語", 7, "語"},
+        {"/base/\x80lead", 6, "\x80lead"},
+        {"abc", 0, "abc"},
+        {"", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(withoutLeadingBytes(c.text, c.cut), c.relative);
+    }
+    EXPECT_EQ(cutCount("//фото/"), 10u);
+    EXPECT_EQ(cutCount("//"), 1u);
+    EXPECT_EQ(cutCount(""), 0u);
+}
+
+}  // namespace
+}  // namespace orv::liststest

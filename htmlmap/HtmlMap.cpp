@@ -58,7 +58,8 @@ void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
     const std::string folder = state.BaseFolder.text();
     std::string storage;
     const std::string_view list = state.MapList.peekText(storage);
-    writeWholeTextInPieces(folder + "/" + state.PageFileName.text(),
+    // BaseFolder holds the folder's line form: the page goes into the folder of those very bytes.
+    writeWholeTextInPieces(lineToName(folder) + "/" + state.PageFileName.text(),
                            [&](const TextSink& sink) { writeQuickMapPageOfList(folder, list, sink); });
     window.showSaveNotice(folder);
 }

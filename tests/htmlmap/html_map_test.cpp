@@ -115,7 +115,7 @@ TEST(MakeAndSaveQuickMap, WritesThePageMakeQuickMapAndSaveMapWrite) {
     for (int k = 0; k < 20000; ++k) big += "папка " + std::to_string(k) + "/Tom & Jerry's <b> 日本 #" + std::to_string(k) + ".mp3\r\n";
     const std::string lists[] = {"", "\r\n", "a.txt\r\n\r\nb c.txt", "Файл.txt\r\n" + big};
     for (const std::string& list : lists) {
-        TempDir windowed, streamed;
+        orvtest::TempFolder windowed, streamed;
         Session a;
         a.state.MapList.setText(list);
         a.state.BaseFolder.setText(windowed.path());
@@ -128,10 +128,10 @@ TEST(MakeAndSaveQuickMap, WritesThePageMakeQuickMapAndSaveMapWrite) {
         b.state.HtmlText.setText("kept");
         MakeAndSaveQuickMap(b.state, b.mainWindow);
         // The titles name the folders: the same page once both name the same.
-        std::string page = readBytes(streamed.path() + "/index_QZ5.htm");
+        std::string page = orvtest::readFile(streamed.path() + "/index_QZ5.htm");
         for (std::size_t at; (at = page.find(streamed.path())) != std::string::npos;)
             page.replace(at, streamed.path().size(), windowed.path());
-        EXPECT_EQ(page, readBytes(windowed.path() + "/index_QZ5.htm")) << list.size();
+        EXPECT_EQ(page, orvtest::readFile(windowed.path() + "/index_QZ5.htm")) << list.size();
         EXPECT_EQ(b.state.HtmlText.text(), "kept");
         EXPECT_FALSE(b.mainWindow.listViewVisible);
         EXPECT_EQ(b.mainWindow.page, 2);
@@ -147,7 +147,9 @@ TEST(MakeAndSaveQuickMap, WritesThePageMakeQuickMapAndSaveMapWrite) {
             ++slices;
         });
         EXPECT_EQ(text, a.state.HtmlText.text());
-        if (list.size() > 1000000) EXPECT_GT(slices, 2u);
+        if (list.size() > 1000000) {
+            EXPECT_GT(slices, 2u);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-scripts/build.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Only what it starts: the tests are built by ./test.sh.
+cmake --build build -j"$(nproc)" --target orvista orvista-map
 # Without a display the program itself says so and names the headless command.
 exec build/bin/orvista

@@ -10,6 +10,7 @@
 #include "app/Error.h"
 #include "app/Frame.h"
 #include "app/SharedState.h"
+#include "app/TextList.h"
 #include "cli/CatalogueWalk.h"
 #include "cli/TerminalGauge.h"
 #include "fsbrowse/FolderPaths.h"
@@ -136,6 +137,8 @@ void runCatalogue(const Options& options) {
     catalogueFolder(folder, road, options.mask, writer);
     if (options.toStdout)
         writeCataloguePage(writer);
+    else if (options.outputFile)
+        saveCataloguePage(*options.outputFile, writer);
     else
         saveCataloguePage((folder == "/" ? folder : folder + "/") + options.name.value_or("index_QZ5.htm"), writer);
 }
@@ -143,35 +146,56 @@ void runCatalogue(const Options& options) {
 }  // namespace
 
 void runMapCommand(const Options& input, WorkingStore& store, const std::string& workFolder) {
-    if (input.format == Format::Catalogue) return runCatalogue(input);
     Options options = input;
+    // Against the directory the command started in, before the road moves the current directory.
+    if (options.outputFile) options.outputFile = absoluteName(*options.outputFile);
+    if (options.format == Format::Catalogue) return runCatalogue(options);
     options.folder = absoluteName(options.folder);
 
     StandaloneState standalone;
     SharedState& state = standalone.state;
     RecordingMainWindow mainWindow;
 
-    if (options.road == Road::Files || options.road == Road::Folders)
-        buildSimpleList(options, state, store, workFolder, mainWindow);
-    else
-        buildTreeList(options, state, store, mainWindow);
+    try {
+        if (options.road == Road::Files || options.road == Road::Folders)
+            buildSimpleList(options, state, store, workFolder, mainWindow);
+        else
+            buildTreeList(options, state, store, mainWindow);
 
-    // The quick map is never shown here: it goes to its file or to standard output as it is built.
-    if (options.parameterised()) {
-        buildParameterisedMap(options, state, mainWindow);
-        std::string storage;
-        if (options.toStdout)
-            writeToStdout(state.HtmlText.peekText(storage));
-        else
-            SaveMap(state, mainWindow);
-    } else {
-        if (options.name) state.PageFileName.setText(*options.name);
-        if (options.toStdout)
-            MakeQuickMapInto(state, mainWindow, writeToStdout);
-        else
-            MakeAndSaveQuickMap(state, mainWindow);
+        if (options.parameterised())
+            buildParameterisedMap(options, state, mainWindow);
+        else if (options.name)
+            state.PageFileName.setText(*options.name);
+    } catch (const Error& e) {
+        throw CommandError(options.folder, e.what());
     }
-    if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError();
+
+    const std::string page = options.toStdout     ? std::string("-")
+                             : options.outputFile ? *options.outputFile
+                                                  : state.BaseFolder.text() + "/" + state.PageFileName.text();
+    try {
+        std::string storage;
+        if (options.parameterised()) {
+            if (options.toStdout)
+                writeToStdout(state.HtmlText.peekText(storage));
+            else if (options.outputFile)
+                writeWholeText(*options.outputFile, state.HtmlText.peekText(storage));
+            else
+                SaveMap(state, mainWindow);
+        } else {
+            // The quick map is never shown here: it goes to its file or to standard output as it is built.
+            if (options.toStdout)
+                MakeQuickMapInto(state, mainWindow, writeToStdout);
+            else if (options.outputFile)
+                writeWholeTextInPieces(*options.outputFile,
+                                       [&](const TextSink& sink) { MakeQuickMapInto(state, mainWindow, sink); });
+            else
+                MakeAndSaveQuickMap(state, mainWindow);
+        }
+        if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError();
+    } catch (const Error& e) {
+        throw CommandError(page, e.what());
+    }
 }
 
 }  // namespace orv::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "app/WorkingStore.h"
@@ -7,10 +8,21 @@
 
 namespace orv::cli {
 
-// Runs the road, builds the page and saves it (or writes it to standard output). The working files go to
-// `store`, and the folder list's "filetree.txt", which the road writes into the current directory, to
-// `workFolder` (ending with "/"): nothing but the page is written anywhere else. The operations' errors
-// (orv::Error) pass through to the caller.
+// An operation's error (orv::Error) with the folder or file it concerns: FOLDER while the road and the page
+// are built, the page's file (or "-", standard output) while it is written.
+class CommandError : public std::runtime_error {
+public:
+    CommandError(std::string path, const std::string& message) : std::runtime_error(message), path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Runs the road, builds the page and saves it (to FOLDER/NAME, to the output file, or to standard output).
+// The working files go to `store`, and the folder list's "filetree.txt", which the road writes into the
+// current directory, to `workFolder` (ending with "/"): nothing but the page is written anywhere else.
+// Throws CommandError.
 void runMapCommand(const Options& options, WorkingStore& store, const std::string& workFolder);
 
 }  // namespace orv::cli

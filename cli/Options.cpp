@@ -1,35 +1,26 @@
 #include "cli/Options.h"
 
+#include <functional>
+
+#include "app/Error.h"
 #include "htmlmap/HtmlMap.h"
 
 namespace orv::cli {
 
-const char* const UsageText =
-    "Usage: orvista-map [OPTIONS] FOLDER\n"
-    "Builds the HTML map of FOLDER and saves it into FOLDER.\n"
-    "\n"
-    "  --list files|folders|tree|tree-files\n"
-    "                      what the page lists: the files of FOLDER (default), its subfolders,\n"
-    "                      its whole subtree of folders, or the subtree with the files in it\n"
-    "  --format map|catalogue\n"
-    "                      the page: the HTML map (default), or a catalogue page in UTF-8 with a folder\n"
-    "                      tree, sizes, dates and a search (the map's page options do not apply to it)\n"
-    "  --mask MASK         file mask, as in the filter box (\"*.jpg;*.png\"); default *.*\n"
-    "  --name FILE         page file name; default index_QZ5.htm\n"
-    "  --title TEXT        page title\n"
-    "  --bg COLOUR         background colour, #RRGGBB or R,G,B\n"
-    "  --text COLOUR       text colour\n"
-    "  --link COLOUR       link colour\n"
-    "  --vlink COLOUR      visited-link colour\n"
-    "  --font-size N       font size of the links: 3, 4 or 6; any other whole number gives 5\n"
-    "  --stdout            write the page to standard output (Windows-1251) instead of saving it\n"
-    "  --quiet             no progress on standard error\n"
-    "  --help              show this text\n"
-    "\n"
-    "Any of --title, --bg, --text, --link, --vlink and --font-size makes the page the parameterised map.\n"
-    "Exit status: 0 the page was written, 1 an operation failed, 2 usage error.\n";
+const char* const VersionText = "orvista-map 2.11";
+const char* const TryHelpText = "Try 'orvista-map --help'.";
 
 namespace {
+
+// One option of the command line. A row with a value name takes a value ("--mask MASK", "--mask=MASK",
+// "-m MASK", "-mMASK"); a row without one is a switch. Adding an option is adding a row.
+struct OptionRow {
+    char shortName;        // 0: long form only
+    const char* longName;  // without the leading "--"
+    const char* valueName;  // nullptr: a switch
+    const char* help;       // lines after the first are indented under it
+    std::function<void(Options&, const std::string& value)> apply;
+};
 
 bool parseComponent(const std::string& text, std::uint32_t& value) {
     if (text.empty() || text.size() > 3) return false;
@@ -41,7 +32,119 @@ bool parseComponent(const std::string& text, std::uint32_t& value) {
     return value <= 255;
 }
 
+std::uint32_t colourValue(const char* option, const std::string& text) {
+    const auto parsed = parseColour(text);
+    if (!parsed)
+        throw UsageError(std::string("option '--") + option + "': '" + text + "' is not a colour: give #RRGGBB or R,G,B");
+    return *parsed;
+}
+
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> rows = {
+        {'l', "list", "files|folders|tree|tree-files",
+         "what the page lists: the files of FOLDER (default), its subfolders,\n"
+         "its whole subtree of folders, or the subtree with the files in it",
+         [](Options& o, const std::string& v) {
+             if (v == "files") o.road = Road::Files;
+             else if (v == "folders") o.road = Road::Folders;
+             else if (v == "tree") o.road = Road::Tree;
+             else if (v == "tree-files") o.road = Road::TreeFiles;
+             else throw UsageError("option '--list' takes files, folders, tree or tree-files, not '" + v + "'");
+         }},
+        {0, "format", "map|catalogue",
+         "the page: the HTML map (default), or a catalogue page in UTF-8 with a\n"
+         "folder tree, sizes, dates and a search (the map's page options do not\n"
+         "apply to it)",
+         [](Options& o, const std::string& v) {
+             if (v == "map") o.format = Format::Map;
+             else if (v == "catalogue") o.format = Format::Catalogue;
+             else throw UsageError("option '--format' takes map or catalogue, not '" + v + "'");
+         }},
+        {'m', "mask", "MASK", "file mask, as in the filter box (\"*.jpg;*.png\"); default *.*",
+         [](Options& o, const std::string& v) { o.mask = v; }},
+        {0, "name", "FILE", "page file name; default index_QZ5.htm",
+         [](Options& o, const std::string& v) { o.name = v; }},
+        {0, "title", "TEXT", "page title", [](Options& o, const std::string& v) { o.title = v; }},
+        {0, "bg", "COLOUR", "background colour, #RRGGBB or R,G,B",
+         [](Options& o, const std::string& v) { o.bg = colourValue("bg", v); }},
+        {0, "text", "COLOUR", "text colour", [](Options& o, const std::string& v) { o.text = colourValue("text", v); }},
+        {0, "link", "COLOUR", "link colour", [](Options& o, const std::string& v) { o.link = colourValue("link", v); }},
+        {0, "vlink", "COLOUR", "visited-link colour",
+         [](Options& o, const std::string& v) { o.vlink = colourValue("vlink", v); }},
+        {0, "font-size", "N", "font size of the links: 3, 4 or 6; any other whole number gives 5",
+         [](Options& o, const std::string& v) {
+             // The font-size box's own conversion, so that the command refuses what the window refuses,
+             // with the window's words.
+             try {
+                 (void)StrToInt(v);
+             } catch (const Error& e) {
+                 throw UsageError(messageBoxText(e.what()));
+             }
+             o.fontSize = v;
+         }},
+        {'o', "output", "FILE",
+         "write the page to FILE instead of FOLDER/NAME; its links stay relative\n"
+         "to FOLDER; - is standard output (the page in Windows-1251)",
+         [](Options& o, const std::string& v) {
+             o.toStdout = v == "-";
+             o.outputFile.reset();
+             if (!o.toStdout) o.outputFile = v;
+         }},
+        {0, "stdout", nullptr, "the same as -o -",
+         [](Options& o, const std::string&) {
+             o.toStdout = true;
+             o.outputFile.reset();
+         }},
+        {'q', "quiet", nullptr, "no progress on standard error", [](Options& o, const std::string&) { o.quiet = true; }},
+        {'V', "version", nullptr, "print the version and exit",
+         [](Options& o, const std::string&) { o.version = true; }},
+        {'h', "help", nullptr, "show this text and exit", [](Options& o, const std::string&) { o.help = true; }},
+    };
+    return rows;
+}
+
+const OptionRow* findLong(const std::string& name) {
+    for (const OptionRow& row : optionTable())
+        if (name == row.longName) return &row;
+    return nullptr;
+}
+
+const OptionRow* findShort(char name) {
+    for (const OptionRow& row : optionTable())
+        if (row.shortName != 0 && row.shortName == name) return &row;
+    return nullptr;
+}
+
 }  // namespace
+
+std::string usageText() {
+    constexpr std::size_t HelpColumn = 24;
+    std::string text =
+        "Usage: orvista-map [OPTIONS] FOLDER\n"
+        "Builds the HTML map of FOLDER and saves it into FOLDER.\n"
+        "\n";
+    for (const OptionRow& row : optionTable()) {
+        std::string head = row.shortName ? std::string("  -") + row.shortName + ", --" : std::string("      --");
+        head += row.longName;
+        if (row.valueName) head += std::string(" ") + row.valueName;
+        const std::string indent(HelpColumn, ' ');
+        if (head.size() + 2 > HelpColumn)
+            text += head + "\n" + indent;
+        else
+            text += head + std::string(HelpColumn - head.size(), ' ');
+        for (const char* c = row.help; *c; ++c) {
+            text += *c;
+            if (*c == '\n') text += indent;
+        }
+        text += "\n";
+    }
+    text +=
+        "\n"
+        "-- ends the options. Any of --title, --bg, --text, --link, --vlink and --font-size makes the page\n"
+        "the parameterised map.\n"
+        "Exit status: 0 the page was written, 1 an operation failed, 2 usage error.\n";
+    return text;
+}
 
 std::optional<std::uint32_t> parseColour(const std::string& text) {
     if (!text.empty() && text[0] == '#') {
@@ -70,83 +173,51 @@ Options parseOptions(const std::vector<std::string>& args) {
     Options options;
     std::vector<std::string> operands;
     bool optionsEnded = false;
+    // The value of a row that takes one: the inline part when there is one, else the next argument.
+    const auto takeValue = [&](const OptionRow& row, std::optional<std::string> inlineValue, std::size_t& i) {
+        if (inlineValue) return *inlineValue;
+        if (i + 1 >= args.size()) throw UsageError(std::string("option '--") + row.longName + "' needs a value");
+        return args[++i];
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
+        const std::string& arg = args[i];
+        // "-" alone is an operand, as everywhere.
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
+        } else if (arg == "--") {
             optionsEnded = true;
-            continue;
-        }
-        std::optional<std::string> inlineValue;
-        if (arg.rfind("--", 0) == 0) {
+        } else if (arg[1] == '-') {
             const auto equals = arg.find('=');
-            if (equals != std::string::npos) {
-                inlineValue = arg.substr(equals + 1);
-                arg.resize(equals);
+            const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            const OptionRow* row = findLong(name);
+            if (!row) throw UsageError("unknown option '--" + name + "'");
+            std::optional<std::string> inlineValue;
+            if (equals != std::string::npos) inlineValue = arg.substr(equals + 1);
+            if (!row->valueName && inlineValue)
+                throw UsageError(std::string("option '--") + row->longName + "' takes no value");
+            row->apply(options, row->valueName ? takeValue(*row, inlineValue, i) : std::string());
+        } else {
+            // A cluster of short options: switches may be grouped ("-qV"); one that takes a value ends the
+            // cluster and takes the rest of it, or the next argument ("-ltree", "-l tree").
+            for (std::size_t k = 1; k < arg.size(); ++k) {
+                const OptionRow* row = findShort(arg[k]);
+                if (!row) throw UsageError(std::string("unknown option '-") + arg[k] + "'");
+                if (!row->valueName) {
+                    row->apply(options, std::string());
+                    continue;
+                }
+                std::optional<std::string> rest;
+                if (k + 1 < arg.size()) rest = arg.substr(k + 1);
+                row->apply(options, takeValue(*row, rest, i));
+                break;
             }
         }
-        const auto flag = [&](bool& target) {
-            if (inlineValue) throw UsageError("option " + arg + " takes no value");
-            target = true;
-        };
-        const auto value = [&]() -> std::string {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
-            return args[++i];
-        };
-        const auto colour = [&]() -> std::uint32_t {
-            const std::string text = value();
-            const auto parsed = parseColour(text);
-            if (!parsed) throw UsageError("'" + text + "' is not a colour: give #RRGGBB or R,G,B");
-            return *parsed;
-        };
-
-        if (arg == "--help" || arg == "-h") {
-            flag(options.help);
-        } else if (arg == "--list") {
-            const std::string road = value();
-            if (road == "files") options.road = Road::Files;
-            else if (road == "folders") options.road = Road::Folders;
-            else if (road == "tree") options.road = Road::Tree;
-            else if (road == "tree-files") options.road = Road::TreeFiles;
-            else throw UsageError("--list takes files, folders, tree or tree-files, not '" + road + "'");
-        } else if (arg == "--format") {
-            const std::string format = value();
-            if (format == "map") options.format = Format::Map;
-            else if (format == "catalogue") options.format = Format::Catalogue;
-            else throw UsageError("--format takes map or catalogue, not '" + format + "'");
-        } else if (arg == "--mask") {
-            options.mask = value();
-        } else if (arg == "--name") {
-            options.name = value();
-        } else if (arg == "--title") {
-            options.title = value();
-        } else if (arg == "--bg") {
-            options.bg = colour();
-        } else if (arg == "--text") {
-            options.text = colour();
-        } else if (arg == "--link") {
-            options.link = colour();
-        } else if (arg == "--vlink") {
-            options.vlink = colour();
-        } else if (arg == "--font-size") {
-            options.fontSize = value();
-        } else if (arg == "--stdout") {
-            flag(options.toStdout);
-        } else if (arg == "--quiet") {
-            flag(options.quiet);
-        } else {
-            throw UsageError("unknown option " + arg);
-        }
     }
-    if (options.help) return options;
+    if (options.help || options.version) return options;
     if (options.format == Format::Catalogue && options.parameterised())
         throw UsageError("--title, --bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
     if (operands.empty()) throw UsageError("no FOLDER given");
-    if (operands.size() > 1) throw UsageError("more than one FOLDER given");
+    if (operands.size() > 1) throw UsageError("more than one FOLDER given: '" + operands[1] + "'");
     options.folder = operands.front();
     if (options.folder.empty()) throw UsageError("FOLDER is empty");
     return options;

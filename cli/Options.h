@@ -8,7 +8,7 @@
 
 namespace orv::cli {
 
-// A command line the command cannot run: the message says what is wrong, the usage text follows it.
+// A command line the command cannot run: the message says what is wrong, on one line.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -27,20 +27,27 @@ struct Options {
     // Colour values with red in the low byte.
     std::optional<std::uint32_t> bg, text, link, vlink;
     std::optional<std::string> fontSize;
+    // The page goes to standard output (-o -, --stdout) or to outputFile instead of FOLDER/NAME.
     bool toStdout = false;
+    std::optional<std::string> outputFile;
     bool quiet = false;
     bool help = false;
+    bool version = false;
     std::string folder;
 
     // Any page parameter makes the page the parameterised map.
     bool parameterised() const { return title || bg || text || link || vlink || fontSize; }
 };
 
-// The arguments after the program name. Throws UsageError. With --help the rest need not be complete.
+// The arguments after the program name. Throws UsageError. With --help or --version the rest need not be
+// complete.
 Options parseOptions(const std::vector<std::string>& args);
 // "#RRGGBB" (hex digits in either case) or "R,G,B" (decimal 0 to 255 each); nothing else.
 std::optional<std::uint32_t> parseColour(const std::string& text);
 
-extern const char* const UsageText;
+// The --help text, made from the option table.
+std::string usageText();
+extern const char* const VersionText;  // "orvista-map 2.11"
+extern const char* const TryHelpText;  // "Try 'orvista-map --help'."
 
 }  // namespace orv::cli

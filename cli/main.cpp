@@ -19,6 +19,16 @@
 
 namespace {
 
+// One line of standard error, "orvista-map: " first. A control character (a line break in a file name)
+// is shown as "?", so that each error stays on its own line for the scripts that read them.
+void reportError(const std::string& text) {
+    std::string line = "orvista-map: " + text;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
 // Set once a signal has been taken: whatever the run does after that (an error from a file just removed),
 // it leaves the ending to the signal.
 std::atomic<bool> stopping{false};
@@ -55,11 +65,16 @@ int main(int argc, char** argv) {
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "orvista-map: %s\n\n%s", e.what(), UsageText);
+        reportError(e.what());
+        std::fprintf(stderr, "%s\n", TryHelpText);
         return 2;
     }
     if (options.help) {
-        std::fputs(UsageText, stdout);
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", VersionText);
         return 0;
     }
     // Blocked before any thread exists, so that every thread inherits the mask and only the waiting one
@@ -75,10 +90,14 @@ int main(int argc, char** argv) {
         // Its working lists stay in memory: nobody could read them after the run.
         orv::MemoryStore store;
         runMapCommand(options, store, work.path());
+    } catch (const CommandError& e) {
+        awaitTheSignalsEnd();
+        // The text the window's message box would show, after the folder or file it concerns.
+        reportError(e.path() + ": " + orv::messageBoxText(e.what()));
+        return 1;
     } catch (const std::exception& e) {
         awaitTheSignalsEnd();
-        // The text the window's message box would show.
-        std::fprintf(stderr, "%s\n", orv::messageBoxText(e.what()).c_str());
+        reportError(orv::messageBoxText(e.what()));
         return 1;
     }
     awaitTheSignalsEnd();

@@ -2,14 +2,52 @@
 # Installs, with apt-get, whatever the build, the tests and the program need and this machine lacks.
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev
-          fonts-dejavu-core python3 xvfb openbox xdotool x11-utils tree chromium)
+          qt6-translations-l10n fonts-dejavu-core python3 xvfb xauth openbox xdotool x11-utils tree
+          dpkg-dev file lintian desktop-file-utils appstream bash-completion groff-base chromium)
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  echo "This machine has no apt-get: install these packages (Debian names) with its own package manager," >&2
+  echo "then run the build again:" >&2
+  echo "  ${packages[*]}" >&2
+  exit 1
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not installed: run this script as root, or install them." >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+
+# Another apt-get or an unattended upgrade may hold the package manager's lock: wait for it (up to ten
+# minutes) rather than fail.
+apt_get() {
+  local tries=0 log
+  log=$(mktemp)
+  until "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$log"; do
+    if grep -q "Could not get lock\|Unable to acquire\|Unable to lock" "$log" && [ $tries -lt 60 ]; then
+      tries=$((tries + 1))
+      echo "Waiting for the package manager's lock..." >&2
+      sleep 10
+    else
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+  done
+  cat "$log" >&2
+  rm -f "$log"
+}
+
 echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"

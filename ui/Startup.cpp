@@ -1,7 +1,11 @@
 #include "ui/Startup.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +30,8 @@ TForm3* Form3 = nullptr;
 orv::SharedState* State = nullptr;
 orv::WorkingStore* Store = nullptr;
 std::string InstanceFolder;
+
+const char* const DesktopFileName = "io.github.orvista.Orvista";
 
 const char* const NoDisplayMessage = "Орвиста needs a display; without one use orvista-map (orvista-map --help)";
 
@@ -65,10 +71,52 @@ void DestroyForms()
     Form1 = nullptr;
 }
 
+int HandleCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
+            std::printf("orvista 2.11\n");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: orvista [--help | --version]\n"
+                        "Opens the windows of Орвиста, which catalogue a folder and write its HTML map.\n"
+                        "\n"
+                        "  -V, --version   print the version and exit\n"
+                        "  -h, --help      show this text and exit\n"
+                        "\n"
+                        "Without a display use orvista-map, the same map from the command line\n"
+                        "(orvista-map --help).\n");
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void SetUpApplication(QApplication& app)
+{
+    // A name without the version: it is the window class the desktop groups the windows by. A display name
+    // would be appended to every window caption on X11, so none is set.
+    QApplication::setApplicationName(QStringLiteral("orvista"));
+    QApplication::setApplicationVersion(QStringLiteral("2.11"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopFileName));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/orvista-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    // Installed once per application; a Qt without the Russian file keeps its English texts.
+    const QString translatorName = QStringLiteral("qtbase_ru");
+    if (!app.findChild<QTranslator*>(translatorName, Qt::FindDirectChildrenOnly)) {
+        auto* qtRussian = new QTranslator(&app);
+        qtRussian->setObjectName(translatorName);
+        if (qtRussian->load(translatorName, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtRussian);
+    }
+}
+
 int RunProgram(QApplication& app)
 {
-    // The name only: a display name would be appended to every window caption on X11.
-    QApplication::setApplicationName(QString::fromUtf8(orv::ApplicationTitle));
+    SetUpApplication(app);
     // The first window of the program on a working folder locks it; one started while it runs works in a
     // folder of its own under the temporary folder, removed when it closes, so the two never mix their lists.
     const std::string shared = orv::windowsWorkingFolder();

@@ -7,6 +7,19 @@ class QApplication;
 // windows are destroyed by then.
 int RunProgram(QApplication& app);
 
+// The program's own command line, read before anything else: --version (-V) and --help (-h) print their
+// text to standard output and give the exit code 0; any other argument is left to Qt. Returns -1 when the
+// program should go on and open its windows.
+int HandleCommandLine(int argc, char** argv);
+
+// The desktop identity: the window icon, the desktop entry's name (which also gives the window class a
+// name without the version) and Qt's own dialogs and context menus in Russian, whatever the user's
+// locale, since every text of the program is Russian. Called by RunProgram.
+void SetUpApplication(QApplication& app);
+
+// The desktop entry's and the metainfo's name, without ".desktop".
+extern const char* const DesktopFileName;
+
 // Started in a folder that has since been removed: the browsing controls open the current directory, so
 // the program moves to the home folder instead (the root when there is none) rather than failing.
 void leaveRemovedCurrentFolder();

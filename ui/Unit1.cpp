@@ -513,9 +513,17 @@ void TForm1::Button3Click()
 {
     runGuarded(
         [] {
+            // The current directory's, then the one beside the executable (a build tree, a portable copy),
+            // then the installed one, in share/orvista/ beside the executable's bin/.
             std::string help = orv::absoluteName("help.htm");
             if (!QFileInfo::exists(qs(help)))
                 help = orv::ProgramFolder() + "help.htm";
+            if (!QFileInfo::exists(qs(help))) {
+                const std::string installed =
+                    std::filesystem::path(orv::ProgramFolder() + "../share/orvista/help.htm").lexically_normal();
+                if (QFileInfo::exists(qs(installed)))
+                    help = installed;
+            }
             openDocument(help);
         },
         this);

@@ -239,39 +239,133 @@ TEST_F(OrvistaMap, ParameterisedDefaultsOfTheFolders) {
     EXPECT_EQ(orvtest::readFile(folder + "/index_QZ5.htm"), expectedPage(shape, FixtureFolders));
 }
 
-TEST_F(OrvistaMap, FailuresExitOneWithTheMessageBoxText) {
+// A failed operation: one line, the folder or file it concerns, then the message box's text.
+TEST_F(OrvistaMap, FailuresExitOneWithThePathAndTheMessageBoxText) {
     Outcome run = runMap({"--name", "missing/x.htm", folder}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot create file \"" + folder + "/missing/x.htm\". No such file or directory.\n");
+    EXPECT_EQ(run.err, "orvista-map: " + folder + "/missing/x.htm: Cannot create file \"" + folder +
+                           "/missing/x.htm\". No such file or directory.\n");
 
-    run = runMap({"--font-size", "abc", folder}, dir.path());
+    run = runMap({"-o", "missing/page.htm", "catalogue"}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "'abc' is not a valid integer value.\n");
-    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+    EXPECT_EQ(run.err, "orvista-map: " + dir.path() + "/missing/page.htm: Cannot create file \"" + dir.path() +
+                           "/missing/page.htm\". No such file or directory.\n");
 
     run = runMap({dir.path() + "/nowhere"}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "File not found.\n");
+    EXPECT_EQ(run.err, "orvista-map: " + dir.path() + "/nowhere: File not found.\n");
+
+    // A line break in the name cannot split the line.
+    run = runMap({dir.path() + "/no\nwhere"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "orvista-map: " + dir.path() + "/no?where: File not found.\n");
+    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
 }
 
-TEST_F(OrvistaMap, UsageErrorsExitTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus", folder}, {"--list", "everything", folder}, {"--bg", "red", folder}, {"--bg", "256,0,0", folder},
-        {"--text", "#12345", folder}, {}, {folder, folder}, {folder, "--name"}, {"--quiet=yes", folder},
+// A usage error: one line saying what is wrong, then where to look, exit 2, nothing written.
+TEST_F(OrvistaMap, UsageErrorsExitTwoWithOneLineAndAHint) {
+    const std::string unknown = "orvista-map: unknown option ";
+    const std::string notColour = "' is not a colour: give #RRGGBB or R,G,B";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus", folder}, unknown + "'--bogus'"},
+        {{"-x", folder}, unknown + "'-x'"},
+        {{"-qx", folder}, unknown + "'-x'"},
+        {{"--list", "everything", folder},
+         "orvista-map: option '--list' takes files, folders, tree or tree-files, not 'everything'"},
+        {{"-l", "everything", folder},
+         "orvista-map: option '--list' takes files, folders, tree or tree-files, not 'everything'"},
+        {{"--bg", "red", folder}, "orvista-map: option '--bg': 'red" + notColour},
+        {{"--bg", "256,0,0", folder}, "orvista-map: option '--bg': '256,0,0" + notColour},
+        {{"--text=#12345", folder}, "orvista-map: option '--text': '#12345" + notColour},
+        // The font-size box's own message, final period included.
+        {{"--font-size", "abc", folder}, "orvista-map: 'abc' is not a valid integer value."},
+        {{"--font-size=", folder}, "orvista-map: '' is not a valid integer value."},
+        {{}, "orvista-map: no FOLDER given"},
+        {{folder, folder}, "orvista-map: more than one FOLDER given: '" + folder + "'"},
+        {{folder, "--name"}, "orvista-map: option '--name' needs a value"},
+        {{folder, "-o"}, "orvista-map: option '--output' needs a value"},
+        {{"--quiet=yes", folder}, "orvista-map: option '--quiet' takes no value"},
     };
-    for (const auto& args : cases) {
-        const Outcome run = runMap(args, dir.path());
+    for (const auto& [args, line] : cases) {
         std::string joined;
         for (const auto& a : args) joined += a + " ";
-        EXPECT_EQ(run.status, 2) << joined;
-        EXPECT_EQ(run.err.rfind("orvista-map: ", 0), 0u) << joined << run.err;
-        EXPECT_NE(run.err.find("Usage: orvista-map [OPTIONS] FOLDER"), std::string::npos) << joined;
+        SCOPED_TRACE(joined);
+        const Outcome run = runMap(args, dir.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, line + "\nTry 'orvista-map --help'.\n");
+        EXPECT_EQ(run.out, "");
     }
     EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+}
 
-    const Outcome help = runMap({"--help"}, dir.path());
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: orvista-map [OPTIONS] FOLDER", 0), 0u);
+TEST_F(OrvistaMap, HelpAndVersion) {
+    for (const char* option : {"--help", "-h"}) {
+        const Outcome help = runMap({option}, dir.path());
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind("Usage: orvista-map [OPTIONS] FOLDER\n", 0), 0u);
+        for (const char* listed : {"-h, --help", "-V, --version", "-l, --list", "-m, --mask", "-o, --output FILE",
+                                   "-q, --quiet", "--stdout", "relative\n"})
+            EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
+    }
+    for (const char* option : {"--version", "-V"}) {
+        const Outcome version = runMap({option}, dir.path());
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "orvista-map 2.11\n");
+        EXPECT_EQ(version.err, "");
+    }
+}
+
+// -o FILE writes the page there, its links still relative to FOLDER; "-" is standard output, as --stdout.
+TEST_F(OrvistaMap, OutputToAFileOrToStandardOutput) {
+    PageShape shape;
+    shape.title = "Список директории " + folder;
+    const std::string page = expectedPage(shape, files);
+
+    Outcome run = runMap({"-o", "elsewhere.htm", "catalogue"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(orvtest::readFile(dir.path() + "/elsewhere.htm"), page);
+    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+
+    run = runMap({"--output=" + dir.path() + "/again.htm", "--name", "ignored.htm", folder}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(orvtest::readFile(dir.path() + "/again.htm"), page);
+    EXPECT_FALSE(fs::exists(folder + "/ignored.htm"));
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-o", "-", folder}, {"-o-", folder}, {"--output", "-", folder}, {"--stdout", folder},
+             {"-qo", "-", "--", folder}}) {
+        run = runMap(args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, page) << args[0];
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+    EXPECT_FALSE(fs::exists(dir.path() + "/-"));
+}
+
+// The short forms do what the long ones do, attached values included.
+TEST_F(OrvistaMap, ShortOptions) {
+    const Outcome longForm = runMap({"--list", "folders", "--mask", "*.txt", "--quiet", "--stdout", folder}, dir.path());
+    const Outcome shortForm = runMap({"-lfolders", "-m", "*.txt", "-q", "-o", "-", folder}, dir.path());
+    ASSERT_EQ(longForm.status, 0) << longForm.err;
+    ASSERT_EQ(shortForm.status, 0) << shortForm.err;
+    EXPECT_EQ(shortForm.out, longForm.out);
+
+    const Outcome masked = runMap({"-m*.txt", "-o-", folder}, dir.path());
+    ASSERT_EQ(masked.status, 0) << masked.err;
+    EXPECT_EQ(masked.out, runMap({"--mask=*.txt", "--stdout", folder}, dir.path()).out);
+    EXPECT_EQ(masked.out.find("a.jpg"), std::string::npos);
+}
+
+// After "--" a FOLDER may begin with a dash.
+TEST_F(OrvistaMap, DoubleDashEndsTheOptions) {
+    const std::string dashed = dir.path() + "/-q";
+    fs::create_directory(dashed);
+    touch(dashed + "/one.txt");
+    const Outcome run = runMap({"--", "-q"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dashed + "/index_QZ5.htm"));
 }
 
 namespace {
@@ -340,7 +434,7 @@ TEST_F(OrvistaMapTree, AHiddenFolderIsRefusedNotSwappedForItsParent) {
             SCOPED_TRACE(std::string(road) + " " + sub);
             const Outcome run = runMap({"--list", road, folder + sub}, dir.path());
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err, "The folder tree cannot select \"" + folder + sub +
+            EXPECT_EQ(run.err, "orvista-map: " + folder + sub + ": The folder tree cannot select \"" + folder + sub +
                                    "\": it leaves out folders whose names begin with a dot.\n");
             EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
             EXPECT_FALSE(fs::exists(folder + sub + "/index_QZ5.htm"));
@@ -580,10 +674,12 @@ TEST_F(OrvistaMapWorkingFiles, ThePageNeverGoesThroughALinkOrIntoAFifo) {
     ASSERT_EQ(mkfifo((folder + "/fifo.htm").c_str(), 0644), 0);
     const Outcome fifo = runMapAs({{"--name", "fifo.htm", folder}, dir.path(), programPath(), tmp}, 20);
     EXPECT_EQ(fifo.status, 1);
-    EXPECT_EQ(fifo.err, "Cannot create file \"" + folder + "/fifo.htm\". Not a regular file.\n");
+    EXPECT_EQ(fifo.err, "orvista-map: " + folder + "/fifo.htm: Cannot create file \"" + folder +
+                            "/fifo.htm\". Not a regular file.\n");
     const Outcome folderNamed = runMapAs({{"--name", "sub", folder}, dir.path(), programPath(), tmp}, 20);
     EXPECT_EQ(folderNamed.status, 1);
-    EXPECT_EQ(folderNamed.err, "Cannot create file \"" + folder + "/sub\". Is a directory.\n");
+    EXPECT_EQ(folderNamed.err,
+              "orvista-map: " + folder + "/sub: Cannot create file \"" + folder + "/sub\". Is a directory.\n");
 }
 
 // Two runs at once on two trees give the pages each gives alone.

@@ -447,6 +447,13 @@ void Form1CommandsTest::shellOpenings()
     click(Form1->Button3);
     QVERIFY(fx->opened.empty());
     QVERIFY(fx->errors.empty());
+
+    // Installed, the page is in share/orvista/ beside the executable's folder.
+    std::filesystem::create_directories(fx->root + "/share/orvista");
+    form1test::writeFile(fx->root + "/share/orvista/help.htm", "<html></html>");
+    click(Form1->Button3);
+    QCOMPARE(fx->opened, std::vector<std::string>{fx->root + "/share/orvista/help.htm"});
+    QVERIFY(fx->errors.empty());
 }
 
 QTEST_MAIN(Form1CommandsTest)

@@ -1,9 +1,13 @@
 // Start-up and end: the three windows and the shared state, the run ending with 0 when the main window
 // closes, and the error box itself.
 
+#include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +24,7 @@
 #include "app/Frame.h"
 #include "app/SharedState.h"
 #include "support/TempFolder.h"
+#include "ui/ColourDialog.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"
@@ -37,6 +42,8 @@ private slots:
     void twoInstancesNeverShareTheirWorkingFiles();
     void errorBox_data();
     void errorBox();
+    void desktopIdentity();
+    void qtDialogsSpeakRussian();
     void startsInTheHomeFolderWhenItsFolderIsGone();
 };
 
@@ -110,7 +117,6 @@ void StartupTest::closingTheMainWindowEndsTheRunWithZero()
     QCOMPARE(RunProgram(*qApp), 0);
     QVERIFY(mainShown);
     QVERIFY(othersHidden);
-    QCOMPARE(QApplication::applicationName(), QString::fromUtf8(orv::ApplicationTitle));
     QVERIFY(!Form1 && !State);
 }
 
@@ -191,6 +197,62 @@ void StartupTest::errorBox()
     QCOMPARE(text, shown);
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// The window class and the desktop entry carry no version; the windows show the program's own icon.
+void StartupTest::desktopIdentity()
+{
+    SetUpApplication(*qApp);
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("orvista"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.orvista.Orvista"));
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    for (int size : {16, 32, 48, 256})
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    CreateForms();
+    QVERIFY(!Form1->windowIcon().isNull());
+    QCOMPARE(Form1->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    DestroyForms();
+}
+
+// Qt's own texts in Russian whatever the locale (the tests run in C.UTF-8): the colour dialog of the
+// parameters window and a text view's context menu.
+void StartupTest::qtDialogsSpeakRussian()
+{
+    SetUpApplication(*qApp);
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    QStringList buttons, labels;
+    ColourDialog colours(nullptr);
+    colours.execHook = [&](QColorDialog& dialog) {
+        for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+            for (auto* button : box->buttons())
+                buttons << plain(button->text());
+        for (auto* button : dialog.findChildren<QPushButton*>())
+            if (!buttons.contains(plain(button->text())))
+                buttons << plain(button->text());
+        for (auto* label : dialog.findChildren<QLabel*>())
+            labels << plain(label->text());
+        return int(QDialog::Rejected);
+    };
+    colours.run();
+    QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons.join(u'|')));
+    QVERIFY2(buttons.contains(QStringLiteral("Взять цвет с экрана")), qPrintable(buttons.join(u'|')));
+    QVERIFY2(labels.contains(QStringLiteral("Основные цвета")), qPrintable(labels.join(u'|')));
+    // Qt's Russian text for OK is the Latin "OK" itself.
+    QVERIFY2(buttons.contains(QStringLiteral("OK")), qPrintable(buttons.join(u'|')));
+    for (const char* english : {"Cancel", "Pick Screen Color", "Add to Custom Colors"})
+        QVERIFY2(!buttons.contains(QString::fromLatin1(english)), english);
+    QVERIFY(!labels.contains(QStringLiteral("Basic colors")));
+
+    QPlainTextEdit view;
+    view.setPlainText(QStringLiteral("текст"));
+    std::unique_ptr<QMenu> menu(view.createStandardContextMenu());
+    QStringList items;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            items << plain(action->text()).section(QLatin1Char('\t'), 0, 0);
+    QVERIFY(!items.isEmpty());
+    for (const char* english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+        QVERIFY2(!items.contains(QString::fromLatin1(english)), qPrintable(items.join(u'|')));
 }
 
 QTEST_MAIN(StartupTest)

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The program as a user gets it. `install_test.sh destdir BUILD`: `cmake --install` into a DESTDIR, the
+# installed files checked by the desktop's own validators, both programs run from there.
+# `install_test.sh deb BUILD`: the .deb made by CPack, checked by lintian and, as root, installed for real
+# with apt-get, then the installed orvista-map run as `nobody` and the installed orvista started.
+# Exit 0 passed, 1 failed, 77 skipped (the reason is printed).
+set -uo pipefail
+mode=$1
+build=$(cd "$2" && pwd)
+work=$(mktemp -d)
+chmod 755 "$work"
+failures=0
+skipped=""
+installed_here=0
+cleanup() {
+  if [ "$installed_here" -eq 1 ]; then
+    apt-get remove -y -o DPkg::Lock::Timeout=600 orvista >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() { echo "SKIP: $*"; skipped+="$*; "; }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+# Runs "$@" as nobody when running as root (CI), as the current user otherwise.
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/nonexistent "$@"
+  else
+    "$@"
+  fi
+}
+
+# A small catalogue the user running the programs owns, in a folder everyone may enter.
+make_fixture() {
+  local folder=$work/catalogue
+  mkdir -p "$folder/Папка/sub" "$folder/photos"
+  printf x >"$folder/a.txt"
+  printf x >"$folder/Фото.jpg"
+  printf x >"$folder/photos/b.jpg"
+  [ "$(id -u)" -eq 0 ] && chown -R nobody "$folder"
+  echo "$folder"
+}
+
+# bin: the folder holding both executables.
+check_programs() {
+  local bin=$1 folder out err rc road
+  [ "$("$bin/orvista-map" --version)" = "orvista-map 2.11" ] || fail "orvista-map --version"
+  [ "$("$bin/orvista" --version)" = "orvista 2.11" ] || fail "orvista --version"
+  folder=$(make_fixture)
+  mkdir -m 1777 "$work/tmp"
+  for road in files folders tree tree-files; do
+    out=$work/page-$road.htm
+    err=$(cd / && as_user "$bin/orvista-map" -q -l "$road" -o - "$folder" 2>&1 >"$out")
+    rc=$?
+    if [ $rc -ne 0 ]; then
+      fail "orvista-map -l $road as $(as_user id -un) exited $rc: $err"
+      continue
+    fi
+    grep -q "<h1>" "$out" || fail "orvista-map -l $road wrote no page"
+  done
+  # Saved into FOLDER, and nothing left anywhere else.
+  err=$(cd / && as_user env TMPDIR="$work/tmp" "$bin/orvista-map" -q "$folder" 2>&1) || fail "orvista-map $folder: $err"
+  [ -s "$folder/index_QZ5.htm" ] || fail "orvista-map saved no page in $folder"
+  [ -z "$(ls -A "$work/tmp")" ] || fail "orvista-map left working files: $(ls -A "$work/tmp")"
+  for f in filetree.txt system; do
+    [ ! -e "$bin/$f" ] || fail "$bin/$f made beside the installed programs"
+  done
+  # The windows come up and are still running when stopped.
+  (cd "$work" && as_user env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout 5 "$bin/orvista" >"$work/orvista.log" 2>&1)
+  rc=$?
+  [ $rc -eq 124 ] || { fail "the installed orvista did not stay up (exit $rc)"; cat "$work/orvista.log"; }
+}
+
+check_tree() {
+  local root=$1
+  for f in bin/orvista bin/orvista-map share/orvista/help.htm \
+           share/applications/io.github.orvista.Orvista.desktop \
+           share/metainfo/io.github.orvista.Orvista.metainfo.xml \
+           share/icons/hicolor/scalable/apps/orvista.svg share/icons/hicolor/48x48/apps/orvista.png \
+           share/icons/hicolor/256x256/apps/orvista.png share/man/man1/orvista-map.1.gz \
+           share/bash-completion/completions/orvista-map; do
+    [ -f "$root/$f" ] || fail "not installed: $f"
+  done
+  echo "--- desktop-file-validate"
+  desktop-file-validate "$root/share/applications/io.github.orvista.Orvista.desktop" || fail "desktop-file-validate"
+  echo "--- appstreamcli validate"
+  appstreamcli validate --no-net "$root/share/metainfo/io.github.orvista.Orvista.metainfo.xml" ||
+    fail "appstreamcli validate"
+  # The man page reads.
+  zcat "$root/share/man/man1/orvista-map.1.gz" | groff -man -Tutf8 2>&1 >/dev/null | grep . &&
+    fail "the man page has groff warnings"
+  # The completion offers the options and the --list values.
+  if [ -f /usr/share/bash-completion/bash_completion ]; then
+    local words
+    words=$(bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"
+                     COMP_WORDS=(orvista-map --list t); COMP_CWORD=2; COMP_LINE="orvista-map --list t"
+                     COMP_POINT=${#COMP_LINE}; _orvista_map; echo "${COMPREPLY[*]}"' sh \
+                    "$root/share/bash-completion/completions/orvista-map")
+    [ "$words" = "tree tree-files" ] || fail "completion of --list t gave '$words'"
+    words=$(bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"
+                     COMP_WORDS=(orvista-map --ou); COMP_CWORD=1; COMP_LINE="orvista-map --ou"
+                     COMP_POINT=${#COMP_LINE}; _orvista_map; echo "${COMPREPLY[*]}"' sh \
+                    "$root/share/bash-completion/completions/orvista-map")
+    [ "$words" = "--output" ] || fail "completion of --ou gave '$words'"
+  else
+    echo "bash-completion is not installed: the completion is not tried"
+  fi
+}
+
+case $mode in
+destdir)
+  DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null || fail "cmake --install"
+  chmod -R a+rX "$work/root"
+  check_tree "$work/root/usr"
+  check_programs "$work/root/usr/bin"
+  ;;
+deb)
+  (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null) || fail "cpack"
+  deb=$(ls "$work"/pkg/orvista_*.deb 2>/dev/null | head -n1)
+  [ -n "$deb" ] || { fail "no .deb"; exit 1; }
+  echo "--- dpkg-deb -f $(basename "$deb") Depends"
+  dpkg-deb -f "$deb" Depends
+  echo "--- lintian"
+  lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" | tee "$work/lintian.txt"
+  grep -q "^E:" "$work/lintian.txt" && fail "lintian reports errors"
+  if [ "$(id -u)" -ne 0 ]; then
+    skip "not root: the .deb is not installed for real"
+  else
+    chmod -R a+rX "$work/pkg"
+    dpkg-query -W -f='${Status}' orvista 2>/dev/null | grep -q "install ok installed" || installed_here=1
+    if DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 "$deb" >"$work/apt.log" 2>&1; then
+      check_tree /usr
+      check_programs /usr/bin
+      have man && { man -w orvista-map >/dev/null || fail "man orvista-map finds no page"; }
+    else
+      cat "$work/apt.log"
+      fail "apt-get install $(basename "$deb")"
+    fi
+  fi
+  ;;
+*)
+  echo "usage: $0 destdir|deb BUILD"; exit 2 ;;
+esac
+
+if [ $failures -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+if [ -n "$skipped" ]; then
+  echo "passed, but skipped: $skipped"
+  exit 77
+fi
+echo "passed"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Error.h"
+#include "app/MemoryStore.h"
 #include "app/Platform.h"
 #include "app/WorkingStore.h"
 #include "cli/MapCommand.h"
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
         // The working files of this run alone: any number of runs at once, by any user, never meet.
         const orv::PrivateFolder work("orvista-map-");
         cleanUpOnStop(work.path());
-        orv::FolderStore store(work.path());
+        // Its working lists stay in memory: nobody could read them after the run.
+        orv::MemoryStore store;
         runMapCommand(options, store, work.path());
     } catch (const CommandError& e) {
         awaitTheStopsEnd();

@@ -1,7 +1,7 @@
 #pragma once
 
-// One reading of a folder's entries, the part of folder reading that each system does its own way
-// (FolderListingPosix.cpp, FolderListingWindows.cpp; the build picks one).
+// One reading of a folder's entries through the system's wide API (FolderListingWindows.cpp), on which
+// FolderReadingWindows.cpp builds the shared reads.
 
 #include <string>
 #include <vector>

@@ -14,6 +14,8 @@ namespace {
 // The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread.
 struct SharedReading {
     int scopes = 0;
+    // Counts the outermost scopes opened on this thread.
+    unsigned long long generation = 0;
     std::string folder;
     std::shared_ptr<const Listing> listing;
 };
@@ -55,6 +57,19 @@ std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentit
     return listing->folders;
 }
 
+// This reading does not tell links apart: the caller asks about each folder itself.
+std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
+    std::vector<std::string> folders = readSubfolders(folder);
+    links.assign(folders.size(), false);
+    linksKnown = false;
+    return folders;
+}
+
+unsigned long long sharedReadsGeneration() {
+    const SharedReading& shared = sharedReading();
+    return shared.scopes == 0 ? 0 : shared.generation;
+}
+
 std::vector<std::string> readFiles(const std::string& folder, const std::string& mask) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
     if (listing->error != 0) throw ioError(listing->error);
@@ -62,7 +77,8 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
 }
 
 SharedFolderReads::SharedFolderReads() {
-    ++sharedReading().scopes;
+    SharedReading& shared = sharedReading();
+    if (shared.scopes++ == 0) ++shared.generation;
 }
 
 SharedFolderReads::~SharedFolderReads() {

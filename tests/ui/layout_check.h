@@ -66,7 +66,8 @@ inline void verifyHolder(QWidget* holder, int& checked)
         QWidget* w = controls[i];
         ++checked;
         QVERIFY2(holder->rect().contains(w->geometry()),
-                 qPrintable(w->objectName() + " sticks out of its holder " + holder->objectName()));
+                 qPrintable(w->objectName() + " sticks out of " +
+                            (holder->objectName().isEmpty() ? QStringLiteral("its page") : holder->objectName())));
         QVERIFY2(captionFits(w), qPrintable(w->objectName() + ": caption cut"));
         // The windows were drawn by hand and two boxes share a pixel row; more than that hides a part.
         for (std::size_t j = i + 1; j < controls.size(); ++j) {

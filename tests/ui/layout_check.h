@@ -21,17 +21,14 @@
 
 namespace uitest {
 
-inline bool textFits(const QFontMetrics& fm, const QString& text, int width, int height, bool wrapped)
-{
-    if (!wrapped)
-        return fm.horizontalAdvance(text) <= width && fm.height() <= height;
+inline bool textFits(const QFontMetrics& fm, const QString& text, int width, int height, bool wrapped) {
+    if (!wrapped) return fm.horizontalAdvance(text) <= width && fm.height() <= height;
     const QRect r = fm.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, text);
     return r.width() <= width && r.height() <= height;
 }
 
 // Whether the caption of `w` is shown whole; true for controls without a caption.
-inline bool captionFits(QWidget* w)
-{
+inline bool captionFits(QWidget* w) {
     const QFontMetrics fm = w->fontMetrics();
     if (auto* label = qobject_cast<QLabel*>(w))
         return textFits(fm, label->text(), label->width(), label->height(), label->wordWrap());
@@ -44,14 +41,12 @@ inline bool captionFits(QWidget* w)
     if (auto* button = qobject_cast<QPushButton*>(w))
         return textFits(fm, button->text(), button->width() - 6, button->height() - 2,
                         qobject_cast<WrapButton*>(button) != nullptr);
-    if (auto* group = qobject_cast<QGroupBox*>(w))
-        return fm.horizontalAdvance(group->title()) <= group->width() - 16;
+    if (auto* group = qobject_cast<QGroupBox*>(w)) return fm.horizontalAdvance(group->title()) <= group->width() - 16;
     return true;
 }
 
 // The named controls a holder shows (Qt's own parts and hidden controls left out).
-inline std::vector<QWidget*> shownControls(QWidget* holder)
-{
+inline std::vector<QWidget*> shownControls(QWidget* holder) {
     std::vector<QWidget*> controls;
     for (QWidget* w : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (!w->isWindow() && !w->isHidden() && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
@@ -59,8 +54,7 @@ inline std::vector<QWidget*> shownControls(QWidget* holder)
     return controls;
 }
 
-inline void verifyHolder(QWidget* holder, int& checked)
-{
+inline void verifyHolder(QWidget* holder, int& checked) {
     const std::vector<QWidget*> controls = shownControls(holder);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         QWidget* w = controls[i];
@@ -79,8 +73,7 @@ inline void verifyHolder(QWidget* holder, int& checked)
 }
 
 // The window, each page of its notebooks (turned to, so that the page has its size) and each group box.
-inline void verifyLayout(QWidget* window)
-{
+inline void verifyLayout(QWidget* window) {
     int checked = 0;
     verifyHolder(window, checked);
     for (auto* notebook : window->findChildren<QTabWidget*>()) {
@@ -92,8 +85,7 @@ inline void verifyLayout(QWidget* window)
         notebook->setCurrentIndex(current);
     }
     for (auto* group : window->findChildren<QGroupBox*>())
-        if (!QTest::currentTestFailed())
-            verifyHolder(group, checked);
+        if (!QTest::currentTestFailed()) verifyHolder(group, checked);
     QVERIFY(checked > 0);
 }
 

@@ -47,6 +47,23 @@ void writeWholeText(const std::string& fileName, std::string_view viewText)
     file.commit();
 }
 
+void writeWholeTextInPieces(const std::string& fileName, const std::function<void(const TextSink&)>& produce)
+{
+    FileReplacement file(fileName);
+    produce([&file](std::string_view piece) {
+        toCp1251InSlices(piece, [&file](std::string_view bytes) { file.write(bytes); });
+    });
+    file.commit();
+}
+
+std::string entriesToCp1251(const std::vector<std::string>& entries) { return linesToCp1251(entries); }
+
+std::string textOfFileBytes(std::string_view bytes)
+{
+    // Breaks first, on the raw bytes: a CR or LF that comes back from a reference belongs inside its line.
+    return fromCp1251(normaliseBreaks(bytes));
+}
+
 void writeEntries(const std::string& fileName, const std::vector<std::string>& entries)
 {
     FileReplacement file(fileName);
@@ -73,8 +90,7 @@ void writeLineByLine(const std::string& fileName, const std::vector<std::string>
 
 std::string readWholeText(const std::string& fileName)
 {
-    // Breaks first, on the raw bytes: a CR or LF that comes back from a reference belongs inside its line.
-    return fromCp1251(normaliseBreaks(readRegularFile(fileName)));
+    return textOfFileBytes(readRegularFile(fileName));
 }
 
 std::string normaliseBreaks(std::string_view text)

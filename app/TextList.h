@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,19 @@ extern const char* const CRLF;
 // Whole-text write: the text in one piece (converted to Windows-1251). Errors: cannotCreateFile when the
 // file cannot be created or put in place, streamWriteError when not all bytes could be written.
 void writeWholeText(const std::string& fileName, std::string_view viewText);
+// writeWholeText of a text made a piece at a time: `produce` hands the pieces, in order, to the sink it is
+// given; each is converted and written as it comes, so the whole text is never held. A piece must not end
+// inside a character.
+using TextSink = std::function<void(std::string_view viewText)>;
+void writeWholeTextInPieces(const std::string& fileName, const std::function<void(const TextSink&)>& produce);
 // Whole-text write of a list of entries: every entry followed by CR LF, the last one too.
 void writeEntries(const std::string& fileName, const std::vector<std::string>& entries);
 // The same, written in place (writeOwnFile): for files of a folder that belongs to the run alone.
 void writeEntriesInPlace(const std::string& fileName, const std::vector<std::string>& entries);
+// The bytes writeEntries puts in the file, and the text readWholeText gives for a file of `bytes`: for a
+// store that keeps its lists elsewhere than in files and must give back exactly what a file would.
+std::string entriesToCp1251(const std::vector<std::string>& entries);
+std::string textOfFileBytes(std::string_view bytes);
 // Line-by-line write: each text followed by CR LF. Errors: ioError(errno) at the step that failed.
 void writeLineByLine(const std::string& fileName, const std::vector<std::string>& lines);
 // Whole-text read of a regular file: its text with every CR LF, lone CR and lone LF stored as CR LF.

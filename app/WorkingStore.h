@@ -23,6 +23,9 @@ public:
     virtual std::string readFolderList(const std::string& number) = 0;
     // The structure copy of a structure list: a whole-text write.
     virtual void writeStructureCopy(std::string_view viewText) = 0;
+    // False for a store that drops the structure copy: the full structure then need not hold the absolute
+    // list it would copy.
+    virtual bool keepsStructureCopy() const { return true; }
 };
 
 // The store as files in a working folder (ending with "/"), asked for at every use: folder + "filetree.txt",

@@ -117,7 +117,6 @@ void writeToStdout(std::string_view viewText) {
     toCp1251InSlices(viewText, [](std::string_view bytes) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw streamWriteError();
     });
-    if (std::fflush(stdout) != 0) throw streamWriteError();
 }
 
 // The catalogue lists what the road lists, read straight from the disk with sizes and dates, and is saved
@@ -163,12 +162,10 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
         else
             buildTreeList(options, state, store, mainWindow);
 
-        if (options.parameterised()) {
+        if (options.parameterised())
             buildParameterisedMap(options, state, mainWindow);
-        } else {
-            if (options.name) state.PageFileName.setText(*options.name);
-            MakeQuickMap(state, mainWindow);
-        }
+        else if (options.name)
+            state.PageFileName.setText(*options.name);
     } catch (const Error& e) {
         throw CommandError(options.folder, e.what());
     }
@@ -178,12 +175,24 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
                                                   : state.BaseFolder.text() + "/" + state.PageFileName.text();
     try {
         std::string storage;
-        if (options.toStdout)
-            writeToStdout(state.HtmlText.peekText(storage));
-        else if (options.outputFile)
-            writeWholeText(*options.outputFile, state.HtmlText.peekText(storage));
-        else
-            SaveMap(state, mainWindow);
+        if (options.parameterised()) {
+            if (options.toStdout)
+                writeToStdout(state.HtmlText.peekText(storage));
+            else if (options.outputFile)
+                writeWholeText(*options.outputFile, state.HtmlText.peekText(storage));
+            else
+                SaveMap(state, mainWindow);
+        } else {
+            // The quick map is never shown here: it goes to its file or to standard output as it is built.
+            if (options.toStdout)
+                MakeQuickMapInto(state, mainWindow, writeToStdout);
+            else if (options.outputFile)
+                writeWholeTextInPieces(*options.outputFile,
+                                       [&](const TextSink& sink) { MakeQuickMapInto(state, mainWindow, sink); });
+            else
+                MakeAndSaveQuickMap(state, mainWindow);
+        }
+        if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError();
     } catch (const Error& e) {
         throw CommandError(page, e.what());
     }

@@ -12,6 +12,7 @@
 
 #include "app/Error.h"
 #include "app/FileSystem.h"
+#include "app/MemoryStore.h"
 #include "app/WorkingStore.h"
 #include "cli/MapCommand.h"
 #include "cli/Options.h"
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
         // The working files of this run alone: any number of runs at once, by any user, never meet.
         const orv::PrivateFolder work("orvista-map-");
         cleanUpOnSignals(signals, work.path());
-        orv::FolderStore store(work.path());
+        // Its working lists stay in memory: nobody could read them after the run.
+        orv::MemoryStore store;
         runMapCommand(options, store, work.path());
     } catch (const CommandError& e) {
         awaitTheSignalsEnd();

@@ -17,6 +17,9 @@ DirectoryListBox::DirectoryListBox() {
 }
 
 void DirectoryListBox::setDirectory(const std::string& path) {
+    // The file list that follows the change reads the same folder: one reading serves both, which halves
+    // the time to open a folder of a hundred thousand subfolders.
+    const SharedFolderReads shared;
     const Place place = placeOf(path, drive_);
     if (place.folder == directory_) return;
     enterFolder(place.folder);

@@ -189,7 +189,13 @@ void DirectoryOutline::expand(OutlineItem& item) {
 }
 
 bool DirectoryOutline::expandWithoutLinks(OutlineItem& item) {
-    if (!item.childrenRead_ && item.parent_ && isSymbolicLink(normalisedPath(item))) return true;
+    if (!item.childrenRead_ && item.parent_) {
+        // Whether it is a link is known from its parent's reading when that was inside the same walk.
+        const bool link = item.linkGeneration_ != 0 && item.linkGeneration_ == sharedReadsGeneration()
+                              ? item.link_
+                              : isSymbolicLink(normalisedPath(item));
+        if (link) return true;
+    }
     expand(item);
     return false;
 }
@@ -208,14 +214,23 @@ void DirectoryOutline::toggle(OutlineItem& item) {
 }
 
 void DirectoryOutline::expandBranch(OutlineItem& item) {
-    expand(item);
-    std::vector<OutlineItem*> pending;
-    for (int r = item.childCount() - 1; r >= 0; --r) pending.push_back(item.child(r));
-    while (!pending.empty()) {
-        OutlineItem* next = pending.back();
-        pending.pop_back();
-        expandWithoutLinks(*next);
-        for (int r = next->childCount() - 1; r >= 0; --r) pending.push_back(next->child(r));
+    BranchExpansion branch(*this, item);
+    while (!branch.done()) branch.run(std::chrono::hours(1));
+}
+
+void BranchExpansion::run(std::chrono::steady_clock::duration budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    while (!pending_.empty()) {
+        OutlineItem* next = pending_.back();
+        pending_.pop_back();
+        // The branch's own folder opens as the user chose it, also when it is a link; below it a link is
+        // listed, never gone into.
+        if (next == root_)
+            outline_.expand(*next);
+        else
+            outline_.expandWithoutLinks(*next);
+        for (int r = next->childCount() - 1; r >= 0; --r) pending_.push_back(next->child(r));
+        if (std::chrono::steady_clock::now() >= until) break;
     }
 }
 
@@ -261,13 +276,16 @@ void DirectoryOutline::readChildren(OutlineItem& item) {
     if (item.childrenRead_) return;
     item.childrenRead_ = true;
     std::vector<std::string> names;
+    std::vector<bool> links;
+    bool linksKnown = false;
     try {
-        names = readSubfolders(normalisedPath(item));
+        names = readSubfolders(normalisedPath(item), links, linksKnown);
     } catch (const Error&) {
         return;  // gone since its parent was read, or unreadable: no children, as a failing search finds none
     }
     if (names.empty()) return;
     const int count = static_cast<int>(names.size());
+    const unsigned long long generation = sharedReadsGeneration();
     if (listener_) listener_->beginInsertChildren(item, count);
     item.children_.reserve(names.size());
     for (int r = 0; r < count; ++r) {
@@ -276,6 +294,10 @@ void DirectoryOutline::readChildren(OutlineItem& item) {
         child->parent_ = &item;
         child->row_ = r;
         child->level_ = item.level_ + 1;
+        if (linksKnown && generation != 0) {
+            child->linkGeneration_ = generation;
+            child->link_ = links[static_cast<std::size_t>(r)];
+        }
         item.children_.push_back(std::move(child));
     }
     // Every new child's subtree is itself alone, so node i of the Fenwick tree covers lowBit(i) ones.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,26 @@ private:
     // Fenwick tree over the children's subtree sizes, so that numbering and lookup by number cost
     // O(depth · log siblings) instead of a walk over the whole tree.
     std::vector<long long> fenwick_;
+    // Whether the item is a symbolic link, as its parent's reading inside the walk scope numbered
+    // linkGeneration_ found it (0: not known), so that a walk need not look up each folder's path again.
+    unsigned long long linkGeneration_ = 0;
+    bool link_ = false;
+};
+
+// "*" a part at a time, so that a window can show what is read so far and take input between the parts:
+// the items are expanded in the order expandBranch expands them, the same numbering results. The items it
+// holds live as long as the outline keeps its drive; drop it when the drive changes.
+class BranchExpansion {
+public:
+    BranchExpansion(DirectoryOutline& outline, OutlineItem& item) : outline_(outline), root_(&item), pending_{&item} {}
+    bool done() const { return pending_.empty(); }
+    // Expands items until the branch is done or `budget` has passed (at least one item).
+    void run(std::chrono::steady_clock::duration budget);
+
+private:
+    DirectoryOutline& outline_;
+    OutlineItem* root_;
+    std::vector<OutlineItem*> pending_;
 };
 
 // What the window's view needs to hear to stay in step with the model.

@@ -1,16 +1,23 @@
-
-#include "app/Error.h"
 #include "fsbrowse/FolderReading.h"
-#include "fsbrowse/Masks.h"
-#include "fsbrowse/Names.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 #include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 #include <unistd.h>
+
+#include "app/Error.h"
+#include "fsbrowse/Masks.h"
+#include "fsbrowse/Names.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +30,7 @@ enum class EntryKind { Folder, File, Other };
 
 // The visible entries of one reading of a folder, folders and files apart, each in nameLess order.
 // `error` is the errno of a folder that could not be opened at all; entries whose type cannot be read are
-// left out, and an entry that cannot be read ends the listing there.
+// left out, and an entry that cannot be read ends the listing, as a failing FindNext does.
 struct Listing {
     int error = 0;
     // The opened folder's identity; identityError is the errno when it could not be examined.
@@ -31,6 +38,10 @@ struct Listing {
     int identityError = 0;
     std::vector<std::string> folders;
     std::vector<std::string> files;
+    // The folders that are symbolic links, as this reading found them; linksKnown is false when some
+    // folder's entry did not tell whether it is one.
+    std::vector<std::string> linkFolders;
+    bool linksKnown = true;
 };
 
 void keep(Listing& listing, std::string name, EntryKind kind) {
@@ -38,6 +49,32 @@ void keep(Listing& listing, std::string name, EntryKind kind) {
         listing.folders.push_back(std::move(name));
     else if (kind == EntryKind::File)
         listing.files.push_back(std::move(name));
+}
+
+// The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread,
+// and, on Linux and the like, the folders open on the way down to it.
+struct OpenFolder {
+    std::string path;
+    int fd;
+};
+
+struct SharedReading {
+    int scopes = 0;
+    std::string folder;
+    std::shared_ptr<const Listing> listing;
+    // A walk goes down one level at a time: each folder is opened relative to its parent's descriptor, which
+    // is still open here, instead of looking up its whole path again. The last one is the folder last read.
+    std::vector<OpenFolder> chain;
+    // The folder the process was last moved into inside the scope ("" when unknown): a walk enters each
+    // folder from the directory list and again from the file list.
+    std::string entered;
+    // Counts the outermost scopes opened on this thread.
+    unsigned long long generation = 0;
+};
+
+SharedReading& sharedReading() {
+    thread_local SharedReading shared;
+    return shared;
 }
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -51,53 +88,157 @@ EntryKind kindAt(int folderFd, const char* name) {
     return EntryKind::Other;
 }
 
-// One pass of readdir: the type comes with each entry on most file systems, so only links and entries of
-// unknown type cost a further look-up.
-Listing readListing(const std::string& folder) {
-    Listing listing;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        listing.error = errno;
-        return listing;
+bool isAncestor(const std::string& ancestor, const std::string& path) {
+    if (path.size() <= ancestor.size() || path.compare(0, ancestor.size(), ancestor) != 0) return false;
+    return ancestor.back() == '/' || path[ancestor.size()] == '/';
+}
+
+// Deep enough for any walk to go down from its parents, low enough to leave descriptors to the rest.
+constexpr std::size_t MaxOpenFolders = 64;
+
+void closeChain(SharedReading& shared) {
+    for (const OpenFolder& f : shared.chain) ::close(f.fd);
+    shared.chain.clear();
+}
+
+// Opens an absolute folder inside a scope: relative to its parent when the parent is the chain's last open
+// folder, else by its whole path; it becomes the chain's last. Returns the descriptor (owned by the chain)
+// or -1 with errno set.
+int openInChain(SharedReading& shared, const std::string& folder) {
+    std::vector<OpenFolder>& chain = shared.chain;
+    while (!chain.empty() && !isAncestor(chain.back().path, folder)) {
+        ::close(chain.back().fd);
+        chain.pop_back();
     }
-    const int fd = ::dirfd(dir);
+    int fd = -1;
+    const std::size_t slash = folder.rfind('/');
+    if (!chain.empty() && slash != std::string::npos && slash + 1 < folder.size() &&
+        (chain.back().path == folder.substr(0, slash) || (slash == 0 && chain.back().path == "/"))) {
+        fd = ::openat(chain.back().fd, folder.c_str() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0) return -1;
+    if (chain.size() >= MaxOpenFolders) {
+        ::close(chain.front().fd);
+        chain.erase(chain.begin());
+    }
+    chain.push_back({folder, fd});
+    return fd;
+}
+
+// Calls entry(name, type) for every entry of the folder open at `fd`, which stays open. Returns 0, or the
+// errno of the read that failed and whether any entry came before it.
+#if defined(__linux__)
+template <class Entry>
+int forEachEntry(int fd, bool& any, Entry&& entry) {
+    // getdents64 on the descriptor itself: no second descriptor for a directory stream.
+    alignas(8) static thread_local char buffer[32768];
+    any = false;
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (long pos = 0; pos < n;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer + pos);
+            pos += d->d_reclen;
+            entry(d->d_name, d->d_type);
+            any = true;
+        }
+    }
+}
+#else
+template <class Entry>
+int forEachEntry(int fd, bool& any, Entry&& entry) {
+    any = false;
+    const int own = ::dup(fd);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (dir == nullptr) {
+        const int error = errno;
+        if (own >= 0) ::close(own);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (d == nullptr) {
+            error = errno;
+            break;
+        }
+        entry(d->d_name, d->d_type);
+        any = true;
+    }
+    ::closedir(dir);
+    return error;
+}
+#endif
+
+// One pass over the folder open at `fd`: the type comes with each entry on most file systems, so only links
+// and entries of unknown type cost a further look-up.
+Listing readListingAt(int fd) {
+    Listing listing;
     struct stat st {};
     if (::fstat(fd, &st) == 0)
         listing.identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     else
         listing.identityError = errno;
-    bool first = true;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.
-            if (first && errno != 0) listing.error = errno;
-            break;
-        }
-        const char* name = entry->d_name;
+    bool visible = false;
+    bool any = false;
+    const int error = forEachEntry(fd, any, [&](const char* name, unsigned char type) {
         if (name[0] == '.') {  // hidden, and "." and ".." with them
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) first = false;
-            continue;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) visible = true;
+            return;
         }
-        first = false;
+        visible = true;
         EntryKind kind = EntryKind::Other;
-        switch (entry->d_type) {
+        switch (type) {
         case DT_DIR: kind = EntryKind::Folder; break;
         case DT_REG: kind = EntryKind::File; break;
         case DT_LNK:
-        case DT_UNKNOWN: kind = kindAt(fd, name); break;
+            kind = kindAt(fd, name);
+            if (kind == EntryKind::Folder) listing.linkFolders.emplace_back(name);
+            break;
+        case DT_UNKNOWN:
+            kind = kindAt(fd, name);
+            if (kind == EntryKind::Folder) listing.linksKnown = false;
+            break;
         default: break;
         }
         keep(listing, name, kind);
-    }
-    ::closedir(dir);
+    });
+    // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.
+    if (error != 0 && !visible) listing.error = error;
     sortNames(listing.folders);
     sortNames(listing.files);
     return listing;
 }
 
+Listing readListing(const std::string& folder) {
+    SharedReading& shared = sharedReading();
+    if (shared.scopes > 0 && !folder.empty() && folder.front() == '/') {
+        const int fd = openInChain(shared, folder);
+        if (fd < 0) {
+            Listing listing;
+            listing.error = errno;
+            return listing;
+        }
+        return readListingAt(fd);
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Listing listing;
+        listing.error = errno;
+        return listing;
+    }
+    Listing listing = readListingAt(fd);
+    ::close(fd);
+    return listing;
+}
+
 #else
+
+void closeChain(SharedReading&) {}
 
 EntryKind kindOf(const fs::directory_entry& entry) {
     std::error_code ec;
@@ -132,18 +273,6 @@ Listing readListing(const std::string& folder) {
 
 #endif
 
-// The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread.
-struct SharedReading {
-    int scopes = 0;
-    std::string folder;
-    std::shared_ptr<const Listing> listing;
-};
-
-SharedReading& sharedReading() {
-    thread_local SharedReading shared;
-    return shared;
-}
-
 std::shared_ptr<const Listing> listingOf(const std::string& folder) {
     SharedReading& shared = sharedReading();
     // A relative path names another folder once the current directory moves: it is never shared.
@@ -159,13 +288,47 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
 }  // namespace
 
 void enterFolder(const std::string& path) {
+    SharedReading& shared = sharedReading();
+    if (shared.scopes == 0) {
+        if (::chdir(path.c_str()) != 0) throw ioError(errno);
+        return;
+    }
+    if (!shared.entered.empty() && shared.entered == path) return;
+#if defined(__unix__) || defined(__APPLE__)
+    // The folder just read is still open: entering it by its descriptor looks up no path.
+    if (!shared.chain.empty() && shared.chain.back().path == path) {
+        if (::fchdir(shared.chain.back().fd) != 0) throw ioError(errno);
+        shared.entered = path;
+        return;
+    }
+#endif
+    shared.entered.clear();
     if (::chdir(path.c_str()) != 0) throw ioError(errno);
+    if (!path.empty() && path.front() == '/') shared.entered = path;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
     if (listing->error != 0) throw ioError(listing->error);
     return listing->folders;
+}
+
+std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
+    const std::shared_ptr<const Listing> listing = listingOf(folder);
+    if (listing->error != 0) throw ioError(listing->error);
+    links.assign(listing->folders.size(), false);
+    linksKnown = listing->linksKnown;
+    for (const std::string& link : listing->linkFolders) {
+        const auto at = std::lower_bound(listing->folders.begin(), listing->folders.end(), link,
+                                         [](const std::string& a, const std::string& b) { return nameLess(a, b); });
+        if (at != listing->folders.end() && *at == link) links[static_cast<std::size_t>(at - listing->folders.begin())] = true;
+    }
+    return listing->folders;
+}
+
+unsigned long long sharedReadsGeneration() {
+    const SharedReading& shared = sharedReading();
+    return shared.scopes > 0 ? shared.generation : 0;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
@@ -183,7 +346,11 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
 }
 
 SharedFolderReads::SharedFolderReads() {
-    ++sharedReading().scopes;
+    SharedReading& shared = sharedReading();
+    if (shared.scopes++ == 0) {
+        ++shared.generation;
+        shared.entered.clear();
+    }
 }
 
 SharedFolderReads::~SharedFolderReads() {
@@ -191,6 +358,8 @@ SharedFolderReads::~SharedFolderReads() {
     if (--shared.scopes == 0) {
         shared.listing.reset();
         shared.folder.clear();
+        shared.entered.clear();
+        closeChain(shared);
     }
 }
 

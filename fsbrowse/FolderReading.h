@@ -22,6 +22,9 @@ struct FolderIdentity {
 // readSubfolders that also tells the identity of the folder it read, taken from the opened folder itself.
 // Throws as readSubfolders does, and also when the opened folder cannot be examined.
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity);
+// readSubfolders that also tells, name by name, which are symbolic links as the same reading found them;
+// `linksKnown` is false when the file system did not tell for some of them.
+std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown);
 // Plain names of the files of `folder` that match `mask` (folders and hidden names left out), as
 // namesMatching lists them.
 std::vector<std::string> readFiles(const std::string& folder, const std::string& mask);
@@ -30,7 +33,10 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
 // share a single reading of it, as long as no other folder is read in between and the path is absolute. A
 // tree walk opens each folder in the folder tree, the hidden directory list and the file list one right
 // after the other: it reads the folder once instead of three times. Outside such a scope every read goes to
-// the disk. Scopes may nest; the shared reading is dropped when the outermost one ends.
+// the disk. Inside a scope each folder is also opened relative to its parent when the parent was the folder
+// read last, entering the folder just read takes its descriptor, entering the folder the process is already
+// in does nothing, and the volume roots are read once. Scopes may nest; the shared reading is dropped when
+// the outermost one ends.
 class SharedFolderReads {
 public:
     SharedFolderReads();
@@ -38,5 +44,8 @@ public:
     SharedFolderReads(const SharedFolderReads&) = delete;
     SharedFolderReads& operator=(const SharedFolderReads&) = delete;
 };
+
+// A number of the outermost SharedFolderReads scope open on this thread, new for each; 0 outside any.
+unsigned long long sharedReadsGeneration();
 
 }  // namespace orv::fsbrowse

@@ -111,6 +111,39 @@ int compareOrderKeys(std::string_view a, std::string_view b) {
     if (j < b.size()) return -1;
     return 0;
 }
+// The order key of a whole name as bytes that compare as the key sequences do: a key value below 0xFF is
+// its own byte, any other (0xFF and the code points past 255) 0xFF followed by three bytes. Made once per
+// name, it turns sorting into plain byte comparisons instead of decoding both names in every comparison.
+void appendOrderKey(std::string_view name, std::string& key) {
+    const auto& twoByte = twoByteKeys().key;
+    key.clear();
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        char32_t k;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            k = lowerCp1251(c);
+            ++i;
+        } else if ((cp = twoByteAt(name, i)) != 0) {
+            k = twoByte[cp];
+            i += 2;
+        } else {
+            i += decodeCharacter(name, i, cp);
+            k = orderKeyOf(cp);
+        }
+        if (k < 0xFF) {
+            key += static_cast<char>(k);
+        } else {
+            const char32_t v = k - 0xFF;
+            key += '\xFF';
+            key += static_cast<char>((v >> 16) & 0xFF);
+            key += static_cast<char>((v >> 8) & 0xFF);
+            key += static_cast<char>(v & 0xFF);
+        }
+    }
+}
+
 }  // namespace
 
 bool nameLess(std::string_view a, std::string_view b) {
@@ -119,7 +152,24 @@ bool nameLess(std::string_view a, std::string_view b) {
 }
 
 void sortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return nameLess(a, b); });
+    if (names.size() < 2) return;
+    struct Keyed {
+        std::string key;
+        std::string* name;
+    };
+    std::vector<Keyed> keyed(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        appendOrderKey(names[k], keyed[k].key);
+        keyed[k].name = &names[k];
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : *a.name < *b.name;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (Keyed& k : keyed) sorted.push_back(std::move(*k.name));
+    names = std::move(sorted);
 }
 
 bool isHiddenName(std::string_view name) {

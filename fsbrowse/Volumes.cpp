@@ -1,4 +1,5 @@
 #include "fsbrowse/Volumes.h"
+#include "fsbrowse/FolderReading.h"
 
 #include <algorithm>
 #include <fstream>
@@ -68,6 +69,11 @@ std::vector<std::string> volumeRoots() {
     static int watch = -1;
     static std::vector<std::string> roots;
     std::lock_guard<std::mutex> guard(lock);
+    // Inside a walk the table is not asked again: once per SharedFolderReads scope.
+    static unsigned long long readInScope = 0;
+    const unsigned long long scope = sharedReadsGeneration();
+    if (scope != 0 && scope == readInScope && watch >= 0) return roots;
+    readInScope = scope;
     bool stale = watch < 0;
     if (watch < 0) watch = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (watch >= 0 && !stale) {

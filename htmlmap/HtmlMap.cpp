@@ -45,6 +45,25 @@ void MakeQuickMap(SharedState& state, MainWindowPort& window) {
     state.HtmlText.takeText(quickMapPageText(state.BaseFolder.text(), state.LinkTargets));
 }
 
+void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const std::function<void(std::string_view)>& sink) {
+    window.hideListView();
+    window.turnToPage(2);
+    std::string storage;
+    writeQuickMapPageOfList(state.BaseFolder.text(), state.MapList.peekText(storage), sink);
+}
+
+void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
+    window.hideListView();
+    window.turnToPage(2);
+    const std::string folder = state.BaseFolder.text();
+    std::string storage;
+    const std::string_view list = state.MapList.peekText(storage);
+    // BaseFolder holds the folder's line form: the page goes into the folder of those very bytes.
+    writeWholeTextInPieces(lineToName(folder) + "/" + state.PageFileName.text(),
+                           [&](const TextSink& sink) { writeQuickMapPageOfList(folder, list, sink); });
+    window.showSaveNotice(folder);
+}
+
 void SaveMap(SharedState& state, MainWindowPort& window) {
     const std::string folder = state.BaseFolder.text();
     std::string storage;

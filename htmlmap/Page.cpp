@@ -185,6 +185,70 @@ std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::
     return lines;
 }
 
+namespace {
+
+// The quick map's bytes a slice at a time: the frame's lines, then one link line per target as
+// `forEachTarget` hands them out, through one buffer of about PageSlice bytes. A slice always ends at the
+// end of a line, so no character is ever cut in two.
+constexpr std::size_t PageSlice = 1 << 18;
+
+template <class ForEachTarget>
+void writeQuickMap(const std::string& baseFolder, ForEachTarget&& forEachTarget, const PageSink& sink) {
+    // The lines around the links are those of the page without links: ten before, six after.
+    const std::vector<std::string> frame = quickMapPage(baseFolder, {});
+    const std::string_view crlf = "\r\n";
+    std::string buffer;
+    buffer.reserve(PageSlice + 4096);
+    const auto lineDone = [&] {
+        buffer += crlf;
+        if (buffer.size() >= PageSlice) {
+            sink(buffer);
+            buffer.clear();
+        }
+    };
+    for (std::size_t i = 0; i < 10; ++i) {
+        buffer += frame[i];
+        lineDone();
+    }
+    forEachTarget([&](std::string_view entry) {
+        appendQuickLink(buffer, entry);
+        lineDone();
+    });
+    for (std::size_t i = 10; i < frame.size(); ++i) {
+        buffer += frame[i];
+        lineDone();
+    }
+    if (!buffer.empty()) sink(buffer);
+}
+
+// The lines of a view text as splitLines gives them: a break at the very end starts no further line.
+template <class Line>
+void forEachLineOf(std::string_view viewText, Line&& line) {
+    std::size_t start = 0;
+    while (start < viewText.size()) {
+        std::size_t brk = viewText.find("\r\n", start);
+        if (brk == std::string_view::npos) brk = viewText.size();
+        line(viewText.substr(start, brk - start));
+        start = brk + 2;
+    }
+}
+
+}  // namespace
+
+void writeQuickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets,
+                       const PageSink& sink) {
+    writeQuickMap(
+        baseFolder, [&linkTargets](auto&& link) {
+            for (const std::string& entry : linkTargets) link(entry);
+        },
+        sink);
+}
+
+void writeQuickMapPageOfList(const std::string& baseFolder, std::string_view listText, const PageSink& sink) {
+    writeQuickMap(
+        baseFolder, [listText](auto&& link) { forEachLineOf(listText, link); }, sink);
+}
+
 std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {
     // The lines around the links are those of the page without links: ten before, six after.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});

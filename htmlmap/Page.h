@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ std::string linkTargetOfLine(std::string_view line);
 std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
 // The same page as a view text, every line followed by CR LF (joinEntries of quickMapPage), built in one piece.
 std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
+// Takes the page's text a slice at a time; each slice ends at the end of a line.
+using PageSink = std::function<void(std::string_view text)>;
+// quickMapPageText handed to `sink` a slice at a time, never held whole.
+void writeQuickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets,
+                       const PageSink& sink);
+// The same page for the lines of a view text (splitLines of `listText`), read in place.
+void writeQuickMapPageOfList(const std::string& baseFolder, std::string_view listText, const PageSink& sink);
 struct PageParameters {
     std::string title;
     std::string bgColor, textColor, linkColor, vlinkColor;

@@ -50,6 +50,82 @@ void setBaseFolderToWalkedFolder(SharedState& state) {
     if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(nameToLine(state.FolderPaths[1]));
 }
 
+// The lines of a folder's list as splitLines gives them: a break at the very end starts no further line.
+template <class Line>
+void forEachListLine(std::string_view files, Line&& line) {
+    std::size_t start = 0;
+    while (start < files.size()) {
+        std::size_t brk = files.find(CRLF, start);
+        if (brk == std::string_view::npos) brk = files.size();
+        line(files.substr(start, brk - start));
+        start = brk + 2;
+    }
+}
+
+// The full structure for a store that keeps no structure copy: the lines are made relative as they are
+// read and the absolute list is never held. A file's absolute path is its folder's, "/" and the name; cut
+// by the walk's base folder it is the cut folder path with its "/" followed by the name, or, where the cut
+// reaches past the folder, the rest of the name. Measured first, so that a list of many megabytes is made
+// in its one allocation. On a failing read the list holds what the two passes would leave: the absolute
+// lines gathered so far, the failing folder's line last.
+void fullStructureWithoutCopy(SharedState& state, WorkingStore& store, const StructureExtent& extent,
+                              GaugePort& gauge) {
+    const auto cutOf = [&extent, &state](std::size_t k) {
+        const std::string folderSlash = state.FolderPaths[k] + "/";
+        const std::size_t nameCut = extent.cut > folderSlash.size() ? extent.cut - folderSlash.size() : 0;
+        return std::pair<std::string, std::size_t>(std::string(withoutLeadingBytes(folderSlash, extent.cut)), nameCut);
+    };
+    std::string relative, path;
+    std::size_t lines = 0;
+    std::size_t k = 1;
+    try {
+        std::size_t size = 0;
+        for (k = 1; k <= extent.folders; ++k) {
+            const auto [folderPart, nameCut] = cutOf(k);
+            size += withoutLeadingBytes(state.FolderPaths[k], extent.cut).size() + 2;
+            forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view line) {
+                size += folderPart.size() + withoutLeadingBytes(line, nameCut).size() + 2;
+            });
+        }
+        relative.reserve(size);
+        for (k = 1; k <= extent.folders; ++k) {
+            const auto [folderPart, nameCut] = cutOf(k);
+            appendNameAsLine(relative, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
+            relative += CRLF;
+            ++lines;
+            forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view line) {
+                path = folderPart;
+                path += withoutLeadingBytes(lineToName(line), nameCut);
+                appendNameAsLine(relative, path);
+                relative += CRLF;
+                ++lines;
+            });
+            // The range runs one past the folder count, so this bar never quite fills in the first pass.
+            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
+            gauge.setProgress(static_cast<long long>(k));
+        }
+    } catch (...) {
+        relative.clear();
+        relative.shrink_to_fit();
+        std::string text;
+        for (std::size_t j = 1; j <= k && j <= extent.folders; ++j) {
+            appendNameAsLine(text, state.FolderPaths[j]);
+            text += CRLF;
+            if (j == k) break;
+            forEachListLine(store.readFolderList(state.FolderNumbers[j]), [&](std::string_view line) {
+                appendNameAsLine(text, state.FolderPaths[j] + "/" + lineToName(line));
+                text += CRLF;
+            });
+        }
+        state.MapList.takeText(std::move(text));
+        throw;
+    }
+    const auto total = static_cast<long long>(lines);
+    gauge.setRange(0, total);
+    gauge.setProgress(total);
+    state.MapList.takeText(std::move(relative));
+}
+
 }  // namespace
 
 // The walk rests on the outline numbering items in full pre-order: the children read in by opening item i
@@ -153,6 +229,13 @@ void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& 
     const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
     state.MapList.clear();
     GaugePort& gauge = treeWindow.gauge2();
+    if (!store.keepsStructureCopy()) {
+        fullStructureWithoutCopy(state, store, extent, gauge);
+        treeWindow.repaint();
+        setBaseFolderToWalkedFolder(state);
+        handOver(treeWindow, mainWindow, true);
+        return;
+    }
 
     // Pass 1: the joined list of absolute paths, as the names' bytes, each followed by CR LF, and where each
     // ends (a name may hold a line break of its own, so the text alone does not tell). The per-folder lists

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 
 #include "lists/Browsing.h"
 #include "lists/TreeLists.h"
@@ -253,6 +254,9 @@ void TForm2::Button3Click()
 
 void TForm2::runOperation(const std::function<void()>& operation)
 {
+    // Another operation may renumber the tree or drop its items: a "*" still going on stops here.
+    if (!continuingBranch_)
+        branch_.reset();
     ++busy_;
     runGuarded(
         [&] {
@@ -399,10 +403,41 @@ void TForm2::outlineCollapse(const QModelIndex& index)
         runOperation([&] { browsing_->DirectoryOutline1.collapse(*item); });
 }
 
+// A part takes about this long; the window then paints and takes input before the next one.
+constexpr auto BranchPart = std::chrono::milliseconds(40);
+
 void TForm2::outlineExpandBranch(const QModelIndex& index)
 {
-    if (OutlineItem* item = OutlineModel::itemAt(index))
-        runOperation([&] { browsing_->DirectoryOutline1.expandBranch(*item); });
+    OutlineItem* item = OutlineModel::itemAt(index);
+    if (!item)
+        return;
+    runOperation([&] { branch_ = std::make_unique<orv::fsbrowse::BranchExpansion>(browsing_->DirectoryOutline1, *item); });
+    continueBranch();
+}
+
+void TForm2::continueBranch()
+{
+    if (!branch_)
+        return;
+    if (busy_ > 0) {
+        // An operation is painting the window meanwhile: the branch waits for its end.
+        QTimer::singleShot(BranchPart, this, &TForm2::continueBranch);
+        return;
+    }
+    continuingBranch_ = true;
+    runOperation([this] {
+        try {
+            branch_->run(BranchPart);
+        } catch (...) {
+            branch_.reset();
+            throw;
+        }
+    });
+    continuingBranch_ = false;
+    if (branch_ && branch_->done())
+        branch_.reset();
+    if (branch_)
+        QTimer::singleShot(0, this, &TForm2::continueBranch);
 }
 
 void TForm2::showExpansion(const QModelIndex& index, bool expanded)

@@ -24,6 +24,9 @@ class WrapButton;
 
 namespace orv {
 class TreeBrowsing;
+namespace fsbrowse {
+class BranchExpansion;
+}
 }
 
 // The full-tree window "Создание полного дерева". Its controls carry their designer names, as members and as
@@ -120,5 +123,10 @@ private:
     QElapsedTimer sinceFileListShown_;
     int syncing_ = 0;         // the widgets are being set from the models: their signals are no user act
     int busy_ = 0;            // an operation is running
+    // "*" on a big folder goes on a part at a time between events, so the window stays responsive; any
+    // other operation stops it.
+    std::unique_ptr<orv::fsbrowse::BranchExpansion> branch_;
+    bool continuingBranch_ = false;
+    void continueBranch();
     bool activationWaiting_ = false;
 };

@@ -227,6 +227,28 @@ TEST_F(Outline, ABranchListsLinksWithoutGoingIntoThem) {
     EXPECT_EQ(tree.rawFolderPath(tree.item(5)), r + "a/b/peer/d");
 }
 
+// "*" a part at a time (the window's way, with input between the parts) leaves the very tree that "*" in
+// one go leaves: the same items, numbers, paths and expansions.
+TEST_F(Outline, BranchExpansionInPartsGivesTheTreeOfOneGo) {
+    for (const char* path : {"b/x/1", "b/x/2", "b/y", "a", "Ё/ж", "c/d/e/f"}) mkdirs(path);
+    DirectoryOutline whole, parts;
+    whole.setDrive(root_);
+    parts.setDrive(root_);
+    whole.expandBranch(*whole.rootItem());
+    BranchExpansion branch(parts, *parts.rootItem());
+    int runs = 0;
+    while (!branch.done()) {
+        branch.run(std::chrono::steady_clock::duration::zero());
+        ++runs;
+    }
+    EXPECT_EQ(runs, whole.itemCount());
+    ASSERT_EQ(parts.itemCount(), whole.itemCount());
+    for (int n = 1; n <= whole.itemCount(); ++n) {
+        EXPECT_EQ(parts.rawFolderPath(parts.item(n)), whole.rawFolderPath(whole.item(n)));
+        EXPECT_TRUE(parts.item(n).expanded());
+    }
+}
+
 // Builds about 2,000 folders and walks a subtree the way the full-tree window's "Раскрыть" does: expand
 // item i, look at the count, take item i and its raw path, for i from S to E.
 TEST_F(Outline, WalkPatternNumbersTheSubtreeInPreOrder) {

@@ -88,6 +88,11 @@ TEST(NameOrder, AgreesWithWholeKeysOnMixedNames) {
     }
     for (const std::string& a : names)
         for (const std::string& b : names) ASSERT_EQ(nameLess(a, b), referenceLess(a, b)) << a << " < " << b;
+    // Sorting makes each name's key once and compares the keys: the same order.
+    std::vector<std::string> sorted = names, expected = names;
+    sortNames(sorted);
+    std::stable_sort(expected.begin(), expected.end(), referenceLess);
+    EXPECT_EQ(sorted, expected);
 }
 
 TEST(Masks, PatternsCaseAndSeparators) {
@@ -249,6 +254,38 @@ TEST_F(Reading, SharedReadsServeOneFolderUntilAnotherIsRead) {
     EXPECT_EQ(a.device, link.device);
     EXPECT_EQ(a.inode, link.inode);
     EXPECT_NE(a.inode, 0u);
+}
+
+// A walk goes down one level at a time and enters each folder it has just read, then climbs back to a
+// sibling: whatever was opened or entered on the way, each read and each move lands on the folder named.
+TEST_F(Reading, WalkScopeReadsAndEntersTheFolderNamed) {
+    mkdirs("a/x/deep");
+    mkdirs("b/y");
+    touch("a/x/1.txt");
+    touch("b/2.txt");
+    const SharedFolderReads shared;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(readSubfolders(at("a")), (Names{"x"}));
+        EXPECT_EQ(readSubfolders(at("a/x")), (Names{"deep"}));
+        enterFolder(at("a/x"));
+        EXPECT_EQ(cwd(), at("a/x"));
+        EXPECT_EQ(readFiles(at("a/x"), "*.*"), (Names{"1.txt"}));
+        enterFolder(at("a/x"));
+        EXPECT_EQ(cwd(), at("a/x"));
+        EXPECT_TRUE(readSubfolders(at("a/x/deep")).empty());
+        EXPECT_EQ(readSubfolders(at("b")), (Names{"y"}));
+        EXPECT_EQ(readFiles(at("b"), "*.*"), (Names{"2.txt"}));
+        enterFolder(at("a"));
+        EXPECT_EQ(cwd(), at("a"));
+        enterFolder(at("b"));
+        EXPECT_EQ(cwd(), at("b"));
+    }
+    // Removed after its parent was read: its reading and entering fail as without the scope.
+    EXPECT_EQ(readSubfolders(at("b")), (Names{"y"}));
+    std::filesystem::remove(at("b/y"));
+    EXPECT_THROW(readSubfolders(at("b/y")), Error);
+    EXPECT_THROW(enterFolder(at("b/y")), Error);
+    EXPECT_EQ(cwd(), at("b"));
 }
 
 TEST_F(Reading, EnterFolderMessages) {

@@ -107,6 +107,52 @@ TEST(SaveMap, WritesExactWindows1251BytesWithCrLf) {
     EXPECT_EQ(s.mainWindow.savedFolder, dir.path());
 }
 
+// The headless command never shows the page: it builds it from MapList's text straight into the file or
+// another sink. The bytes are those MakeQuickMap and SaveMap give, also for a page of many slices, for
+// names that grow when escaped and for a list without a final break.
+TEST(MakeAndSaveQuickMap, WritesThePageMakeQuickMapAndSaveMapWrite) {
+    std::string big;
+    for (int k = 0; k < 20000; ++k) big += "папка " + std::to_string(k) + "/Tom & Jerry's <b> 日本 #" + std::to_string(k) + ".mp3\r\n";
+    const std::string lists[] = {"", "\r\n", "a.txt\r\n\r\nb c.txt", "Файл.txt\r\n" + big};
+    for (const std::string& list : lists) {
+        orvtest::TempFolder windowed, streamed;
+        Session a;
+        a.state.MapList.setText(list);
+        a.state.BaseFolder.setText(windowed.path());
+        MakeQuickMap(a.state, a.mainWindow);
+        SaveMap(a.state, a.mainWindow);
+
+        Session b;
+        b.state.MapList.setText(list);
+        b.state.BaseFolder.setText(streamed.path());
+        b.state.HtmlText.setText("kept");
+        MakeAndSaveQuickMap(b.state, b.mainWindow);
+        // The titles name the folders: the same page once both name the same.
+        std::string page = orvtest::readFile(streamed.path() + "/index_QZ5.htm");
+        for (std::size_t at; (at = page.find(streamed.path())) != std::string::npos;)
+            page.replace(at, streamed.path().size(), windowed.path());
+        EXPECT_EQ(page, orvtest::readFile(windowed.path() + "/index_QZ5.htm")) << list.size();
+        EXPECT_EQ(b.state.HtmlText.text(), "kept");
+        EXPECT_FALSE(b.mainWindow.listViewVisible);
+        EXPECT_EQ(b.mainWindow.page, 2);
+        EXPECT_EQ(b.mainWindow.savedFolder, streamed.path());
+
+        Session c;
+        c.state.MapList.setText(list);
+        c.state.BaseFolder.setText(windowed.path());
+        std::string text;
+        std::size_t slices = 0;
+        MakeQuickMapInto(c.state, c.mainWindow, [&](std::string_view slice) {
+            text.append(slice);
+            ++slices;
+        });
+        EXPECT_EQ(text, a.state.HtmlText.text());
+        if (list.size() > 1000000) {
+            EXPECT_GT(slices, 2u);
+        }
+    }
+}
+
 TEST(SaveMap, NameOutsideWindows1251ReachesThePageAsReferenceAndUrl) {
     orvtest::TempFolder dir;
     Session s;

@@ -9,8 +9,10 @@
 #include "app/Cp1251.h"
 #include "app/Error.h"
 #include "app/Frame.h"
+#include "app/MemoryStore.h"
 #include "app/Ports.h"
 #include "app/SharedState.h"
+#include "htmlmap/HtmlMap.h"
 #include "lists/PathForms.h"
 #include "lists/TreeLists.h"
 #include "lists_fixture.h"
@@ -402,6 +404,61 @@ TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
               crlfJoin({"/", "//boot.ini", "//\xE2\xF5\xEE\xE4.sys", "/boot", "/boot/grub.cfg", "/boot/grub", "/home"}));
     EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "/boot.ini", "/вход.sys", "boot", "boot/grub.cfg", "boot/grub", "home"}));
     EXPECT_EQ(state_.BaseFolder.text(), "/");
+}
+
+// orvista-map keeps its working lists in memory and drops the structure copy; the windows keep them in
+// files. Both roads must give the same lists and the same page, byte for byte, also for names that go
+// through the lists' reversible form (a line break, a character outside Windows-1251, a literal "&#...;")
+// and for a walk whose cut falls inside the file names' folder part.
+TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
+    put("Фото архив/docs/b/line\r\nbreak.txt");
+    put("Фото архив/docs/b/日本 &#1234; & <x>.txt");
+    put("Фото архив/docs/a/x/\xFF stray.txt");
+    mkdirs("Фото архив/docs/a/Ёлка");
+    struct Road {
+        bool files;
+        std::string folder;
+    };
+    for (const Road& road : {Road{true, docs_}, Road{false, docs_}, Road{true, base_}, Road{true, docs_ + "/b"}}) {
+        std::string lists[2], pages[2];
+        for (int memory = 0; memory < 2; ++memory) {
+            StandaloneState standalone;
+            SharedState& state = standalone.state;
+            MemoryStore inMemory;
+            WorkingStore& store = memory ? static_cast<WorkingStore&>(inMemory) : store_;
+            auto browsing = browseFrom(road.folder);
+            ExpandTree(state, store, *browsing, treeWindow_);
+            if (road.files)
+                MakeFullStructure(state, store, treeWindow_, mainWindow_);
+            else
+                MakeFolderStructure(state, store, treeWindow_, mainWindow_);
+            lists[memory] = state.MapList.text();
+            MakeQuickMap(state, mainWindow_);
+            pages[memory] = toCp1251(state.HtmlText.text());
+            EXPECT_EQ(treeWindow_.g2.progress, road.files ? treeWindow_.g2.max : treeWindow_.g2.progress);
+        }
+        EXPECT_EQ(lists[1], lists[0]) << road.folder;
+        EXPECT_EQ(pages[1], pages[0]) << road.folder;
+        EXPECT_NE(lists[0].find(road.files ? "break.txt" : "a"), std::string::npos);
+    }
+}
+
+// A list missing from the memory store stops the full structure at its folder as a missing file does.
+TEST_F(TreeListsTest, AListMissingFromTheMemoryStoreStopsTheFullStructureAtItsFolder) {
+    struct Forgetful : MemoryStore {
+        std::string forgotten;
+        std::string readFolderList(const std::string& number) override {
+            if (number == forgotten) throw cannotOpenFile("system/" + number + ".txt", 2);
+            return MemoryStore::readFolderList(number);
+        }
+    } store;
+    auto browsing = browseFrom(docs_);
+    const long long start = browsing->DirectoryOutline1.selectedItem();
+    ExpandTree(state_, store, *browsing, treeWindow_);
+    store.forgotten = std::to_string(start + 2);
+    EXPECT_THROW(MakeFullStructure(state_, store, treeWindow_, mainWindow_), Error);
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
+    EXPECT_EQ(mainWindow_.showCount, 0);
 }
 
 TEST(PathFormsTest, CutsCountBytes) {

@@ -18,6 +18,8 @@ private slots:
         QTest::newRow("line separator stays inside its line")
             << QString::fromUtf8("a\u2028b\r\n") << QString::fromUtf8("a\u2028b\r\n");
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("Cyrillic, CJK and a tab") << QString::fromUtf8("Фото\t日本.jpg\r\n") << QString::fromUtf8("Фото\t日本.jpg\r\n");
+        QTest::newRow("a break at the very end only") << "a\r\nb\n" << "a\r\nb\r\n";
     }
     void textComesBackAsSet()
     {
@@ -27,6 +29,27 @@ private slots:
         PlainTextEditView view(&edit);
         view.setText(us(set));
         QCOMPARE(qs(view.text()), expected);
+        std::string storage;
+        QCOMPARE(qs(std::string(view.peekText(storage))), expected);
+        view.takeText(us(set));
+        QCOMPARE(qs(view.text()), expected);
+    }
+
+    // The text the view keeps beside the widget never hides a change made in the widget.
+    void editsInTheWidgetAreRead()
+    {
+        QPlainTextEdit edit;
+        PlainTextEditView view(&edit);
+        view.takeText("a.txt\r\nb.txt\r\n");
+        QCOMPARE(view.text(), std::string("a.txt\r\nb.txt\r\n"));
+        QTextCursor cursor(edit.document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText("c.txt");
+        QCOMPARE(view.text(), std::string("a.txt\r\nb.txt\r\nc.txt"));
+        edit.setPlainText("x");
+        std::string storage;
+        QCOMPARE(std::string(view.peekText(storage)), std::string("x"));
+        QCOMPARE(view.lines(), (std::vector<std::string>{"x"}));
     }
 
     void lineCountIgnoresTheFinalBreak()

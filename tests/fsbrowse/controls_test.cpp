@@ -229,43 +229,33 @@ TEST_F(FileList, MaskChangeOnAVanishedFolderKeepsMaskAndItems) {
     EXPECT_EQ(cwd(), root_);
 }
 
-TEST(FilterBox, MainAndTreeWindowFilters) {
-    const std::string mainFilter =
-        "All files (*.*)|*.*|Все виды HTM|*.*htm*|JPG,BMP,GIF,PNG|*.jpg;*.jpeg;*.bmp;*.gif;*.png|jpg|*.jpg;*.jpeg|"
-        "exe, com|*.exe;*.com|exe,com,rar,zip|*.exe;*.com;*.rar;*.zip|doc,xls|*.doc;*.xls|"
-        "Photosop files (psd)|*.psd|mp3,wav,wma|*.mp3;*.wav;*.wma|Adobe acrobat pdf|*.pdf";
-    const std::string treeFilter =
-        "All files (*.*)|*.*|все виды htm|*.*htm*|doc|*.doc|xls|*.xls|avi|*.avi|rar|*.rar|zip|*.zip|exe|*.exe|"
-        "exe,com,rar,zip|*.exe;*.rar;*.zip;*.com|doc,xls|*.doc;*.xls|jpg|*.jpg;|jpg,bmp,gif,png|"
-        "*.jpg;*.bmp;*.gif;*.png|pdf|*.pdf|psd|*.psd|mdb|*.mdb";
+// A filter is "description|mask|description|mask|..."; the windows' own filters are checked by what their
+// entries list.
+TEST(FilterBox, ParsesTheFilterAndChoosesEntries) {
     FilterComboBox box;
     int changes = 0;
     box.onChange = [&] { ++changes; };
     EXPECT_EQ(box.mask(), "*.*");  // no items
 
-    box.setFilter(mainFilter);
-    ASSERT_EQ(box.count(), 10);
+    box.setFilter("All files (*.*)|*.*|Все виды HTM|*.*htm*|exe, com|*.exe;*.com|jpg|*.jpg;");
+    ASSERT_EQ(box.count(), 4);
     EXPECT_EQ(box.itemIndex(), 0);
     EXPECT_EQ(box.mask(), "*.*");
+    EXPECT_EQ(box.description(0), "All files (*.*)");
     EXPECT_EQ(box.description(1), "Все виды HTM");
-    EXPECT_EQ(box.maskAt(2), "*.jpg;*.jpeg;*.bmp;*.gif;*.png");
-    EXPECT_EQ(box.description(9), "Adobe acrobat pdf");
-    EXPECT_EQ(box.maskAt(9), "*.pdf");
-
-    box.setFilter(treeFilter);
-    ASSERT_EQ(box.count(), 15);
-    EXPECT_EQ(box.description(10), "jpg");
-    EXPECT_EQ(box.maskAt(10), "*.jpg;");
-    EXPECT_EQ(box.maskAt(14), "*.mdb");
+    EXPECT_EQ(box.maskAt(1), "*.*htm*");
+    EXPECT_EQ(box.description(2), "exe, com");
+    EXPECT_EQ(box.maskAt(2), "*.exe;*.com");
+    EXPECT_EQ(box.maskAt(3), "*.jpg;");
     EXPECT_EQ(changes, 0);
 
-    box.setItemIndex(10);
+    box.setItemIndex(2);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(box.mask(), "*.jpg;");
+    EXPECT_EQ(box.mask(), "*.exe;*.com");
     box.setItemIndex(-1);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(box.mask(), "*.mdb");  // asking with none selected selects the last item
-    EXPECT_EQ(box.itemIndex(), 14);
+    EXPECT_EQ(box.mask(), "*.jpg;");  // asking with none selected selects the last item
+    EXPECT_EQ(box.itemIndex(), 3);
 
     box.setFilter("");
     EXPECT_EQ(box.count(), 0);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,46 +11,79 @@
 namespace orv::liststest {
 namespace {
 
-using Items = std::vector<std::pair<std::string, std::string>>;
+using Names = std::vector<std::string>;
+// An entry of a filter box as the user sees it and the files it lists.
+using Entries = std::vector<std::pair<std::string, Names>>;
 
-Items itemsOf(const char* filter) {
-    fsbrowse::FilterComboBox box;
-    box.setFilter(filter);
-    Items items;
-    for (int i = 0; i < box.count(); ++i) items.emplace_back(box.description(i), box.maskAt(i));
-    return items;
+// One file of every kind the filter boxes name, and one of none.
+const Names Kinds = {"base.mdb", "book.pdf", "film.avi", "notes.txt", "page.htm", "page.html", "photo.jpeg",
+                     "photo.jpg", "pic.bmp", "pic.gif", "pic.png", "run.com", "run.exe", "sheet.xls", "song.mp3",
+                     "song.wav", "song.wma", "art.psd", "pack.rar", "pack.zip", "text.doc"};
+
+Names sorted(Names names) {
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-TEST(FiltersTest, TheMainAndTheTreeWindowsItems) {
-    EXPECT_EQ(itemsOf(MainFilter), (Items{
-                                       {"All files (*.*)", "*.*"},
-                                       {"Все виды HTM", "*.*htm*"},
-                                       {"JPG,BMP,GIF,PNG", "*.jpg;*.jpeg;*.bmp;*.gif;*.png"},
-                                       {"jpg", "*.jpg;*.jpeg"},
-                                       {"exe, com", "*.exe;*.com"},
-                                       {"exe,com,rar,zip", "*.exe;*.com;*.rar;*.zip"},
-                                       {"doc,xls", "*.doc;*.xls"},
-                                       {"Photosop files (psd)", "*.psd"},
-                                       {"mp3,wav,wma", "*.mp3;*.wav;*.wma"},
-                                       {"Adobe acrobat pdf", "*.pdf"},
-                                   }));
-    EXPECT_EQ(itemsOf(TreeFilter), (Items{
-                                       {"All files (*.*)", "*.*"},
-                                       {"все виды htm", "*.*htm*"},
-                                       {"doc", "*.doc"},
-                                       {"xls", "*.xls"},
-                                       {"avi", "*.avi"},
-                                       {"rar", "*.rar"},
-                                       {"zip", "*.zip"},
-                                       {"exe", "*.exe"},
-                                       {"exe,com,rar,zip", "*.exe;*.rar;*.zip;*.com"},
-                                       {"doc,xls", "*.doc;*.xls"},
-                                       {"jpg", "*.jpg;"},
-                                       {"jpg,bmp,gif,png", "*.jpg;*.bmp;*.gif;*.png"},
-                                       {"pdf", "*.pdf"},
-                                       {"psd", "*.psd"},
-                                       {"mdb", "*.mdb"},
-                                   }));
+// Choosing each entry in turn lists in the file list the files the entry names.
+template <class Browsing>
+void expectEntries(Browsing& browsing, const Entries& expected) {
+    auto& box = browsing.FilterComboBox1;
+    ASSERT_EQ(box.count(), static_cast<int>(expected.size()));
+    EXPECT_EQ(box.itemIndex(), 0);
+    for (int i = 0; i < box.count(); ++i) {
+        box.setItemIndex(i);
+        EXPECT_EQ(box.description(i), expected[i].first);
+        EXPECT_EQ(sorted(browsing.FileListBox1.items()), sorted(expected[i].second)) << expected[i].first;
+    }
+}
+
+class FilterEntriesTest : public ListsTest {
+protected:
+    void SetUp() override {
+        ListsTest::SetUp();
+        for (const std::string& name : Kinds) put("kinds/" + name);
+        std::filesystem::current_path(at("kinds"));
+    }
+};
+
+TEST_F(FilterEntriesTest, TheMainWindowsEntriesListWhatTheyName) {
+    MainBrowsing browsing;
+    expectEntries(browsing, {
+                                {"All files (*.*)", Kinds},
+                                {"Все виды HTM", {"page.htm", "page.html"}},
+                                {"JPG,BMP,GIF,PNG", {"photo.jpg", "photo.jpeg", "pic.bmp", "pic.gif", "pic.png"}},
+                                {"jpg", {"photo.jpg", "photo.jpeg"}},
+                                {"exe, com", {"run.exe", "run.com"}},
+                                {"exe,com,rar,zip", {"run.exe", "run.com", "pack.rar", "pack.zip"}},
+                                {"doc,xls", {"text.doc", "sheet.xls"}},
+                                {"Photosop files (psd)", {"art.psd"}},
+                                {"mp3,wav,wma", {"song.mp3", "song.wav", "song.wma"}},
+                                {"Adobe acrobat pdf", {"book.pdf"}},
+                            });
+}
+
+// The tree window's "jpg" entries leave ".jpeg" files out.
+TEST_F(FilterEntriesTest, TheTreeWindowsEntriesListWhatTheyName) {
+    TreeBrowsing browsing;
+    browsing.DirectoryListBox1.setDirectory(at("kinds"));
+    expectEntries(browsing, {
+                                {"All files (*.*)", Kinds},
+                                {"все виды htm", {"page.htm", "page.html"}},
+                                {"doc", {"text.doc"}},
+                                {"xls", {"sheet.xls"}},
+                                {"avi", {"film.avi"}},
+                                {"rar", {"pack.rar"}},
+                                {"zip", {"pack.zip"}},
+                                {"exe", {"run.exe"}},
+                                {"exe,com,rar,zip", {"run.exe", "run.com", "pack.rar", "pack.zip"}},
+                                {"doc,xls", {"text.doc", "sheet.xls"}},
+                                {"jpg", {"photo.jpg"}},
+                                {"jpg,bmp,gif,png", {"photo.jpg", "pic.bmp", "pic.gif", "pic.png"}},
+                                {"pdf", {"book.pdf"}},
+                                {"psd", {"art.psd"}},
+                                {"mdb", {"base.mdb"}},
+                            });
 }
 
 // base/{a.jpg, b.txt, sub/c.jpg}; the controls are built with base as the current directory. A second

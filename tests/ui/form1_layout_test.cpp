@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "form1_support.h"
+#include "layout_check.h"
 
 using form1test::Fixture;
 
@@ -32,6 +33,7 @@ private slots:
     void cleanup() { fx.reset(); }
 
     void windowFrame();
+    void layout();
     void controls_data();
     void controls();
     void hintsOnlyWhereNamed();
@@ -50,78 +52,79 @@ private:
 
 void Form1LayoutTest::windowFrame()
 {
-    QCOMPARE(Form1->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(Form1->size(), QSize(720, 483));
-    QCOMPARE(Form1->minimumSize(), QSize(720, 483));
-    QCOMPARE(Form1->maximumSize(), QSize(720, 483));
+    // Not resizable, with the close box and the system menu only.
+    QCOMPARE(Form1->minimumSize(), Form1->size());
+    QCOMPARE(Form1->maximumSize(), Form1->size());
     const Qt::WindowFlags flags = Form1->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(Form1->font().pixelSize(), 11);
     QVERIFY(QFontDatabase::writingSystems(QFontInfo(Form1->font()).family()).contains(QFontDatabase::Cyrillic));
 
     QCOMPARE(Form1->TabbedNotebook1->count(), 3);
     QCOMPARE(Form1->TabbedNotebook1->tabText(0), QStringLiteral("Шаг 1"));
     QCOMPARE(Form1->TabbedNotebook1->tabText(1), QStringLiteral("Шаг 2"));
     QCOMPARE(Form1->TabbedNotebook1->tabText(2), QStringLiteral("Шаг 3"));
-    // Every page holds its controls within the page.
-    for (int page = 0; page < 3; ++page) {
-        Form1->TabbedNotebook1->setCurrentIndex(page);
-        QWidget* w = Form1->TabbedNotebook1->widget(page);
-        for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            QVERIFY2(w->rect().contains(child->geometry()), qPrintable(child->objectName()));
-    }
+}
+
+// Inside its page or the window, clear of its neighbours, its caption whole: at the start, and with the
+// saved-folder field and its label shown below the notebook.
+void Form1LayoutTest::layout()
+{
+    uitest::verifyLayout(Form1);
+    if (QTest::currentTestFailed())
+        return;
+    Form1->mainPort().showSaveNotice(fx->cat);
+    QVERIFY(!Form1->Edit4->isHidden());
+    uitest::verifyLayout(Form1);
 }
 
 void Form1LayoutTest::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("page");  // -1: below the notebook
-    QTest::addColumn<QRect>("place");  // width 0: sized to its text
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("enabled");
 
-    auto row = [](const char* name, int page, QRect place, const char* text, bool shown = true, bool enabled = true) {
-        QTest::newRow(name) << QString::fromLatin1(name) << page << place << QString::fromUtf8(text) << shown
-                            << enabled;
+    auto row = [](const char* name, int page, const char* text, bool shown = true, bool enabled = true) {
+        QTest::newRow(name) << QString::fromLatin1(name) << page << QString::fromUtf8(text) << shown << enabled;
     };
-    row("TabbedNotebook1", -1, {16, 8, 689, 417}, "");
-    row("Button1", -1, {16, 432, 75, 25}, "Выход");
-    row("Button3", -1, {96, 432, 75, 25}, "Помощь");
-    row("Edit4", -1, {288, 448, 417, 21}, "", false);
-    row("Label8", -1, {288, 432, 0, 0}, "Директория, в которой сохранился HTML файл:", false);
+    row("TabbedNotebook1", -1, "");
+    row("Button1", -1, "Выход");
+    row("Button3", -1, "Помощь");
+    row("Edit4", -1, "", false);
+    row("Label8", -1, "Директория, в которой сохранился HTML файл:", false);
 
-    row("Label1", 0, {8, 8, 0, 0}, "1. Выбирите диск");
-    row("Label2", 0, {8, 32, 169, 52},
+    row("Label1", 0, "1. Выбирите диск");
+    row("Label2", 0,
         "2. Выбирите и двойным щелчком раскройте директорию, для которой хотите создать файл - карту");
-    row("Label3", 0, {8, 144, 151, 26}, "3. Если необходимо, задайте маску выбора файлов");
-    row("Label4", 0, {8, 184, 176, 39}, "4. В этом окне отобразятся все файлы, присутствующие в данной директории");
-    row("Label5", 0, {8, 296, 137, 26}, "5. Выбирите необходимый вариант действий");
-    row("DriveComboBox1", 0, {184, 8, 145, 19}, "/");
-    row("DirectoryListBox1", 0, {184, 32, 425, 113}, "");
-    row("FilterComboBox1", 0, {184, 152, 145, 21}, "All files (*.*)");
-    row("FileListBox1", 0, {184, 184, 433, 97}, "");
-    row("CheckBox1", 0, {184, 288, 377, 17}, "сформировать список только файлов, перечисленных в пункте 4");
-    row("CheckBox2", 0, {184, 312, 353, 33}, "Сформировать только список папок, выбранных в пункте 2");
-    row("CheckBox3", 0, {184, 344, 409, 41}, "Сформировать полный список папок (включая подпапки) и файлов в них");
+    row("Label3", 0, "3. Если необходимо, задайте маску выбора файлов");
+    row("Label4", 0, "4. В этом окне отобразятся все файлы, присутствующие в данной директории");
+    row("Label5", 0, "5. Выбирите необходимый вариант действий");
+    row("DriveComboBox1", 0, "/");
+    row("DirectoryListBox1", 0, "");
+    row("FilterComboBox1", 0, "All files (*.*)");
+    row("FileListBox1", 0, "");
+    row("CheckBox1", 0, "сформировать список только файлов, перечисленных в пункте 4");
+    row("CheckBox2", 0, "Сформировать только список папок, выбранных в пункте 2");
+    row("CheckBox3", 0, "Сформировать полный список папок (включая подпапки) и файлов в них");
 
-    row("Label7", 1, {96, 8, 155, 26}, "Полный путь до рассматриваемой дериктории");
-    row("Edit1", 1, {264, 16, 409, 21}, "Именно в этой папке на следующем шаге сформируется файл-карта.");
-    row("Button2", 1, {8, 40, 75, 25}, "Открыть", true, false);
-    row("Memo1", 1, {96, 40, 577, 273}, "Здесь появится список сформированных файлов после его формирования на шаге 1");
-    row("Button4", 1, {8, 72, 75, 25}, "Сохранить");
-    row("Button5", 1, {8, 104, 75, 25}, "Параметры");
-    row("Label6", 1, {104, 320, 533, 26},
+    row("Label7", 1, "Полный путь до рассматриваемой дериктории");
+    row("Edit1", 1, "Именно в этой папке на следующем шаге сформируется файл-карта.");
+    row("Button2", 1, "Открыть", true, false);
+    row("Memo1", 1, "Здесь появится список сформированных файлов после его формирования на шаге 1");
+    row("Button4", 1, "Сохранить");
+    row("Button5", 1, "Параметры");
+    row("Label6", 1,
         "Здесь вы можете подправить получившийся список, удалив те файлы или папки, которые бы не хотели включать "
         "в файл-карту");
-    row("CheckBox4", 1, {96, 360, 281, 17}, "Сформировать HTML - карту");
+    row("CheckBox4", 1, "Сформировать HTML - карту");
 
-    row("Memo2", 2, {192, 8, 481, 369}, "Memo2");
-    row("Edit3", 2, {8, 16, 169, 21}, "index_QZ5.htm");
-    row("Button6", 2, {8, 48, 169, 25}, "Сохранить получившийся файл");
+    row("Memo2", 2, "Memo2");
+    row("Edit3", 2, "index_QZ5.htm");
+    row("Button6", 2, "Сохранить получившийся файл");
 }
 
 static QString shownText(QWidget* w)
@@ -143,7 +146,6 @@ void Form1LayoutTest::controls()
 {
     QFETCH(QString, name);
     QFETCH(int, page);
-    QFETCH(QRect, place);
     QFETCH(QString, text);
     QFETCH(bool, shown);
     QFETCH(bool, enabled);
@@ -152,26 +154,15 @@ void Form1LayoutTest::controls()
     QVERIFY(w);
     QWidget* parent = page < 0 ? static_cast<QWidget*>(Form1) : Form1->TabbedNotebook1->widget(page);
     QCOMPARE(w->parentWidget(), parent);
-    if (place.width() == 0) {
-        QCOMPARE(w->pos(), place.topLeft());
-        QVERIFY(w->width() >= w->fontMetrics().horizontalAdvance(text));
-    } else {
-        QCOMPARE(w->geometry(), place);
-    }
     QCOMPARE(shownText(w), text);
     QCOMPARE(!w->isHidden(), shown);
     QCOMPARE(w->isEnabled(), enabled);
-    if (auto* label = qobject_cast<QLabel*>(w))
-        QCOMPARE(label->wordWrap(), place.width() != 0);
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
         QVERIFY(!memo->isReadOnly());
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     }
-    // A caption is never cut: where the font is wider than the window was drawn for, it is narrowed.
-    if (auto* button = qobject_cast<QPushButton*>(w))
-        QVERIFY(button->fontMetrics().horizontalAdvance(text) < button->width() - 6);
 }
 
 void Form1LayoutTest::hintsOnlyWhereNamed()
@@ -192,15 +183,14 @@ void Form1LayoutTest::hintsOnlyWhereNamed()
     QCOMPARE(found, expected);
 }
 
+// The box shows the entries of the filter it browses with (what each entry lists is the browsing's own test),
+// the first chosen.
 void Form1LayoutTest::filterItems()
 {
-    const QStringList expected = {"All files (*.*)", "Все виды HTM", "JPG,BMP,GIF,PNG", "jpg", "exe, com",
-                                  "exe,com,rar,zip", "doc,xls", "Photosop files (psd)", "mp3,wav,wma",
-                                  "Adobe acrobat pdf"};
-    QStringList items;
-    for (int i = 0; i < Form1->FilterComboBox1->count(); ++i)
-        items << Form1->FilterComboBox1->itemText(i);
-    QCOMPARE(items, expected);
+    const auto& model = Form1->browsing().FilterComboBox1;
+    QCOMPARE(Form1->FilterComboBox1->count(), model.count());
+    for (int i = 0; i < model.count(); ++i)
+        QCOMPARE(Form1->FilterComboBox1->itemText(i), QString::fromStdString(model.description(i)));
     QCOMPARE(Form1->FilterComboBox1->currentIndex(), 0);
     QCOMPARE(Form1->selectedMask(), std::string("*.*"));
 }

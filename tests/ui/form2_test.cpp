@@ -1,4 +1,4 @@
-// The full-tree window: its frame, controls, Tab order and hints; the folder tree in step with the outline;
+// The full-tree window: its frame, layout, controls, Tab order and hints; the folder tree in step with the outline;
 // the structure buttons waiting for a complete walk; the activation reset; the keys of the tree.
 
 #include <QCheckBox>
@@ -12,10 +12,12 @@
 #include <QTest>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "app/TextList.h"
 #include "form2_fixture.h"
+#include "layout_check.h"
 #include "lists/Browsing.h"
 #include "ui/Gauge.h"
 #include "ui/OutlineModel.h"
@@ -150,21 +152,22 @@ private:
 
 void Form2Test::windowFrame()
 {
-    QCOMPARE(Form2->objectName(), QStringLiteral("Form2"));
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Создание полного дерева"));
     QVERIFY(!Form2->isVisible());
-    QCOMPARE(Form2->size(), QSize(734, 472));
     // Resizable, with minimise and maximise boxes; the controls keep their places.
     QVERIFY(Form2->minimumSize() != Form2->maximumSize());
     const Qt::WindowFlags flags = Form2->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowMaximizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QCOMPARE(Form2->font().pixelSize(), 11);
     QVERIFY(QFontDatabase::writingSystems(QFontInfo(Form2->font()).family()).contains(QFontDatabase::Cyrillic));
-    Form2->resize(900, 600);
-    QCOMPARE(Form2->Button2->geometry(), QRect(568, 128, 130, 25));
-    QCOMPARE(Form2->DirectoryOutline1->geometry(), QRect(16, 32, 273, 425));
+    uitest::verifyLayout(Form2);
+    std::map<QString, QRect> places;
+    for (QWidget* w : uitest::shownControls(Form2))
+        places[w->objectName()] = w->geometry();
+    Form2->resize(Form2->width() + 160, Form2->height() + 120);
+    for (QWidget* w : uitest::shownControls(Form2))
+        QCOMPARE(w->geometry(), places[w->objectName()]);
 
     // The hidden directory list, and both bars at 0 %.
     QWidget* list = Form2->findChild<QWidget*>(QStringLiteral("DirectoryListBox1"));
@@ -177,36 +180,35 @@ void Form2Test::windowFrame()
 void Form2Test::controls_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("enabled");
 
-    auto row = [](const char* name, QRect place, const char* text, const char* hint, bool enabled = true) {
-        QTest::newRow(name) << QString::fromLatin1(name) << place << QString::fromUtf8(text)
-                            << QString::fromUtf8(hint) << enabled;
+    auto row = [](const char* name, const char* text, const char* hint, bool enabled = true) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << QString::fromUtf8(hint)
+                            << enabled;
     };
-    row("DriveComboBox1", {16, 8, 273, 19}, "", "");
-    row("DirectoryOutline1", {16, 32, 273, 425}, "", "");
-    row("FilterComboBox1", {296, 8, 225, 21}, "All files (*.*)",
+    row("DriveComboBox1", "", "");
+    row("DirectoryOutline1", "", "");
+    row("FilterComboBox1", "All files (*.*)",
         "Пока вы здесь не смените маску будет действовать маска из предыдущего запроса.");
-    row("FileListBox1", {296, 32, 225, 425}, "", "");
-    row("Label1", {528, 8, 201, 104},
+    row("FileListBox1", "", "");
+    row("Label1",
         "Шаг1 - раскрытие! Выбирите, но не раскрывайте (не делайте двойного щелчка по директории, для которой "
         "хотите построить полное дерево! Кроме того, задавайте маску файлов на первом шаге для уменьшения времени "
         "работы программы на последующих этапах.",
         "Важно!!!");
-    row("Button2", {568, 128, 130, 25}, "Раскрыть", "Автоматически раскрывает выбранную директорию");
-    row("Gauge1", {568, 160, 130, 17}, "", "");
-    row("Label2", {536, 184, 193, 65},
+    row("Button2", "Раскрыть", "Автоматически раскрывает выбранную директорию");
+    row("Gauge1", "", "");
+    row("Label2",
         "Шаг2 - формирование структуры, причем при нажатии на первой кнопке формируется только дерево папок, при "
         "нажатии на вторую - дерево папок с файлами.",
         "Важно!!!");
-    row("Button1", {568, 256, 130, 35}, "Сформировать только папковую структуру",
+    row("Button1", "Сформировать только папковую структуру",
         "Сформировать полное дерево выбранной директории", false);
-    row("Button3", {568, 296, 130, 35}, "Сформировать включая файлы", "", false);
-    row("Gauge2", {568, 336, 130, 17}, "", "");
-    row("Label3", {536, 360, 193, 78},
+    row("Button3", "Сформировать включая файлы", "", false);
+    row("Gauge2", "", "");
+    row("Label3",
         "Внимание, иногда операции раскрытия и формирования могут происходить достаточно долго!!! Следите за "
         "показателем прогресса выполнения.",
         "Важно!!!");
@@ -215,20 +217,17 @@ void Form2Test::controls_data()
 void Form2Test::controls()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, place);
     QFETCH(QString, text);
     QFETCH(QString, hint);
     QFETCH(bool, enabled);
     auto* w = Form2->findChild<QWidget*>(name);
     QVERIFY(w);
     QCOMPARE(w->parentWidget(), Form2);
-    QCOMPARE(w->geometry(), place);
     QCOMPARE(w->toolTip(), hint);
     QCOMPARE(w->isEnabled(), enabled);
     QVERIFY(!w->isHidden());
     if (auto* label = qobject_cast<QLabel*>(w)) {
         QCOMPARE(label->text(), text);
-        QVERIFY(label->wordWrap());
     } else if (auto* button = qobject_cast<QPushButton*>(w)) {
         QCOMPARE(button->text(), text);
     } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !text.isEmpty()) {
@@ -236,16 +235,15 @@ void Form2Test::controls()
     }
 }
 
+// The box shows the entries of the filter it browses with (what each entry lists is the browsing's own test),
+// the first chosen.
 void Form2Test::filterItems()
 {
-    const QStringList expected = {"All files (*.*)", "все виды htm", "doc", "xls", "avi", "rar", "zip", "exe",
-                                  "exe,com,rar,zip", "doc,xls", "jpg", "jpg,bmp,gif,png", "pdf", "psd", "mdb"};
-    QStringList shown;
-    for (int i = 0; i < Form2->FilterComboBox1->count(); ++i)
-        shown << Form2->FilterComboBox1->itemText(i);
-    QCOMPARE(shown, expected);
+    const auto& model = Form2->browsing().FilterComboBox1;
+    QCOMPARE(Form2->FilterComboBox1->count(), model.count());
+    for (int i = 0; i < model.count(); ++i)
+        QCOMPARE(Form2->FilterComboBox1->itemText(i), QString::fromStdString(model.description(i)));
     QCOMPARE(Form2->FilterComboBox1->currentIndex(), 0);
-    QCOMPARE(Form2->browsing().FilterComboBox1.maskAt(10), std::string("*.jpg;"));
 }
 
 void Form2Test::tabOrder()

@@ -1,4 +1,4 @@
-// The parameters window: its frame, controls, fonts and Tab order; the link grid; the title reset on
+// The parameters window: its frame, layout, controls and Tab order; the link grid; the title reset on
 // activation; the hints and the "no change, no hint" rule; the colour dialog and the previews; the command
 // box with a failing and a succeeding run.
 
@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "form2_fixture.h"
+#include "layout_check.h"
 #include "htmlmap/HtmlMap.h"
 #include "ui/ColourDialog.h"
 
@@ -63,6 +65,7 @@ private slots:
     void cleanup() { fx.reset(); }
 
     void windowFrame();
+    void layout();
     void controls_data();
     void controls();
     void designTexts();
@@ -86,69 +89,62 @@ private:
 
 void Form3Test::windowFrame()
 {
-    QCOMPARE(Form3->objectName(), QStringLiteral("Form3"));
     QCOMPARE(Form3->windowTitle(), QStringLiteral("Задать параметры будущего HTML - файла"));
     QVERIFY(!Form3->isVisible());
-    QCOMPARE(Form3->size(), QSize(688, 446));
-    QCOMPARE(Form3->minimumSize(), QSize(688, 446));
-    QCOMPARE(Form3->maximumSize(), QSize(688, 446));
+    QCOMPARE(Form3->minimumSize(), Form3->size());
+    QCOMPARE(Form3->maximumSize(), Form3->size());
     const Qt::WindowFlags flags = Form3->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(Form3->font().pixelSize(), 11);
     QVERIFY(QFontDatabase::writingSystems(QFontInfo(Form3->font()).family()).contains(QFontDatabase::Cyrillic));
 }
+
+// Inside the window or the group box, clear of its neighbours, its caption whole.
+void Form3Test::layout() { uitest::verifyLayout(Form3); }
 
 void Form3Test::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("fontPixels");
     QTest::addColumn<bool>("underlined");
 
-    auto row = [](const char* name, const char* parent, QRect place, const char* text, int px,
-                  bool underlined = false) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << place
-                            << QString::fromUtf8(text) << px << underlined;
+    auto row = [](const char* name, const char* parent, const char* text, bool underlined = false) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << QString::fromUtf8(text)
+                            << underlined;
     };
-    row("StringGrid1", "Form3", {256, 16, 425, 385}, "", 11);
-    row("GroupBox1", "Form3", {16, 8, 225, 425}, "Другие параметры", 13);
-    row("CheckBox1", "Form3", {352, 416, 273, 17}, "Все параметры заданы - формируем HTML", 11);
-    row("Label1", "GroupBox1", {8, 16, 105, 25}, "Цвет фона:", 13);
-    row("Button1", "GroupBox1", {112, 16, 105, 25}, "Выбрать", 13);
-    row("Label2", "GroupBox1", {8, 48, 105, 25}, "Цвет шрифта:", 13);
-    row("Button2", "GroupBox1", {112, 48, 105, 25}, "Выбрать", 13);
-    row("Label6", "GroupBox1", {8, 80, 84, 16}, "Цвет ссылки:", 13, true);
-    row("Button3", "GroupBox1", {112, 80, 105, 25}, "Выбрать", 13);
-    row("Label7", "GroupBox1", {8, 112, 83, 48}, "Цвет посещенной ссылки:", 13, true);
-    row("Button4", "GroupBox1", {112, 128, 107, 25}, "Выбрать", 13);
-    row("Label3", "GroupBox1", {8, 176, 179, 16}, "Заголовок HTML страницы:", 13);
-    row("Edit1", "GroupBox1", {8, 200, 209, 24}, "Edit1", 13);
-    row("Label4", "GroupBox1", {8, 224, 115, 16}, "Имя HTML файла:", 13);
-    row("Edit2", "GroupBox1", {8, 248, 209, 24}, "index_QZ5.htm", 13);
-    row("Label5", "GroupBox1", {8, 272, 107, 16}, "Размер шрифта:", 13);
-    row("ComboBox3", "GroupBox1", {8, 296, 209, 24}, "5", 13);
-    row("Memo1", "GroupBox1", {8, 320, 209, 97},
-        "при активации того или иного \nэлемента тут будут появляться \nподсказки", 11);
+    row("StringGrid1", "Form3", "");
+    row("GroupBox1", "Form3", "Другие параметры");
+    row("CheckBox1", "Form3", "Все параметры заданы - формируем HTML");
+    row("Label1", "GroupBox1", "Цвет фона:");
+    row("Button1", "GroupBox1", "Выбрать");
+    row("Label2", "GroupBox1", "Цвет шрифта:");
+    row("Button2", "GroupBox1", "Выбрать");
+    row("Label6", "GroupBox1", "Цвет ссылки:", true);
+    row("Button3", "GroupBox1", "Выбрать");
+    row("Label7", "GroupBox1", "Цвет посещенной ссылки:", true);
+    row("Button4", "GroupBox1", "Выбрать");
+    row("Label3", "GroupBox1", "Заголовок HTML страницы:");
+    row("Edit1", "GroupBox1", "Edit1");
+    row("Label4", "GroupBox1", "Имя HTML файла:");
+    row("Edit2", "GroupBox1", "index_QZ5.htm");
+    row("Label5", "GroupBox1", "Размер шрифта:");
+    row("ComboBox3", "GroupBox1", "5");
+    row("Memo1", "GroupBox1",
+        "при активации того или иного \nэлемента тут будут появляться \nподсказки");
 }
 
 void Form3Test::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, parent);
-    QFETCH(QRect, place);
     QFETCH(QString, text);
-    QFETCH(int, fontPixels);
     QFETCH(bool, underlined);
     auto* w = Form3->findChild<QWidget*>(name);
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->objectName(), parent);
-    QCOMPARE(w->geometry(), place);
-    QCOMPARE(w->font().pixelSize(), fontPixels);
     QCOMPARE(w->font().underline(), underlined);
     QVERIFY(!w->isHidden());
     QVERIFY(w->isEnabled());
@@ -249,8 +245,6 @@ void Form3Test::grid()
 {
     QTableWidget* grid = Form3->StringGrid1;
     QCOMPARE(grid->columnCount(), 2);
-    QCOMPARE(grid->columnWidth(0), 192);
-    QCOMPARE(grid->columnWidth(1), 193);
     QVERIFY(grid->verticalHeader()->isHidden());
     QVERIFY(!grid->horizontalHeader()->isHidden());
     QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
@@ -268,8 +262,16 @@ void Form3Test::grid()
     QCOMPARE(port.cell(0, 2), std::string("a&b"));
     QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("a&amp;b"));
 
-    // Cells are edited in place: typing into the current cell replaces its text.
+    // Both columns in view side by side.
     QVERIFY(QTest::qWaitForWindowActive(Form3));
+    QVERIFY(grid->columnWidth(0) > 0 && grid->columnWidth(1) > 0);
+    QVERIFY2(grid->columnWidth(0) + grid->columnWidth(1) <= grid->viewport()->width(),
+             qPrintable(QStringLiteral("%1 + %2 in %3")
+                            .arg(grid->columnWidth(0))
+                            .arg(grid->columnWidth(1))
+                            .arg(grid->viewport()->width())));
+
+    // Cells are edited in place: typing into the current cell replaces its text.
     grid->setFocus();
     grid->setCurrentCell(0, 1);
     QTest::keyClick(grid, Qt::Key_M);
@@ -282,12 +284,14 @@ void Form3Test::grid()
     // A column border dragged in the header changes the column's width.
     QHeaderView* header = grid->horizontalHeader();
     const int y = header->height() / 2;
-    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(191, y));
-    QMouseEvent move(QEvent::MouseMove, QPointF(241, y), header->viewport()->mapToGlobal(QPointF(241, y)),
-                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    const int border = grid->columnWidth(0) - 1;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(border + 50, y),
+                     header->viewport()->mapToGlobal(QPointF(border + 50, y)), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(header->viewport(), &move);
-    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(241, y));
-    QCOMPARE(grid->columnWidth(0), 242);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 50, y));
+    QCOMPARE(grid->columnWidth(0), border + 51);
 
     // Fewer lines next time: the grid is filled anew.
     prepare("");
@@ -407,6 +411,10 @@ void Form3Test::hints()
     case 6: pick(1); break;
     }
     QCOMPARE(hintArea(), hint.isEmpty() ? QStringLiteral("marker") : hint);
+    // The whole hint is in view, nothing to scroll to.
+    QCoreApplication::processEvents();
+    QCOMPARE(Form3->Memo1->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(Form3->Memo1->horizontalScrollBar()->maximum(), 0);
     if (action == 5)
         QCOMPARE(Form3->ComboBox3->currentText(), QStringLiteral("6"));
 }

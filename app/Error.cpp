@@ -7,8 +7,7 @@ namespace orv {
 
 namespace {
 
-std::string fileMessage(const char* what, const std::string& path, const std::string& reason)
-{
+std::string fileMessage(const char* what, const std::string& path, const std::string& reason) {
     return std::string(what) + " \"" + absoluteName(path) + "\". " + reason;
 }
 
@@ -20,13 +19,11 @@ Error cannotCreateFile(const std::string& path, int err) { return cannotCreateFi
 
 Error cannotOpenFile(const std::string& path, int err) { return cannotOpenFile(path, systemReason(err)); }
 
-Error cannotCreateFile(const std::string& path, const std::string& reason)
-{
+Error cannotCreateFile(const std::string& path, const std::string& reason) {
     return Error(fileMessage("Cannot create file", path, reason));
 }
 
-Error cannotOpenFile(const std::string& path, const std::string& reason)
-{
+Error cannotOpenFile(const std::string& path, const std::string& reason) {
     return Error(fileMessage("Cannot open file", path, reason));
 }
 
@@ -34,50 +31,37 @@ Error streamWriteError() { return Error("Stream write error"); }
 
 Error streamReadError() { return Error("Stream read error"); }
 
-Error inOutError(int code)
-{
+Error inOutError(int code) {
     switch (code) {
-    case 2:
-        return Error("File not found");
-    case 3:
-        return Error("Invalid filename");
-    case 4:
-        return Error("Too many open files");
-    case 5:
-        return Error("File access denied");
-    case 100:
-        return Error("Read beyond end of file");
-    case 101:
-        return Error("Disk full");
-    case 106:
-        return Error("Invalid numeric input");
-    default:
-        return Error("I/O error " + std::to_string(code));
+    case 2: return Error("File not found");
+    case 3: return Error("Invalid filename");
+    case 4: return Error("Too many open files");
+    case 5: return Error("File access denied");
+    case 100: return Error("Read beyond end of file");
+    case 101: return Error("Disk full");
+    case 106: return Error("Invalid numeric input");
+    default: return Error("I/O error " + std::to_string(code));
     }
 }
 
-Error ioError(int err)
-{
+Error ioError(int err) {
     // A system code without a class-library code is shown by its own number: passing it through
     // inOutError would let ENETDOWN (100) read "Read beyond end of file".
     const int code = platform::inOutCode(err);
     return code != 0 ? inOutError(code) : Error("I/O error " + std::to_string(err));
 }
 
-std::string systemReason(int err)
-{
+std::string systemReason(int err) {
     std::string reason = platform::systemMessage(err);
     while (!reason.empty()) {
         const char c = reason.back();
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '.')
-            break;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '.') break;
         reason.pop_back();
     }
     return reason;
 }
 
-std::string messageBoxText(const std::string& message)
-{
+std::string messageBoxText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
         return message + ".";
     return message;

@@ -8,8 +8,8 @@
 namespace orv {
 
 // Every call that creates, writes, replaces or reads a whole file goes through this header, so that each
-// operating system brings its own implementation (FileSystemPosix.cpp, FileSystemWindows.cpp). Failures are orv::Error with
-// the program's own messages, the path as the caller gave it, made absolute.
+// operating system brings its own implementation (FileSystemPosix.cpp, FileSystemWindows.cpp). Failures are orv::Error
+// with the program's own messages, the path as the caller gave it, made absolute.
 
 // How a failing write is worded: the whole-text write's "Cannot create file ..." and "Stream write error",
 // or the line-by-line write's class-library codes ("File access denied", "Disk full", ...).
@@ -57,7 +57,8 @@ bool isWritableFolder(const std::string& folder);
 bool makeFolders(const std::string& folder);
 
 // A new, empty folder of this process alone, made under the temporary folder ($TMPDIR, else /tmp; on
-// Windows GetTempPathW) with a name starting with `prefix`; its path ends with its separator. Throws "Cannot create file ..." when none can be made.
+// Windows GetTempPathW) with a name starting with `prefix`; its path ends with its separator. Throws "Cannot create
+// file ..." when none can be made.
 std::string makePrivateFolder(const std::string& prefix);
 // Removes a folder with everything in it, never following a symbolic link out of it; false when something
 // stayed. Safe to call while another thread may still be adding files to it: it tries until it is gone.

@@ -24,23 +24,18 @@ namespace {
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
     // Closes now and reports whether the system accepted the data.
-    bool close()
-    {
+    bool close() {
         const int fd = fd_;
         fd_ = -1;
         // Linux releases the descriptor also when close is interrupted: EINTR is no loss.
@@ -51,16 +46,13 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes)
-{
+bool writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
+            if (n == 0) errno = ENOSPC;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -68,23 +60,20 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-std::string folderOf(const std::string& fileName)
-{
+std::string folderOf(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-std::string baseOf(const std::string& fileName)
-{
+std::string baseOf(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
     return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 }
 
 // Six characters that differ from call to call and from process to process.
-std::string uniqueSuffix()
-{
+std::string uniqueSuffix() {
     static std::atomic<unsigned long long> counter{0};
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     unsigned long long x = static_cast<unsigned long long>(now.tv_nsec) ^
                            (static_cast<unsigned long long>(::getpid()) << 20) ^ (counter++ * 0x9E3779B97F4A7C15ull);
@@ -99,8 +88,7 @@ std::string uniqueSuffix()
 
 // What stands under the name now: nothing, a regular file (its mode returned), a symbolic link, or
 // something no file may be written over. errno holds the reason when false.
-bool mayReplace(const std::string& fileName, mode_t& keptMode, bool& keepMode)
-{
+bool mayReplace(const std::string& fileName, mode_t& keptMode, bool& keepMode) {
     keepMode = false;
     struct stat info {};
     if (::lstat(fileName.c_str(), &info) != 0)
@@ -110,39 +98,33 @@ bool mayReplace(const std::string& fileName, mode_t& keptMode, bool& keepMode)
         keepMode = true;
         return true;
     }
-    if (S_ISLNK(info.st_mode))
-        return true;
+    if (S_ISLNK(info.st_mode)) return true;
     errno = S_ISDIR(info.st_mode) ? EISDIR : 0;
     return false;
 }
 
 // The new files of the replacements in progress, for removeUnfinishedReplacements().
 std::mutex unfinishedLock;
-std::set<std::string>& unfinished()
-{
+std::set<std::string>& unfinished() {
     static std::set<std::string> names;
     return names;
 }
 
-void track(const std::string& name)
-{
+void track(const std::string& name) {
     const std::lock_guard<std::mutex> guard(unfinishedLock);
     unfinished().insert(name);
 }
 
-void untrack(const std::string& name)
-{
+void untrack(const std::string& name) {
     const std::lock_guard<std::mutex> guard(unfinishedLock);
     unfinished().erase(name);
 }
 
 }  // namespace
 
-void removeUnfinishedReplacements() noexcept
-{
+void removeUnfinishedReplacements() noexcept {
     const std::lock_guard<std::mutex> guard(unfinishedLock);
-    for (const std::string& name : unfinished())
-        ::unlink(name.c_str());
+    for (const std::string& name : unfinished()) ::unlink(name.c_str());
     unfinished().clear();
 }
 
@@ -154,29 +136,23 @@ struct FileReplacement::Handle {
     bool committed = false;
 
     // The error of the step that failed, errno read at once.
-    Error creating(int err) const
-    {
-        if (errors == WriteErrors::LineByLine)
-            return err == 0 ? inOutError(5) : ioError(err);
+    Error creating(int err) const {
+        if (errors == WriteErrors::LineByLine) return err == 0 ? inOutError(5) : ioError(err);
         return err == 0 ? cannotCreateFile(target, NotARegularFile) : cannotCreateFile(target, err);
     }
-    Error writing(int err) const
-    {
+    Error writing(int err) const {
         return errors == WriteErrors::LineByLine ? ioError(err != 0 ? err : EIO) : streamWriteError();
     }
 };
 
-FileReplacement::FileReplacement(const std::string& fileName, WriteErrors errors) : handle_(new Handle)
-{
+FileReplacement::FileReplacement(const std::string& fileName, WriteErrors errors) : handle_(new Handle) {
     Handle& h = *handle_;
     h.target = fileName;
     h.errors = errors;
     mode_t keptMode = 0;
     bool keepMode = false;
-    if (fileName.empty())
-        throw h.creating(ENOENT);
-    if (!mayReplace(fileName, keptMode, keepMode))
-        throw h.creating(errno);
+    if (fileName.empty()) throw h.creating(ENOENT);
+    if (!mayReplace(fileName, keptMode, keepMode)) throw h.creating(errno);
 
     // The new file stands beside the old one, so that renaming it is one step on one file system. A name
     // too long to carry a suffix gives a short one of its own.
@@ -197,12 +173,10 @@ FileReplacement::FileReplacement(const std::string& fileName, WriteErrors errors
         }
     }
     // A file replaced keeps who may read it.
-    if (keepMode)
-        (void)::fchmod(h.file.get(), keptMode);
+    if (keepMode) (void)::fchmod(h.file.get(), keptMode);
 }
 
-FileReplacement::~FileReplacement()
-{
+FileReplacement::~FileReplacement() {
     if (!handle_->committed && !handle_->temporary.empty()) {
         handle_->file.reset(-1);
         ::unlink(handle_->temporary.c_str());
@@ -210,21 +184,16 @@ FileReplacement::~FileReplacement()
     }
 }
 
-void FileReplacement::write(std::string_view bytes)
-{
-    if (!writeAll(handle_->file.get(), bytes))
-        throw handle_->writing(errno);
+void FileReplacement::write(std::string_view bytes) {
+    if (!writeAll(handle_->file.get(), bytes)) throw handle_->writing(errno);
 }
 
-void FileReplacement::commit()
-{
+void FileReplacement::commit() {
     Handle& h = *handle_;
     // The data on disk before the name moves: a crash after the rename never shows a file cut short.
-    if (::fsync(h.file.get()) != 0 && errno != EINVAL)
-        throw h.writing(errno);
+    if (::fsync(h.file.get()) != 0 && errno != EINVAL) throw h.writing(errno);
     // A delayed write error shows only here.
-    if (!h.file.close())
-        throw h.writing(errno);
+    if (!h.file.close()) throw h.writing(errno);
     mode_t keptMode = 0;
     bool keepMode = false;
     // Something else may have taken the name while the file was written.
@@ -235,120 +204,92 @@ void FileReplacement::commit()
     // The rename itself reaches the disk with its folder; a folder that cannot be synced loses nothing.
     const std::string folder = folderOf(h.target);
     Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        (void)::fsync(dir.get());
+    if (dir.get() >= 0) (void)::fsync(dir.get());
 }
 
 // Written over from its start and then cut to the length written, rather than opened with O_TRUNC: the
 // result is the same, but ext4 flushes a file emptied by truncation on close, which made a tree walk that
 // rewrites thousands of per-folder lists wait on the disk for seconds. O_NONBLOCK: a FIFO of that name
 // would otherwise wait for a reader forever before fstat could refuse it.
-void writeOwnFile(const std::string& fileName, std::string_view bytes)
-{
+void writeOwnFile(const std::string& fileName, std::string_view bytes) {
     Descriptor file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file.get() < 0 && errno == ENXIO)  // a FIFO nobody reads
         throw cannotCreateFile(fileName, NotARegularFile);
-    if (file.get() < 0)
-        throw cannotCreateFile(fileName, errno);
+    if (file.get() < 0) throw cannotCreateFile(fileName, errno);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        throw cannotCreateFile(fileName, errno);
-    if (!S_ISREG(info.st_mode))
-        throw cannotCreateFile(fileName, NotARegularFile);
+    if (::fstat(file.get(), &info) != 0) throw cannotCreateFile(fileName, errno);
+    if (!S_ISREG(info.st_mode)) throw cannotCreateFile(fileName, NotARegularFile);
     const bool written = writeAll(file.get(), bytes);
     const auto length = static_cast<off_t>(bytes.size());
     // What was there before must not show through behind the part that was written.
     if (!written) {
-        if (info.st_size > 0)
-            (void)::ftruncate(file.get(), 0);
+        if (info.st_size > 0) (void)::ftruncate(file.get(), 0);
         throw streamWriteError();
     }
-    if (info.st_size > length && ::ftruncate(file.get(), length) != 0)
-        throw streamWriteError();
-    if (!file.close())
-        throw streamWriteError();
+    if (info.st_size > length && ::ftruncate(file.get(), length) != 0) throw streamWriteError();
+    if (!file.close()) throw streamWriteError();
 }
 
-std::string readRegularFile(const std::string& fileName)
-{
+std::string readRegularFile(const std::string& fileName) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     Descriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        throw cannotOpenFile(fileName, errno);
+    if (file.get() < 0) throw cannotOpenFile(fileName, errno);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        throw cannotOpenFile(fileName, errno);
-    if (S_ISDIR(info.st_mode))
-        throw cannotOpenFile(fileName, EISDIR);
+    if (::fstat(file.get(), &info) != 0) throw cannotOpenFile(fileName, errno);
+    if (S_ISDIR(info.st_mode)) throw cannotOpenFile(fileName, EISDIR);
     // /dev/zero never ends, a FIFO may never end: only a regular file has a size to read to.
-    if (!S_ISREG(info.st_mode))
-        throw cannotOpenFile(fileName, NotARegularFile);
+    if (!S_ISREG(info.st_mode)) throw cannotOpenFile(fileName, NotARegularFile);
     std::string bytes;
-    if (info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw streamReadError();
-        if (n == 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw streamReadError();
+        if (n == 0) break;
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
     return bytes;
 }
 
-bool isSymbolicLink(const std::string& path)
-{
+bool isSymbolicLink(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-bool isWritableFolder(const std::string& folder)
-{
+bool isWritableFolder(const std::string& folder) {
     struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0;
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-bool makeFolders(const std::string& folder)
-{
+bool makeFolders(const std::string& folder) {
     std::string path;
     std::size_t start = 0;
     while (start <= folder.size()) {
         std::size_t slash = folder.find('/', start);
-        if (slash == std::string::npos)
-            slash = folder.size();
+        if (slash == std::string::npos) slash = folder.size();
         path = folder.substr(0, slash);
         start = slash + 1;
-        if (path.empty())
-            continue;
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+        if (path.empty()) continue;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string makePrivateFolder(const std::string& prefix)
-{
+std::string makePrivateFolder(const std::string& prefix) {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
-    if (base.back() != '/')
-        base += '/';
+    if (base.back() != '/') base += '/';
     std::string pattern = base + prefix + "XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw cannotCreateFile(pattern, errno);
+    if (::mkdtemp(pattern.data()) == nullptr) throw cannotCreateFile(pattern, errno);
     return pattern + "/";
 }
 
 namespace {
 
 // Empties the folder open as `dirFd` (the descriptor is taken over), never leaving it through a link.
-void emptyFolder(int dirFd)
-{
+void emptyFolder(int dirFd) {
     DIR* dir = ::fdopendir(dirFd);
     if (dir == nullptr) {
         ::close(dirFd);
@@ -356,10 +297,8 @@ void emptyFolder(int dirFd)
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (::unlinkat(dirFd, name.c_str(), 0) == 0)
-            continue;
+        if (name == "." || name == "..") continue;
+        if (::unlinkat(dirFd, name.c_str(), 0) == 0) continue;
         const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub >= 0) {
             emptyFolder(sub);
@@ -371,24 +310,19 @@ void emptyFolder(int dirFd)
 
 }  // namespace
 
-bool removeTree(const std::string& folder) noexcept
-{
+bool removeTree(const std::string& folder) noexcept {
     for (int attempt = 0; attempt < 50; ++attempt) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return errno == ENOENT;
+        if (fd < 0) return errno == ENOENT;
         emptyFolder(fd);
-        if (::rmdir(folder.c_str()) == 0 || errno == ENOENT)
-            return true;
+        if (::rmdir(folder.c_str()) == 0 || errno == ENOENT) return true;
     }
     return false;
 }
 
-FolderLock::FolderLock(const std::string& lockFile)
-{
+FolderLock::FolderLock(const std::string& lockFile) {
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -397,10 +331,8 @@ FolderLock::FolderLock(const std::string& lockFile)
     handle_ = fd;
 }
 
-FolderLock::~FolderLock()
-{
-    if (held())
-        ::close(static_cast<int>(handle_));
+FolderLock::~FolderLock() {
+    if (held()) ::close(static_cast<int>(handle_));
 }
 
 }  // namespace orv

@@ -201,8 +201,7 @@ void FileReplacement::commit() {
     if (exists && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         moved = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                nullptr) != 0;
-    if (!moved &&
-        !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!moved && !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw h.creating(lastError());
     h.committed = true;
     untrack(h.temporary);
@@ -228,8 +227,9 @@ void writeOwnFile(const std::string& fileName, std::string_view bytes) {
 }
 
 std::string readRegularFile(const std::string& fileName) {
-    Handle file(::CreateFileW(wide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(::CreateFileW(wide(fileName).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw cannotOpenFile(fileName, lastError());
     // Only a file on a disk has an end to read to ("NUL", "CON" and pipes do not).
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) throw cannotOpenFile(fileName, NotARegularFile);
@@ -272,8 +272,8 @@ bool makeFolders(const std::string& folder) {
         if (i < folder.size() && !platform::isSeparator(folder[i])) continue;
         path = folder.substr(0, i);
         // Roots ("C:", "\\server\share") are there or not: nothing to make.
-        if (path.empty() || path.back() == ':' || (path.size() >= 2 && platform::isSeparator(path[0]) &&
-                                                   path.find_first_of("\\/", 2) == std::string::npos))
+        if (path.empty() || path.back() == ':' ||
+            (path.size() >= 2 && platform::isSeparator(path[0]) && path.find_first_of("\\/", 2) == std::string::npos))
             continue;
         if (!::CreateDirectoryW(wide(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }

@@ -8,18 +8,15 @@ const char* const ApplicationTitle = "Орвиста 2.11";
 
 namespace {
 
-std::string& programFolderOverride()
-{
+std::string& programFolderOverride() {
     static std::string folder;
     return folder;
 }
 
 }  // namespace
 
-std::string ProgramFolder()
-{
-    if (!programFolderOverride().empty())
-        return programFolderOverride();
+std::string ProgramFolder() {
+    if (!programFolderOverride().empty()) return programFolderOverride();
     return platform::folderOfFile(platform::executableFile());
 }
 
@@ -29,10 +26,8 @@ void overrideProgramFolderForTests(const std::string& folder) { programFolderOve
 
 std::string currentDirectory() { return platform::currentDirectory(); }
 
-std::string absoluteName(const std::string& name)
-{
-    if (platform::isAbsolute(name))
-        return name;
+std::string absoluteName(const std::string& name) {
+    if (platform::isAbsolute(name)) return name;
     const std::string dir = currentDirectory();
     if (dir.empty())  // the current directory is gone: the name is all there is
         return name;

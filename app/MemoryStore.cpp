@@ -11,8 +11,7 @@ namespace orv {
 
 void MemoryStore::writeProgramList(std::string_view viewText) { programList_ = toCp1251(viewText); }
 
-void MemoryStore::writeFolderList(const std::string& number, const std::vector<std::string>& entries)
-{
+void MemoryStore::writeFolderList(const std::string& number, const std::vector<std::string>& entries) {
     // Kept as it will be read: the text a file of the list's bytes gives back. A list written again (a
     // second walk reusing the number) takes the new text; the old one stays unused.
     const std::string text = textOfFileBytes(entriesToCp1251(entries));
@@ -27,11 +26,9 @@ void MemoryStore::writeFolderList(const std::string& number, const std::vector<s
     blocks_.back() += text;
 }
 
-std::string MemoryStore::readFolderList(const std::string& number)
-{
+std::string MemoryStore::readFolderList(const std::string& number) {
     const auto found = spans_.find(number);
-    if (found == spans_.end())
-        throw cannotOpenFile("system/" + number + ".txt", ENOENT);
+    if (found == spans_.end()) throw cannotOpenFile("system/" + number + ".txt", ENOENT);
     const Span& span = found->second;
     return blocks_[span.block].substr(span.offset, span.size);
 }

@@ -12,16 +12,14 @@ constexpr char32_t StrayByteBase = 0xDC00;  // a stray byte b stands for U+DC00 
 
 bool isLineBreak(char32_t cp) { return cp == '\r' || cp == '\n' || cp == 0x2028 || cp == 0x2029; }
 
-void appendReference(std::string& out, std::uint32_t value)
-{
+void appendReference(std::string& out, std::uint32_t value) {
     out += "&#";
     out += std::to_string(value);
     out += ';';
 }
 
 // The character at name[i]: its length, and in `stray` whether it is a byte that starts no UTF-8 sequence.
-std::size_t characterAt(std::string_view name, std::size_t i, char32_t& cp, bool& stray)
-{
+std::size_t characterAt(std::string_view name, std::size_t i, char32_t& cp, bool& stray) {
     const std::size_t length = decodeCharacter(name, i, cp);
     stray = length == 1 && static_cast<unsigned char>(name[i]) >= 0x80;
     return length;
@@ -29,11 +27,9 @@ std::size_t characterAt(std::string_view name, std::size_t i, char32_t& cp, bool
 
 }  // namespace
 
-std::size_t lineReferenceAt(std::string_view text, std::size_t pos, std::string* bytes)
-{
+std::size_t lineReferenceAt(std::string_view text, std::size_t pos, std::string* bytes) {
     const std::size_t n = text.size();
-    if (pos + 3 >= n || text[pos] != '&' || text[pos + 1] != '#')
-        return 0;
+    if (pos + 3 >= n || text[pos] != '&' || text[pos + 1] != '#') return 0;
     std::uint32_t value = 0;
     std::size_t i = pos + 2;
     while (i < n && text[i] >= '0' && text[i] <= '9') {
@@ -42,11 +38,9 @@ std::size_t lineReferenceAt(std::string_view text, std::size_t pos, std::string*
         value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
         ++i;
     }
-    if (i == pos + 2 || i >= n || text[i] != ';' || value == 0 || value > 0x10FFFF)
-        return 0;
+    if (i == pos + 2 || i >= n || text[i] != ';' || value == 0 || value > 0x10FFFF) return 0;
     const bool strayByte = value >= StrayByteBase + 0x80 && value <= StrayByteBase + 0xFF;
-    if (!strayByte && value >= 0xD800 && value <= 0xDFFF)
-        return 0;  // no character and no byte: it stays text
+    if (!strayByte && value >= 0xD800 && value <= 0xDFFF) return 0;  // no character and no byte: it stays text
     if (bytes) {
         bytes->clear();
         if (strayByte)
@@ -57,8 +51,7 @@ std::size_t lineReferenceAt(std::string_view text, std::size_t pos, std::string*
     return i + 1 - pos;
 }
 
-void appendNameAsLine(std::string& out, std::string_view name)
-{
+void appendNameAsLine(std::string& out, std::string_view name) {
     const std::size_t n = name.size();
     std::size_t i = 0;
     while (i < n) {
@@ -66,14 +59,12 @@ void appendNameAsLine(std::string& out, std::string_view name)
         std::size_t run = i;
         while (run < n) {
             const auto b = static_cast<unsigned char>(name[run]);
-            if (b >= 0x80 || b == '&' || b == '\r' || b == '\n')
-                break;
+            if (b >= 0x80 || b == '&' || b == '\r' || b == '\n') break;
             ++run;
         }
         out.append(name.data() + i, run - i);
         i = run;
-        if (i == n)
-            break;
+        if (i == n) break;
         char32_t cp = 0;
         bool stray = false;
         const std::size_t length = characterAt(name, i, cp, stray);
@@ -89,19 +80,16 @@ void appendNameAsLine(std::string& out, std::string_view name)
     }
 }
 
-std::string nameToLine(std::string_view name)
-{
+std::string nameToLine(std::string_view name) {
     std::string line;
     line.reserve(name.size());
     appendNameAsLine(line, name);
     return line;
 }
 
-std::string lineToName(std::string_view line)
-{
+std::string lineToName(std::string_view line) {
     std::size_t amp = line.find('&');
-    if (amp == std::string_view::npos)
-        return std::string(line);
+    if (amp == std::string_view::npos) return std::string(line);
     std::string name(line.substr(0, amp));
     std::string bytes;
     while (amp < line.size()) {
@@ -121,22 +109,19 @@ std::string lineToName(std::string_view line)
     return name;
 }
 
-void appendPageText(std::string& out, std::string_view name)
-{
+void appendPageText(std::string& out, std::string_view name) {
     const std::size_t n = name.size();
     std::size_t i = 0;
     while (i < n) {
         std::size_t run = i;
         while (run < n) {
             const auto b = static_cast<unsigned char>(name[run]);
-            if (b >= 0x80 || b == '&' || b == '<' || b == '>' || b == '"' || b == '\'' || b == '\r' || b == '\n')
-                break;
+            if (b >= 0x80 || b == '&' || b == '<' || b == '>' || b == '"' || b == '\'' || b == '\r' || b == '\n') break;
             ++run;
         }
         out.append(name.data() + i, run - i);
         i = run;
-        if (i == n)
-            break;
+        if (i == n) break;
         char32_t cp = 0;
         bool stray = false;
         const std::size_t length = characterAt(name, i, cp, stray);
@@ -158,8 +143,7 @@ void appendPageText(std::string& out, std::string_view name)
     }
 }
 
-std::string nameToPageText(std::string_view name)
-{
+std::string nameToPageText(std::string_view name) {
     std::string text;
     text.reserve(name.size() + name.size() / 8);
     appendPageText(text, name);

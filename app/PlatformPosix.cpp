@@ -30,20 +30,15 @@ namespace {
 
 // An absolute path already in its normal form: no empty, "." or ".." component and no final "/". The
 // controls pass such paths almost always, a walk twice per folder; they need no parsing.
-bool isNormalAbsolute(std::string_view path)
-{
-    if (path.empty() || path.front() != '/')
-        return false;
-    if (path.size() == 1)
-        return true;
+bool isNormalAbsolute(std::string_view path) {
+    if (path.empty() || path.front() != '/') return false;
+    if (path.size() == 1) return true;
     std::size_t start = 1;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
+        if (end == std::string_view::npos) end = path.size();
         const std::string_view name = path.substr(start, end - start);
-        if (name.empty() || name == "." || name == "..")
-            return false;
+        if (name.empty() || name == "." || name == "..") return false;
         start = end + 1;
     }
     return true;
@@ -51,32 +46,24 @@ bool isNormalAbsolute(std::string_view path)
 
 }  // namespace
 
-std::string absolutePath(const std::string& path)
-{
-    if (isNormalAbsolute(path))
-        return path;
+std::string absolutePath(const std::string& path) {
+    if (isNormalAbsolute(path)) return path;
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
-    if (ec)
-        p = std::filesystem::path(path);
+    if (ec) p = std::filesystem::path(path);
     std::string text = p.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
     // A path beginning with "//" names the same folder as with one "/" on Linux.
-    while (text.size() > 1 && text[0] == '/' && text[1] == '/')
-        text.erase(0, 1);
+    while (text.size() > 1 && text[0] == '/' && text[1] == '/') text.erase(0, 1);
     return text;
 }
 
-std::string executableFile()
-{
+std::string executableFile() {
     std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0)
-            break;
-        if (static_cast<std::size_t>(n) < buffer.size())
-            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        if (n < 0) break;
+        if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
         buffer.resize(buffer.size() * 2);
     }
     std::error_code ec;
@@ -84,36 +71,30 @@ std::string executableFile()
     return ec ? std::string() : exe.string();
 }
 
-std::string folderOfFile(const std::string& fileName)
-{
+std::string folderOfFile(const std::string& fileName) {
     // Cutting after the last "/" keeps the folder also when the file was replaced while running and the
     // system reports its name with " (deleted)" after it.
     const std::size_t slash = fileName.rfind('/');
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-std::string currentDirectory()
-{
+std::string currentDirectory() {
     std::vector<char> buffer(4096);
     for (;;) {
-        if (::getcwd(buffer.data(), buffer.size()) != nullptr)
-            return std::string(buffer.data());
-        if (errno != ERANGE)
-            return std::string();
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+        if (errno != ERANGE) return std::string();
         buffer.resize(buffer.size() * 2);
     }
 }
 
 int changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
 
-std::string homeFolder()
-{
+std::string homeFolder() {
     const char* home = std::getenv("HOME");
     return home != nullptr ? std::string(home) : std::string();
 }
 
-std::vector<std::string> commandArguments(int argc, char** argv)
-{
+std::vector<std::string> commandArguments(int argc, char** argv) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
@@ -123,27 +104,22 @@ bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
 void writeText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-std::string userStateFolder()
-{
+std::string userStateFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && *state == '/') {
         std::string folder = state;
-        if (folder.back() != '/')
-            folder += '/';
+        if (folder.back() != '/') folder += '/';
         return folder + "orvista/";
     }
     const char* home = std::getenv("HOME");
-    if (!home || *home != '/')
-        return std::string();
+    if (!home || *home != '/') return std::string();
     std::string folder = home;
-    if (folder.back() != '/')
-        folder += '/';
+    if (folder.back() != '/') folder += '/';
     return folder + ".local/state/orvista/";
 }
 
-std::tm localTime(std::time_t moment)
-{
-    std::tm local {};
+std::tm localTime(std::time_t moment) {
+    std::tm local{};
     localtime_r(&moment, &local);
     return local;
 }
@@ -152,29 +128,23 @@ int lastError() { return errno; }
 
 std::string systemMessage(int code) { return std::strerror(code); }
 
-int inOutCode(int code)
-{
+int inOutCode(int code) {
     switch (code) {
-    case ENOENT:
-        return 2;
+    case ENOENT: return 2;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case EINVAL:
-        return 3;
+    case EINVAL: return 3;
     case EMFILE:
-    case ENFILE:
-        return 4;
+    case ENFILE: return 4;
     case EACCES:
     case EPERM:
-    case EROFS:
-        return 5;
+    case EROFS: return 5;
     case ENOSPC:
 #if defined(EDQUOT)
     case EDQUOT:
 #endif
         return 101;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

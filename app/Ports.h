@@ -95,9 +95,15 @@ public:
     void clearCommandBoxes() override { ++clearCount; }
     void disableCommandBoxes() override { commandBoxesEnabled = false; }
     void hideListView() override { listViewVisible = false; }
-    void showWindow() override { ++showCount; page = 0; }
+    void showWindow() override {
+        ++showCount;
+        page = 0;
+    }
     void disableListButtons() override { openEnabled = saveEnabled = paramsEnabled = false; }
-    void showSaveNotice(const std::string& folder) override { saveNoticeVisible = true; savedFolder = folder; }
+    void showSaveNotice(const std::string& folder) override {
+        saveNoticeVisible = true;
+        savedFolder = folder;
+    }
 
     int page = 0;
     bool openEnabled = false;
@@ -113,8 +119,14 @@ public:
 
 class RecordingGauge : public GaugePort {
 public:
-    void setRange(long long minValue, long long maxValue) override { min = minValue; max = maxValue; }
-    void setProgress(long long position) override { progress = position; ++updates; }
+    void setRange(long long minValue, long long maxValue) override {
+        min = minValue;
+        max = maxValue;
+    }
+    void setProgress(long long position) override {
+        progress = position;
+        ++updates;
+    }
     long long min = 0, max = 100, progress = 0;
     long long updates = 0;
 };

@@ -11,10 +11,12 @@ const char* const InitialVLinkColor = "#FF00FF";
 
 // The two list views start with their designer-set line, which carries no final line break.
 StandaloneState::StandaloneState()
-    : mapList(InitialMapListLine), baseFolder(InitialBaseFolder), htmlText(InitialHtmlTextLine),
-      pageFileName(DefaultPageFileName), linkColor(InitialLinkColor), vlinkColor(InitialVLinkColor),
-      state(mapList, baseFolder, htmlText, pageFileName, linkColor, vlinkColor)
-{
-}
+    : mapList(InitialMapListLine),
+      baseFolder(InitialBaseFolder),
+      htmlText(InitialHtmlTextLine),
+      pageFileName(DefaultPageFileName),
+      linkColor(InitialLinkColor),
+      vlinkColor(InitialVLinkColor),
+      state(mapList, baseFolder, htmlText, pageFileName, linkColor, vlinkColor) {}
 
 }  // namespace orv

@@ -8,12 +8,12 @@
 namespace orv {
 
 // Initial texts of the shared state.
-extern const char* const InitialMapListLine;     // "Здесь появится список ..."
-extern const char* const InitialBaseFolder;      // "Именно в этой папке ..."
-extern const char* const InitialHtmlTextLine;    // "Memo2"
-extern const char* const DefaultPageFileName;    // "index_QZ5.htm"
-extern const char* const InitialLinkColor;       // "#0000FF"
-extern const char* const InitialVLinkColor;      // "#FF00FF"
+extern const char* const InitialMapListLine;   // "Здесь появится список ..."
+extern const char* const InitialBaseFolder;    // "Именно в этой папке ..."
+extern const char* const InitialHtmlTextLine;  // "Memo2"
+extern const char* const DefaultPageFileName;  // "index_QZ5.htm"
+extern const char* const InitialLinkColor;     // "#0000FF"
+extern const char* const InitialVLinkColor;    // "#FF00FF"
 
 // The state shared by the three windows for the whole process. The four texts the user sees and edits,
 // and the two hidden colour edits, live in the windows' controls and are reached through the views;
@@ -21,8 +21,12 @@ extern const char* const InitialVLinkColor;      // "#FF00FF"
 struct SharedState {
     SharedState(ListView& mapList, TextField& baseFolder, ListView& htmlText, TextField& pageFileName,
                 TextField& linkColor, TextField& vlinkColor)
-        : MapList(mapList), BaseFolder(baseFolder), HtmlText(htmlText), PageFileName(pageFileName),
-          LinkColor(linkColor), VLinkColor(vlinkColor) {}
+        : MapList(mapList),
+          BaseFolder(baseFolder),
+          HtmlText(htmlText),
+          PageFileName(pageFileName),
+          LinkColor(linkColor),
+          VLinkColor(vlinkColor) {}
 
     ListView& MapList;        // Memo1 on "Шаг 2"
     TextField& BaseFolder;    // Edit1 on "Шаг 2"
@@ -46,8 +50,8 @@ struct SharedState {
 
     std::string BgColor;
     std::string TextColor;
-    TextField& LinkColor;     // Form3's hidden Edit4_Cvet_LINK
-    TextField& VLinkColor;    // Form3's hidden Edit3_Cvet_VLink
+    TextField& LinkColor;   // Form3's hidden Edit4_Cvet_LINK
+    TextField& VLinkColor;  // Form3's hidden Edit3_Cvet_VLink
     std::string FontSize;
 };
 

@@ -11,11 +11,9 @@ const char* const CRLF = "\r\n";
 namespace {
 
 // The bytes of a list of lines: each line converted with its own CR and LF referenced, then CR LF.
-std::string linesToCp1251(const std::vector<std::string>& lines)
-{
+std::string linesToCp1251(const std::vector<std::string>& lines) {
     std::size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
+    for (const std::string& line : lines) size += line.size() + 2;
     std::string bytes;
     bytes.reserve(size + size / 8);
     for (const std::string& line : lines) {
@@ -25,30 +23,25 @@ std::string linesToCp1251(const std::vector<std::string>& lines)
     return bytes;
 }
 
-std::size_t nextBreak(std::string_view text, std::size_t from)
-{
+std::size_t nextBreak(std::string_view text, std::size_t from) {
     for (;;) {
         const std::size_t cr = text.find('\r', from);
-        if (cr == std::string_view::npos || cr + 1 >= text.size())
-            return std::string_view::npos;
-        if (text[cr + 1] == '\n')
-            return cr;
+        if (cr == std::string_view::npos || cr + 1 >= text.size()) return std::string_view::npos;
+        if (text[cr + 1] == '\n') return cr;
         from = cr + 1;
     }
 }
 
 }  // namespace
 
-void writeWholeText(const std::string& fileName, std::string_view viewText)
-{
+void writeWholeText(const std::string& fileName, std::string_view viewText) {
     // A page of many megabytes is converted and written a slice at a time rather than copied whole.
     FileReplacement file(fileName);
     toCp1251InSlices(viewText, [&file](std::string_view bytes) { file.write(bytes); });
     file.commit();
 }
 
-void writeWholeTextInPieces(const std::string& fileName, const std::function<void(const TextSink&)>& produce)
-{
+void writeWholeTextInPieces(const std::string& fileName, const std::function<void(const TextSink&)>& produce) {
     FileReplacement file(fileName);
     produce([&file](std::string_view piece) {
         toCp1251InSlices(piece, [&file](std::string_view bytes) { file.write(bytes); });
@@ -58,26 +51,22 @@ void writeWholeTextInPieces(const std::string& fileName, const std::function<voi
 
 std::string entriesToCp1251(const std::vector<std::string>& entries) { return linesToCp1251(entries); }
 
-std::string textOfFileBytes(std::string_view bytes)
-{
+std::string textOfFileBytes(std::string_view bytes) {
     // Breaks first, on the raw bytes: a CR or LF that comes back from a reference belongs inside its line.
     return fromCp1251(normaliseBreaks(bytes));
 }
 
-void writeEntries(const std::string& fileName, const std::vector<std::string>& entries)
-{
+void writeEntries(const std::string& fileName, const std::vector<std::string>& entries) {
     FileReplacement file(fileName);
     file.write(linesToCp1251(entries));
     file.commit();
 }
 
-void writeEntriesInPlace(const std::string& fileName, const std::vector<std::string>& entries)
-{
+void writeEntriesInPlace(const std::string& fileName, const std::vector<std::string>& entries) {
     writeOwnFile(fileName, linesToCp1251(entries));
 }
 
-void writeLineByLine(const std::string& fileName, const std::vector<std::string>& lines)
-{
+void writeLineByLine(const std::string& fileName, const std::vector<std::string>& lines) {
     FileReplacement file(fileName, WriteErrors::LineByLine);
     std::string line;
     for (const std::string& text : lines) {
@@ -88,32 +77,25 @@ void writeLineByLine(const std::string& fileName, const std::vector<std::string>
     file.commit();
 }
 
-std::string readWholeText(const std::string& fileName)
-{
-    return textOfFileBytes(readRegularFile(fileName));
-}
+std::string readWholeText(const std::string& fileName) { return textOfFileBytes(readRegularFile(fileName)); }
 
-std::string normaliseBreaks(std::string_view text)
-{
+std::string normaliseBreaks(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
         std::size_t run = i;
-        while (run < n && text[run] != '\r' && text[run] != '\n')
-            ++run;
+        while (run < n && text[run] != '\r' && text[run] != '\n') ++run;
         out.append(text.data() + i, run - i);
-        if (run == n)
-            break;
+        if (run == n) break;
         out += CRLF;
         i = (text[run] == '\r' && run + 1 < n && text[run + 1] == '\n') ? run + 2 : run + 1;
     }
     return out;
 }
 
-std::vector<std::string> splitLines(std::string_view viewText)
-{
+std::vector<std::string> splitLines(std::string_view viewText) {
     std::vector<std::string> lines;
     lines.reserve(lineCount(viewText));
     std::size_t start = 0;
@@ -129,25 +111,21 @@ std::vector<std::string> splitLines(std::string_view viewText)
     return lines;
 }
 
-std::size_t lineCount(std::string_view viewText)
-{
+std::size_t lineCount(std::string_view viewText) {
     std::size_t count = 0;
     std::size_t start = 0;
     while (start < viewText.size()) {
         ++count;
         const std::size_t brk = nextBreak(viewText, start);
-        if (brk == std::string_view::npos)
-            break;
+        if (brk == std::string_view::npos) break;
         start = brk + 2;
     }
     return count;
 }
 
-std::string joinEntries(const std::vector<std::string>& entries)
-{
+std::string joinEntries(const std::vector<std::string>& entries) {
     std::size_t size = 0;
-    for (const std::string& entry : entries)
-        size += entry.size() + 2;
+    for (const std::string& entry : entries) size += entry.size() + 2;
     std::string text;
     text.reserve(size);
     for (const std::string& entry : entries) {
@@ -157,8 +135,7 @@ std::string joinEntries(const std::vector<std::string>& entries)
     return text;
 }
 
-void appendLine(std::string& viewText, std::string_view line)
-{
+void appendLine(std::string& viewText, std::string_view line) {
     if (viewText.empty() || endsWithBreak(viewText)) {
         viewText += line;
         viewText += CRLF;
@@ -168,8 +145,7 @@ void appendLine(std::string& viewText, std::string_view line)
     }
 }
 
-bool endsWithBreak(std::string_view viewText)
-{
+bool endsWithBreak(std::string_view viewText) {
     return viewText.size() >= 2 && viewText[viewText.size() - 2] == '\r' && viewText.back() == '\n';
 }
 

@@ -4,28 +4,24 @@
 
 namespace orv {
 
-std::string_view ListView::peekText(std::string& storage) const
-{
+std::string_view ListView::peekText(std::string& storage) const {
     storage = text();
     return storage;
 }
 
-std::vector<std::string> ListView::lines() const
-{
+std::vector<std::string> ListView::lines() const {
     std::string storage;
     return splitLines(peekText(storage));
 }
 
-std::size_t ListView::lineCount() const
-{
+std::size_t ListView::lineCount() const {
     std::string storage;
     return orv::lineCount(peekText(storage));
 }
 
 void ListView::setLines(const std::vector<std::string>& entries) { takeText(joinEntries(entries)); }
 
-void ListView::appendLine(const std::string& line)
-{
+void ListView::appendLine(const std::string& line) {
     std::string viewText = text();
     orv::appendLine(viewText, line);
     setText(viewText);

@@ -2,8 +2,7 @@
 
 namespace orv::platform {
 
-std::wstring wide(std::string_view utf8)
-{
+std::wstring wide(std::string_view utf8) {
     std::wstring out;
     out.reserve(utf8.size());
     const std::size_t n = utf8.size();
@@ -48,8 +47,7 @@ std::wstring wide(std::string_view utf8)
     return out;
 }
 
-std::string narrow(std::wstring_view utf16)
-{
+std::string narrow(std::wstring_view utf16) {
     std::string out;
     out.reserve(utf16.size() * 2);
     const std::size_t n = utf16.size();

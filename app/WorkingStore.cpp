@@ -1,6 +1,5 @@
 #include "app/WorkingStore.h"
 
-
 #include "app/Error.h"
 #include "app/FileSystem.h"
 #include "app/Frame.h"
@@ -15,8 +14,7 @@ FolderStore::FolderStore(const std::string& folder) : folder_([folder] { return 
 
 std::string FolderStore::programListFile() const { return folder() + "filetree.txt"; }
 
-std::string FolderStore::folderListFile(const std::string& number) const
-{
+std::string FolderStore::folderListFile(const std::string& number) const {
     return folder() + "system/" + number + ".txt";
 }
 
@@ -24,8 +22,7 @@ std::string FolderStore::structureCopyFile() const { return folder() + "system/f
 
 void FolderStore::writeProgramList(std::string_view viewText) { writeWholeText(programListFile(), viewText); }
 
-void FolderStore::writeFolderList(const std::string& number, const std::vector<std::string>& entries)
-{
+void FolderStore::writeFolderList(const std::string& number, const std::vector<std::string>& entries) {
     writeEntriesInPlace(folderListFile(number), entries);
 }
 
@@ -35,21 +32,17 @@ void FolderStore::writeStructureCopy(std::string_view viewText) { writeWholeText
 
 std::string userStateFolder() { return platform::userStateFolder(); }
 
-std::string windowsWorkingFolder()
-{
+std::string windowsWorkingFolder() {
     const std::string program = ProgramFolder();
-    if (isWritableFolder(program) && isWritableFolder(program + "system/"))
-        return program;
+    if (isWritableFolder(program) && isWritableFolder(program + "system/")) return program;
     const std::string user = userStateFolder();
-    if (user.empty())
-        return program;
+    if (user.empty()) return program;
     // A folder that cannot be made is still named: the operations' errors then say where they wanted to write.
     makeFolders(user + "system/");
     return user;
 }
 
-PrivateFolder::PrivateFolder(const std::string& prefix) : path_(makePrivateFolder(prefix))
-{
+PrivateFolder::PrivateFolder(const std::string& prefix) : path_(makePrivateFolder(prefix)) {
     if (!makeFolders(path_ + "system/")) {
         const int err = platform::lastError();
         removeTree(path_);

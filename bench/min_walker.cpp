@@ -305,11 +305,11 @@ int main(int argc, char** argv) {
         title.assign(t.data(), end);
     }
     const std::string crlf = "\r\n";
-    for (std::string_view line : {std::string_view("<html>"),
-                                  std::string_view("<!--Created with the  Орвиста 2.11  HTML map generator-->"),
-                                  std::string_view("<!--This page lists the files and folders of the folder it is "
-                                                   "saved in-->"),
-                                  std::string_view("<head><meta charset=\"windows-1251\">")}) {
+    for (std::string_view line :
+         {std::string_view("<html>"), std::string_view("<!--Created with the  Орвиста 2.11  HTML map generator-->"),
+          std::string_view("<!--This page lists the files and folders of the folder it is "
+                           "saved in-->"),
+          std::string_view("<head><meta charset=\"windows-1251\">")}) {
         // Only the two notices hold characters to convert, none of the five HTML ones.
         std::string converted;
         for (std::size_t i = 0; i < line.size();) {

@@ -35,8 +35,7 @@ struct Pending {
 
 }  // namespace
 
-void catalogueFolder(const std::string& folder, CatalogueRoad road, const std::string& mask,
-                     CatalogueWriter& writer) {
+void catalogueFolder(const std::string& folder, CatalogueRoad road, const std::string& mask, CatalogueWriter& writer) {
     // One reading of each folder serves both its subfolders and its files.
     fsbrowse::SharedFolderReads shared;
     const bool walk = road == CatalogueRoad::Tree || road == CatalogueRoad::TreeFiles;
@@ -45,8 +44,8 @@ void catalogueFolder(const std::string& folder, CatalogueRoad road, const std::s
         std::vector<std::string> subfolders;
         if (road == CatalogueRoad::Folders) subfolders = fsbrowse::readSubfolders(folder);
         const OpenFolder open(folder);
-        const std::int32_t root = writer.addFolder(
-            -1, "", open.ownDate(), files ? CatalogueWriter::Files : CatalogueWriter::Subfolders);
+        const std::int32_t root =
+            writer.addFolder(-1, "", open.ownDate(), files ? CatalogueWriter::Files : CatalogueWriter::Subfolders);
         if (files) addFiles(folder, open, mask, writer);
         for (const std::string& name : subfolders) {
             std::int64_t size, mtime;

@@ -18,7 +18,6 @@ enum class CatalogueRoad {
 // road lists in the map: the same browsing reads (hidden names left out, the mask, our name order; a
 // symbolic link to a folder listed but never opened, so that a walk always ends), each with its size and
 // date. A folder that cannot be read ends the walk with the error a road gives (orv::Error).
-void catalogueFolder(const std::string& folder, CatalogueRoad road, const std::string& mask,
-                     CatalogueWriter& writer);
+void catalogueFolder(const std::string& folder, CatalogueRoad road, const std::string& mask, CatalogueWriter& writer);
 
 }  // namespace orv

@@ -15,8 +15,8 @@ namespace {
 // One option of the command line. A row with a value name takes a value ("--mask MASK", "--mask=MASK",
 // "-m MASK", "-mMASK"); a row without one is a switch. Adding an option is adding a row.
 struct OptionRow {
-    char shortName;        // 0: long form only
-    const char* longName;  // without the leading "--"
+    char shortName;         // 0: long form only
+    const char* longName;   // without the leading "--"
     const char* valueName;  // nullptr: a switch
     const char* help;       // lines after the first are indented under it
     std::function<void(Options&, const std::string& value)> apply;
@@ -35,7 +35,8 @@ bool parseComponent(const std::string& text, std::uint32_t& value) {
 std::uint32_t colourValue(const char* option, const std::string& text) {
     const auto parsed = parseColour(text);
     if (!parsed)
-        throw UsageError(std::string("option '--") + option + "': '" + text + "' is not a colour: give #RRGGBB or R,G,B");
+        throw UsageError(std::string("option '--") + option + "': '" + text +
+                         "' is not a colour: give #RRGGBB or R,G,B");
     return *parsed;
 }
 
@@ -45,20 +46,28 @@ const std::vector<OptionRow>& optionTable() {
          "what the page lists: the files of FOLDER (default), its subfolders,\n"
          "its whole subtree of folders, or the subtree with the files in it",
          [](Options& o, const std::string& v) {
-             if (v == "files") o.road = Road::Files;
-             else if (v == "folders") o.road = Road::Folders;
-             else if (v == "tree") o.road = Road::Tree;
-             else if (v == "tree-files") o.road = Road::TreeFiles;
-             else throw UsageError("option '--list' takes files, folders, tree or tree-files, not '" + v + "'");
+             if (v == "files")
+                 o.road = Road::Files;
+             else if (v == "folders")
+                 o.road = Road::Folders;
+             else if (v == "tree")
+                 o.road = Road::Tree;
+             else if (v == "tree-files")
+                 o.road = Road::TreeFiles;
+             else
+                 throw UsageError("option '--list' takes files, folders, tree or tree-files, not '" + v + "'");
          }},
         {0, "format", "map|catalogue",
          "the page: the HTML map (default), or a catalogue page in UTF-8 with a\n"
          "folder tree, sizes, dates and a search (the map's page options do not\n"
          "apply to it)",
          [](Options& o, const std::string& v) {
-             if (v == "map") o.format = Format::Map;
-             else if (v == "catalogue") o.format = Format::Catalogue;
-             else throw UsageError("option '--format' takes map or catalogue, not '" + v + "'");
+             if (v == "map")
+                 o.format = Format::Map;
+             else if (v == "catalogue")
+                 o.format = Format::Catalogue;
+             else
+                 throw UsageError("option '--format' takes map or catalogue, not '" + v + "'");
          }},
         {'m', "mask", "MASK", "file mask, as in the filter box (\"*.jpg;*.png\"); default *.*",
          [](Options& o, const std::string& v) { o.mask = v; }},
@@ -95,7 +104,8 @@ const std::vector<OptionRow>& optionTable() {
              o.toStdout = true;
              o.outputFile.reset();
          }},
-        {'q', "quiet", nullptr, "no progress on standard error", [](Options& o, const std::string&) { o.quiet = true; }},
+        {'q', "quiet", nullptr, "no progress on standard error",
+         [](Options& o, const std::string&) { o.quiet = true; }},
         {'V', "version", nullptr, "print the version and exit",
          [](Options& o, const std::string&) { o.version = true; }},
         {'h', "help", nullptr, "show this text and exit", [](Options& o, const std::string&) { o.help = true; }},
@@ -215,7 +225,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (options.help || options.version) return options;
     if (options.format == Format::Catalogue && options.parameterised())
-        throw UsageError("--title, --bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
+        throw UsageError(
+            "--title, --bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
     if (operands.empty()) throw UsageError("no FOLDER given");
     if (operands.size() > 1) throw UsageError("more than one FOLDER given: '" + operands[1] + "'");
     options.folder = operands.front();

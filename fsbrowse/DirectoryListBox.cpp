@@ -38,9 +38,7 @@ void DirectoryListBox::setDrive(const std::string& root) {
     if (onChange) onChange();
 }
 
-void DirectoryListBox::setItemIndex(int index) {
-    itemIndex_ = (index >= 0 && index < count()) ? index : -1;
-}
+void DirectoryListBox::setItemIndex(int index) { itemIndex_ = (index >= 0 && index < count()) ? index : -1; }
 
 std::string DirectoryListBox::entryPath(int index) const {
     if (index < 0 || index >= count()) throw std::out_of_range("DirectoryListBox::entryPath");
@@ -58,9 +56,7 @@ std::string DirectoryListBox::entryPath(int index) const {
     return path + entries_[index];
 }
 
-void DirectoryListBox::refresh() {
-    load(directory_);
-}
+void DirectoryListBox::refresh() { load(directory_); }
 
 void DirectoryListBox::load(const std::string& folder) {
     std::vector<std::string> entries{drive_};

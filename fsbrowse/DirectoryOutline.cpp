@@ -19,9 +19,7 @@ namespace orv::fsbrowse {
 
 namespace {
 
-long long lowBit(long long i) {
-    return i & -i;
-}
+long long lowBit(long long i) { return i & -i; }
 
 // Sum of the subtree sizes of the children before `row`.
 long long sizesBefore(const std::vector<long long>& fenwick, int row) {
@@ -110,9 +108,7 @@ void DirectoryOutline::rebuild(const std::string& root) {
     select(*root_);
 }
 
-int DirectoryOutline::itemCount() const {
-    return root_ ? static_cast<int>(root_->subtreeSize_) : 0;
-}
+int DirectoryOutline::itemCount() const { return root_ ? static_cast<int>(root_->subtreeSize_) : 0; }
 
 OutlineItem* DirectoryOutline::lookUp(long long number) const {
     OutlineItem* item = root_.get();
@@ -178,9 +174,7 @@ void DirectoryOutline::click(OutlineItem& item) {
     setFolder(normalisedPath(item));
 }
 
-void DirectoryOutline::expand(long long number) {
-    expand(item(number));
-}
+void DirectoryOutline::expand(long long number) { expand(item(number)); }
 
 void DirectoryOutline::expand(OutlineItem& item) {
     if (!ancestorsExpanded(item)) throw Error("Parent must be expanded");
@@ -258,10 +252,9 @@ OutlineItem* DirectoryOutline::walkTo(const std::string& folder, OutlineItem** d
         if (name.empty()) continue;
         expand(*item);
         const auto& children = item->children_;
-        auto found = std::lower_bound(children.begin(), children.end(), name,
-                                      [](const std::unique_ptr<OutlineItem>& c, const std::string& n) {
-                                          return nameLess(c->text_, n);
-                                      });
+        auto found = std::lower_bound(
+            children.begin(), children.end(), name,
+            [](const std::unique_ptr<OutlineItem>& c, const std::string& n) { return nameLess(c->text_, n); });
         if (found == children.end() || (*found)->text_ != name) return nullptr;
         item = found->get();
         *deepest = item;

@@ -14,10 +14,10 @@ class DirectoryOutline;
 // never removed (only a drive switch drops the whole tree).
 class OutlineItem {
 public:
-    const std::string& text() const { return text_; }   // root: the root text ("/"); else the plain name
+    const std::string& text() const { return text_; }  // root: the root text ("/"); else the plain name
     OutlineItem* parent() const { return parent_; }
-    int row() const { return row_; }                     // index among the parent's children
-    int level() const { return level_; }                 // root 1
+    int row() const { return row_; }      // index among the parent's children
+    int level() const { return level_; }  // root 1
     int childCount() const { return static_cast<int>(children_.size()); }
     OutlineItem* child(int row) const { return children_.at(row).get(); }
     bool childrenRead() const { return childrenRead_; }

@@ -31,7 +31,8 @@ std::vector<std::string> DriveComboBox::shownRoots() {
 }
 
 bool DriveComboBox::listed(const std::string& root) const {
-    return std::any_of(drives_.begin(), drives_.end(), [&root](const std::string& d) { return platform::samePath(d, root); });
+    return std::any_of(drives_.begin(), drives_.end(),
+                       [&root](const std::string& d) { return platform::samePath(d, root); });
 }
 
 void DriveComboBox::refresh() {

@@ -1,6 +1,5 @@
 #include "fsbrowse/FileListBox.h"
 
-
 #include "app/Error.h"
 #include "app/Platform.h"
 #include "fsbrowse/FolderReading.h"

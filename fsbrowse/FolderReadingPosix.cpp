@@ -77,7 +77,6 @@ SharedReading& sharedReading() {
     return shared;
 }
 
-
 // A symbolic link counts as what it leads to; a broken one, or one whose target cannot be examined, is none.
 EntryKind kindAt(int folderFd, const char* name) {
     struct stat st {};
@@ -235,7 +234,6 @@ Listing readListing(const std::string& folder) {
     return listing;
 }
 
-
 std::shared_ptr<const Listing> listingOf(const std::string& folder) {
     SharedReading& shared = sharedReading();
     // A relative path names another folder once the current directory moves: it is never shared.
@@ -282,7 +280,8 @@ std::vector<std::string> readSubfolders(const std::string& folder, std::vector<b
     for (const std::string& link : listing->linkFolders) {
         const auto at = std::lower_bound(listing->folders.begin(), listing->folders.end(), link,
                                          [](const std::string& a, const std::string& b) { return nameLess(a, b); });
-        if (at != listing->folders.end() && *at == link) links[static_cast<std::size_t>(at - listing->folders.begin())] = true;
+        if (at != listing->folders.end() && *at == link)
+            links[static_cast<std::size_t>(at - listing->folders.begin())] = true;
     }
     return listing->folders;
 }

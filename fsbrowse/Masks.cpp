@@ -1,9 +1,9 @@
 
-#include "app/Cp1251.h"
 #include "fsbrowse/Masks.h"
-#include "fsbrowse/Names.h"
 #include <algorithm>
 #include <cstddef>
+#include "app/Cp1251.h"
+#include "fsbrowse/Names.h"
 
 namespace orv::fsbrowse {
 

@@ -79,8 +79,7 @@ int compareOrderKeys(std::string_view a, std::string_view b) {
         a.begin());
     std::size_t from = common;
     if (from > 0 && (continues(a, from) || continues(b, from))) {
-        do
-            --from;
+        do --from;
         while (from > 0 && continues(a, from));
     }
     std::size_t i = from, j = from;
@@ -172,8 +171,6 @@ void sortNames(std::vector<std::string>& names) {
     names = std::move(sorted);
 }
 
-bool isHiddenName(std::string_view name) {
-    return !name.empty() && name.front() == '.';
-}
+bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 }  // namespace orv::fsbrowse

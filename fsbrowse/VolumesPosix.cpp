@@ -1,7 +1,7 @@
 // Linux: the volume roots are "/" and the mount points of user volumes, read from the mount table.
 
-#include "fsbrowse/Volumes.h"
 #include "fsbrowse/FolderReading.h"
+#include "fsbrowse/Volumes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,8 +21,7 @@ std::string unescapeMountPath(const std::string& text) {
     auto octal = [](char c) { return c >= '0' && c <= '7'; };
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) &&
-            octal(text[i + 3])) {
+        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) && octal(text[i + 3])) {
             out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
             i += 3;
         } else {
@@ -93,8 +92,6 @@ std::string driveAmong(const std::vector<std::string>& roots, const std::string&
     return best;
 }
 
-std::string driveOf(const std::string& absolutePath) {
-    return driveAmong(volumeRoots(), absolutePath);
-}
+std::string driveOf(const std::string& absolutePath) { return driveAmong(volumeRoots(), absolutePath); }
 
 }  // namespace orv::fsbrowse

@@ -61,11 +61,16 @@ std::string htmlText(std::string_view name) {
             continue;
         }
         const std::string_view sequence = name.substr(i, length);
-        if (sequence == "\r") out += "&#13;";
-        else if (sequence == "\n") out += "&#10;";
-        else if (sequence == "\xE2\x80\xA8") out += "&#8232;";
-        else if (sequence == "\xE2\x80\xA9") out += "&#8233;";
-        else out += escapeHtml(sequence);
+        if (sequence == "\r")
+            out += "&#13;";
+        else if (sequence == "\n")
+            out += "&#10;";
+        else if (sequence == "\xE2\x80\xA8")
+            out += "&#8232;";
+        else if (sequence == "\xE2\x80\xA9")
+            out += "&#8233;";
+        else
+            out += escapeHtml(sequence);
         i += length;
     }
     return out;
@@ -122,9 +127,12 @@ void appendJsonName(std::string& out, std::string_view name) {
             continue;
         }
         if (c < 0x80) {
-            if (c == '"') out += "\\\"";
-            else if (c == '\\') out += "\\\\";
-            else appendHex4(out, c);
+            if (c == '"')
+                out += "\\\"";
+            else if (c == '\\')
+                out += "\\\\";
+            else
+                appendHex4(out, c);
             ++i;
             continue;
         }
@@ -166,15 +174,18 @@ std::string humanSize(std::uint64_t bytes) {
         ++unit;
     }
     char text[32];
-    if (value < 10) std::snprintf(text, sizeof text, "%.1f", value);
-    else std::snprintf(text, sizeof text, "%.0f", value);
+    if (value < 10)
+        std::snprintf(text, sizeof text, "%.1f", value);
+    else
+        std::snprintf(text, sizeof text, "%.0f", value);
     std::string out = text;
     for (char& ch : out)
         if (ch == '.') ch = ',';
     return out + "\xC2\xA0" + units[unit];
 }
 
-CatalogueWriter::CatalogueWriter(std::string folder, std::int64_t madeAt) : folder_(std::move(folder)), madeAt_(madeAt) {}
+CatalogueWriter::CatalogueWriter(std::string folder, std::int64_t madeAt)
+    : folder_(std::move(folder)), madeAt_(madeAt) {}
 
 std::int32_t CatalogueWriter::addFolder(std::int32_t parent, std::string_view name, std::int64_t mtime, Listed listed) {
     closeFolder();

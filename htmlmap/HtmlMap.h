@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "app/Ports.h"
 #include "app/SharedState.h"
@@ -25,11 +25,11 @@ std::string ColorToHex(std::uint32_t colour);
 // The whole-number conversion of the font-size box. Throws "'<text>' is not a valid integer value".
 std::int32_t StrToInt(const std::string& text);
 
-extern const char* const TitlePrefix;     // "Список директории "
-extern const char* const TitleHint;       // one line
-extern const char* const FileNameHint;    // one line
-extern const char* const FontSizeHint;    // four lines joined by CR LF
-extern const char* const InitialHint;     // three lines joined by LF: the hint box before any hint
+extern const char* const TitlePrefix;   // "Список директории "
+extern const char* const TitleHint;     // one line
+extern const char* const FileNameHint;  // one line
+extern const char* const FontSizeHint;  // four lines joined by CR LF
+extern const char* const InitialHint;   // three lines joined by LF: the hint box before any hint
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 int hexDigit(char c);

@@ -15,8 +15,8 @@ const char* const FixedNotice = "This page lists the files and folders of the fo
 namespace {
 
 bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
 }
 
 // Lines 0 to 9: both generators differ only in the title, heading and body lines.
@@ -59,7 +59,8 @@ struct ByteGrowth {
     unsigned char html[256] = {};
     ByteGrowth() {
         for (int c = 0; c < 256; ++c) {
-            link[c] = (isUnreserved(static_cast<unsigned char>(c)) || platform::isSeparator(static_cast<char>(c))) ? 0 : 2;
+            link[c] =
+                (isUnreserved(static_cast<unsigned char>(c)) || platform::isSeparator(static_cast<char>(c))) ? 0 : 2;
             const std::size_t entity = htmlEntity(static_cast<char>(c)).size();
             html[c] = static_cast<unsigned char>(entity == 0 ? 0 : entity - 1);
         }
@@ -182,8 +183,7 @@ std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::
     std::vector<std::string> lines(n + 16);
     const std::string title = pageTitle("Список директории " + baseFolder);
     fillHeader(lines, "  <title>" + title + "</title>",
-               "<body bgcolor=\"\" text=\"#000000\" link=\"#0000FF\" vlink=\"#FF00FF\">",
-               "<h1>" + title + "</h1>");
+               "<body bgcolor=\"\" text=\"#000000\" link=\"#0000FF\" vlink=\"#FF00FF\">", "<h1>" + title + "</h1>");
     for (std::size_t k = 0; k < n; ++k) appendQuickLink(lines[10 + k], linkTargets[k]);
     fillTail(lines, n);
     return lines;
@@ -242,7 +242,8 @@ void forEachLineOf(std::string_view viewText, Line&& line) {
 void writeQuickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets,
                        const PageSink& sink) {
     writeQuickMap(
-        baseFolder, [&linkTargets](auto&& link) {
+        baseFolder,
+        [&linkTargets](auto&& link) {
             for (const std::string& entry : linkTargets) link(entry);
         },
         sink);

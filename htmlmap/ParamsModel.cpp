@@ -23,9 +23,7 @@ std::vector<std::string> initialHintLines() {
 }  // namespace
 
 ParamsModel::ParamsModel(SharedState* state)
-    : state_(state),
-      rows_(2, std::vector<std::string>(2)),
-      hintLines_(initialHintLines()) {}
+    : state_(state), rows_(2, std::vector<std::string>(2)), hintLines_(initialHintLines()) {}
 
 void ParamsModel::showWindow() {
     visible_ = true;

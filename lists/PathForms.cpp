@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace orv {
 
 std::string_view withoutLeadingBytes(std::string_view text, std::size_t cut) {

@@ -66,9 +66,9 @@ void forEachListLine(std::string_view files, Line&& line) {
 // The full structure for a store that keeps no structure copy: the lines are made relative as they are
 // read and the absolute list is never held. A file's absolute path is its folder's, the separator and the
 // name; cut by the walk's base folder it is the cut folder path with its separator followed by the name,
-// or, where the cut reaches past the folder, the rest of the name. Measured first, so that a list of many megabytes is made
-// in its one allocation. On a failing read the list holds what the two passes would leave: the absolute
-// lines gathered so far, the failing folder's line last.
+// or, where the cut reaches past the folder, the rest of the name. Measured first, so that a list of many megabytes is
+// made in its one allocation. On a failing read the list holds what the two passes would leave: the absolute lines
+// gathered so far, the failing folder's line last.
 void fullStructureWithoutCopy(SharedState& state, WorkingStore& store, const StructureExtent& extent,
                               GaugePort& gauge) {
     const auto cutOf = [&extent, &state](std::size_t k) {

@@ -17,7 +17,6 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
 void MakeFolderStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,
                          MainWindowPort& mainWindow);
 // MapList becomes the walked folders each followed by its files, relative to the walked folder.
-void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,
-                       MainWindowPort& mainWindow);
+void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow, MainWindowPort& mainWindow);
 
 }  // namespace orv

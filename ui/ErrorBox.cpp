@@ -19,30 +19,26 @@ std::exception_ptr nestedError;
 
 }  // namespace
 
-void showErrorBox(const std::string& message, QWidget* parent)
-{
+void showErrorBox(const std::string& message, QWidget* parent) {
     if (ErrorBoxHook) {
         ErrorBoxHook(message);
         return;
     }
-    if (!parent)
-        parent = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, qs(orv::ApplicationTitle), qs(orv::messageBoxText(message)),
-                    QMessageBox::Ok, parent);
+    if (!parent) parent = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, qs(orv::ApplicationTitle), qs(orv::messageBoxText(message)), QMessageBox::Ok,
+                    parent);
     // The message names files and folders, which may hold anything; it is text, never markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-void runGuarded(const std::function<void()>& operation, QWidget* parent)
-{
+void runGuarded(const std::function<void()>& operation, QWidget* parent) {
     if (guardDepth > 0) {
         // Qt's signal machinery must not be unwound by an exception: keep it for rethrowNestedError().
         try {
             operation();
         } catch (...) {
-            if (!nestedError)
-                nestedError = std::current_exception();
+            if (!nestedError) nestedError = std::current_exception();
         }
         return;
     }
@@ -61,12 +57,9 @@ void runGuarded(const std::function<void()>& operation, QWidget* parent)
     }
     nestedError = nullptr;
     --guardDepth;
-    if (failed)
-        showErrorBox(message, parent);
+    if (failed) showErrorBox(message, parent);
 }
 
-void rethrowNestedError()
-{
-    if (nestedError)
-        std::rethrow_exception(std::exchange(nestedError, nullptr));
+void rethrowNestedError() {
+    if (nestedError) std::rethrow_exception(std::exchange(nestedError, nullptr));
 }

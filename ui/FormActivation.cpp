@@ -10,8 +10,7 @@
 
 namespace {
 
-bool isProgramWindow(const QWidget* w)
-{
+bool isProgramWindow(const QWidget* w) {
     return w && w->isWindow() && w->windowType() == Qt::Window && !qobject_cast<const QDialog*>(w);
 }
 
@@ -25,16 +24,12 @@ public:
     bool lastWasNew = false;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::WindowActivate && type != QEvent::Hide)
-            return false;
-        if (!watched->isWidgetType())
-            return false;
+        if (type != QEvent::WindowActivate && type != QEvent::Hide) return false;
+        if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (!isProgramWindow(w))
-            return false;
+        if (!isProgramWindow(w)) return false;
         if (type == QEvent::WindowActivate) {
             lastActivated = w;
             lastWasNew = current != w;
@@ -47,8 +42,7 @@ protected:
     }
 };
 
-Watcher* watcher()
-{
+Watcher* watcher() {
     static QPointer<Watcher> instance;
     if (!instance) {
         instance = new Watcher(qApp);
@@ -63,43 +57,35 @@ namespace FormActivation {
 
 void install() { watcher(); }
 
-bool isNewActivation(QWidget* window)
-{
+bool isNewActivation(QWidget* window) {
     Watcher* w = watcher();
-    if (w->lastActivated != window)
-        return true;  // the watcher came too late to see it: the window's first activation
+    if (w->lastActivated != window) return true;  // the watcher came too late to see it: the window's first activation
     return w->lastWasNew;
 }
 
-bool raiseIfActive(QWidget* window)
-{
-    if (!window->isVisible() || !window->isActiveWindow() || window->isMinimized())
-        return false;
+bool raiseIfActive(QWidget* window) {
+    if (!window->isVisible() || !window->isActiveWindow() || window->isMinimized()) return false;
     window->raise();
     return true;
 }
 
-void bringForward(QWidget* window)
-{
+void bringForward(QWidget* window) {
     // Raised and activated while minimised, a window would stay out of sight: the command that shows it
     // would seem to do nothing.
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-bool showAndWaitForActivation(QWidget* window, int timeoutMs)
-{
+bool showAndWaitForActivation(QWidget* window, int timeoutMs) {
     install();
     bringForward(window);
     QElapsedTimer waited;
     waited.start();
     while (!window->isActiveWindow() && waited.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!window->isActiveWindow())
-            QThread::msleep(2);
+        if (!window->isActiveWindow()) QThread::msleep(2);
     }
     return window->isActiveWindow();
 }

@@ -11,24 +11,20 @@ const QColor BackColour(Qt::white);
 
 }  // namespace
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent)
-{
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Gauge::setRange(long long minValue, long long maxValue)
-{
-    if (minValue == min_ && maxValue == max_)
-        return;
+void Gauge::setRange(long long minValue, long long maxValue) {
+    if (minValue == min_ && maxValue == max_) return;
     min_ = minValue;
     max_ = std::max(minValue, maxValue);
     progress_ = std::clamp(progress_, min_, max_);
     changed();
 }
 
-void Gauge::setProgress(long long position)
-{
+void Gauge::setProgress(long long position) {
     position = std::clamp(position, min_, max_);
     if (position != progress_) {
         progress_ = position;
@@ -39,24 +35,20 @@ void Gauge::setProgress(long long position)
     }
 }
 
-int Gauge::percentDone() const
-{
-    if (max_ <= min_)
-        return 0;
+int Gauge::percentDone() const {
+    if (max_ <= min_) return 0;
     // Long double keeps the product exact enough for any item count a folder tree can reach.
-    const long double done = static_cast<long double>(progress_ - min_) * 100.0L / static_cast<long double>(max_ - min_);
+    const long double done =
+        static_cast<long double>(progress_ - min_) * 100.0L / static_cast<long double>(max_ - min_);
     return static_cast<int>(done);
 }
 
-void Gauge::changed()
-{
+void Gauge::changed() {
     update();
-    if (onChanged)
-        onChanged();
+    if (onChanged) onChanged();
 }
 
-void Gauge::paintEvent(QPaintEvent*)
-{
+void Gauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);
     const QRect inner = rect().adjusted(1, 1, -1, -1);

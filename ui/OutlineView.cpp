@@ -9,8 +9,7 @@ namespace {
 class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(OutlineView::RowHeight);
         return size;
@@ -19,8 +18,7 @@ public:
 
 }  // namespace
 
-OutlineView::OutlineView(QWidget* parent) : QTreeView(parent)
-{
+OutlineView::OutlineView(QWidget* parent) : QTreeView(parent) {
     setItemDelegate(new RowDelegate(this));
     setUniformRowHeights(true);
     setHeaderHidden(true);
@@ -39,34 +37,22 @@ OutlineView::OutlineView(QWidget* parent) : QTreeView(parent)
     setExpandsOnDoubleClick(false);
 }
 
-bool OutlineView::viewportEvent(QEvent* event)
-{
+bool OutlineView::viewportEvent(QEvent* event) {
     // The one column is at least as wide as the view, so that a selected row is marked across it.
-    if (event->type() == QEvent::Resize)
-        header()->setMinimumSectionSize(viewport()->width());
+    if (event->type() == QEvent::Resize) header()->setMinimumSectionSize(viewport()->width());
     return QTreeView::viewportEvent(event);
 }
 
-void OutlineView::keyPressEvent(QKeyEvent* event)
-{
+void OutlineView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     if (current.isValid()) {
         switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            emit toggleRequested(current);
-            return;
-        case Qt::Key_Plus:
-            emit expandRequested(current);
-            return;
-        case Qt::Key_Minus:
-            emit collapseRequested(current);
-            return;
-        case Qt::Key_Asterisk:
-            emit expandBranchRequested(current);
-            return;
-        default:
-            break;
+        case Qt::Key_Enter: emit toggleRequested(current); return;
+        case Qt::Key_Plus: emit expandRequested(current); return;
+        case Qt::Key_Minus: emit collapseRequested(current); return;
+        case Qt::Key_Asterisk: emit expandBranchRequested(current); return;
+        default: break;
         }
     }
     QTreeView::keyPressEvent(event);

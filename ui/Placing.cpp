@@ -4,8 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-void centreOnScreen(QWidget* window)
-{
+void centreOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
 }

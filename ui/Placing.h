@@ -7,8 +7,7 @@ class QWidget;
 
 // A control at its designer place: its designer name as object name, its designer geometry.
 template <class W>
-W* place(W* widget, const char* name, QRect geometry)
-{
+W* place(W* widget, const char* name, QRect geometry) {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
     return widget;

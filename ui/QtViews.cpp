@@ -12,8 +12,7 @@ namespace {
 // True when the widget gives `viewText` back exactly as set: every break CR LF, and only characters the
 // document keeps as they are (well-formed UTF-8 of printable characters below U+10000, none of the line and
 // paragraph separators or the code points the document uses for itself).
-bool comesBackAsSet(std::string_view viewText)
-{
+bool comesBackAsSet(std::string_view viewText) {
     const auto* p = reinterpret_cast<const unsigned char*>(viewText.data());
     const std::size_t n = viewText.size();
     std::size_t i = 0;
@@ -22,19 +21,16 @@ bool comesBackAsSet(std::string_view viewText)
         if (b >= 0x20 && b < 0x7F) {
             ++i;
         } else if (b == '\r') {
-            if (i + 1 >= n || p[i + 1] != '\n')
-                return false;
+            if (i + 1 >= n || p[i + 1] != '\n') return false;
             i += 2;
         } else if (b >= 0xC2 && b <= 0xDF) {
-            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80)
-                return false;
+            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
             const unsigned cp = ((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
             if (cp < 0xA0)  // C1 controls
                 return false;
             i += 2;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            if (i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80)
-                return false;
+            if (i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) return false;
             const unsigned cp = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
             if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0x2028 || cp == 0x2029 ||
                 (cp >= 0xFDD0 && cp <= 0xFDEF) || cp == 0xFEFF || cp >= 0xFFF0)
@@ -49,31 +45,25 @@ bool comesBackAsSet(std::string_view viewText)
 
 }  // namespace
 
-PlainTextEditView::PlainTextEditView(QPlainTextEdit* edit) : edit_(edit), watch_(std::make_unique<QObject>())
-{
+PlainTextEditView::PlainTextEditView(QPlainTextEdit* edit) : edit_(edit), watch_(std::make_unique<QObject>()) {
     // Any change the user or the program makes through the widget drops the kept text.
     QObject::connect(edit_->document(), &QTextDocument::contentsChanged, watch_.get(), [this] { keptValid_ = false; });
 }
 
 PlainTextEditView::~PlainTextEditView() = default;
 
-std::string PlainTextEditView::text() const
-{
-    if (keptValid_)
-        return kept_;
+std::string PlainTextEditView::text() const {
+    if (keptValid_) return kept_;
     return widgetText();
 }
 
-std::string_view PlainTextEditView::peekText(std::string& storage) const
-{
-    if (keptValid_)
-        return kept_;
+std::string_view PlainTextEditView::peekText(std::string& storage) const {
+    if (keptValid_) return kept_;
     storage = widgetText();
     return storage;
 }
 
-void PlainTextEditView::takeText(std::string&& viewText)
-{
+void PlainTextEditView::takeText(std::string&& viewText) {
     keptValid_ = false;
     kept_.clear();
     kept_.shrink_to_fit();
@@ -84,8 +74,7 @@ void PlainTextEditView::takeText(std::string&& viewText)
     }
 }
 
-std::string PlainTextEditView::widgetText() const
-{
+std::string PlainTextEditView::widgetText() const {
     // The raw text, not toPlainText(): that one turns a no-break space into a plain space and a line
     // separator into a break, so a file name holding either would no longer name its file. In the raw text
     // only the paragraph separator stands for a line break.
@@ -104,8 +93,7 @@ std::string PlainTextEditView::widgetText() const
     return out;
 }
 
-void PlainTextEditView::setText(const std::string& viewText)
-{
+void PlainTextEditView::setText(const std::string& viewText) {
     keptValid_ = false;
     kept_.clear();
     kept_.shrink_to_fit();
@@ -117,8 +105,7 @@ void PlainTextEditView::setText(const std::string& viewText)
     }
 }
 
-std::size_t PlainTextEditView::lineCount() const
-{
+std::size_t PlainTextEditView::lineCount() const {
     // A final break starts no new line: the widget shows an empty last block for it.
     const QTextDocument* doc = edit_->document();
     int blocks = doc->blockCount();

@@ -4,11 +4,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
-void keepWindowsPainted()
-{
+void keepWindowsPainted() {
     static QElapsedTimer sinceLast;
-    if (sinceLast.isValid() && sinceLast.elapsed() < 50)
-        return;
+    if (sinceLast.isValid() && sinceLast.elapsed() < 50) return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     sinceLast.start();
 }

@@ -8,11 +8,9 @@
 
 std::function<void(const std::string& absolutePath)> OpenDocumentHook;
 
-void openDocument(const std::string& absolutePath)
-{
+void openDocument(const std::string& absolutePath) {
     // A missing document would only make the desktop's opener complain in its own way.
-    if (!QFileInfo::exists(qs(absolutePath)))
-        return;
+    if (!QFileInfo::exists(qs(absolutePath))) return;
     if (OpenDocumentHook) {
         OpenDocumentHook(absolutePath);
         return;

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 #include <memory>
 #include <string>
 
@@ -35,8 +34,7 @@ const char* const DesktopFileName = "io.github.orvista.Orvista";
 
 const char* const NoDisplayMessage = "Орвиста needs a display; without one use orvista-map (orvista-map --help)";
 
-void CreateForms()
-{
+void CreateForms() {
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
@@ -57,8 +55,7 @@ void CreateForms()
     Form3->link({State, &form1->mainPort()});
 }
 
-void DestroyForms()
-{
+void DestroyForms() {
     delete State;
     State = nullptr;
     delete Store;
@@ -71,30 +68,29 @@ void DestroyForms()
     Form1 = nullptr;
 }
 
-int HandleCommandLine(int argc, char** argv)
-{
+int HandleCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
             std::printf("orvista 2.11\n");
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: orvista [--help | --version]\n"
-                        "Opens the windows of Орвиста, which catalogue a folder and write its HTML map.\n"
-                        "\n"
-                        "  -V, --version   print the version and exit\n"
-                        "  -h, --help      show this text and exit\n"
-                        "\n"
-                        "Without a display use orvista-map, the same map from the command line\n"
-                        "(orvista-map --help).\n");
+            std::printf(
+                "Usage: orvista [--help | --version]\n"
+                "Opens the windows of Орвиста, which catalogue a folder and write its HTML map.\n"
+                "\n"
+                "  -V, --version   print the version and exit\n"
+                "  -h, --help      show this text and exit\n"
+                "\n"
+                "Without a display use orvista-map, the same map from the command line\n"
+                "(orvista-map --help).\n");
             return 0;
         }
     }
     return -1;
 }
 
-void SetUpApplication(QApplication& app)
-{
+void SetUpApplication(QApplication& app) {
     // A name without the version: it is the window class the desktop groups the windows by. A display name
     // would be appended to every window caption on X11, so none is set.
     QApplication::setApplicationName(QStringLiteral("orvista"));
@@ -114,15 +110,13 @@ void SetUpApplication(QApplication& app)
     }
 }
 
-int RunProgram(QApplication& app)
-{
+int RunProgram(QApplication& app) {
     SetUpApplication(app);
     // The first window of the program on a working folder locks it; one started while it runs works in a
     // folder of its own under the temporary folder, removed when it closes, so the two never mix their lists.
     const std::string shared = orv::windowsWorkingFolder();
     std::unique_ptr<orv::FolderLock> lock;
-    if (!shared.empty())
-        lock = std::make_unique<orv::FolderLock>(shared + "system/.lock");
+    if (!shared.empty()) lock = std::make_unique<orv::FolderLock>(shared + "system/.lock");
     std::unique_ptr<orv::PrivateFolder> own;
     if (!lock || !lock->held()) {
         try {
@@ -142,8 +136,7 @@ int RunProgram(QApplication& app)
     return 0;
 }
 
-void leaveRemovedCurrentFolder()
-{
+void leaveRemovedCurrentFolder() {
     std::error_code noCurrentDirectory;
     if (std::filesystem::current_path(noCurrentDirectory).empty() || noCurrentDirectory) {
         const std::string home = orv::platform::homeFolder();
@@ -152,18 +145,15 @@ void leaveRemovedCurrentFolder()
     }
 }
 
-bool displayAvailable(int argc, char** argv)
-{
+bool displayAvailable(int argc, char** argv) {
 #if defined(__linux__)
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
     };
-    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"))
-        return true;
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return true;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
     return false;
 #else
     (void)argc;

@@ -19,9 +19,9 @@
 #include "app/TextList.h"
 #include "htmlmap/HtmlMap.h"
 #include "lists/SimpleLists.h"
+#include "ui/BrowsingWidgets.h"
 #include "ui/ErrorBox.h"
 #include "ui/FitText.h"
-#include "ui/BrowsingWidgets.h"
 #include "ui/FormActivation.h"
 #include "ui/IndentDelegate.h"
 #include "ui/Placing.h"
@@ -36,20 +36,17 @@ const char* const BaseFolderHint = "Именно в этой папке на с�
 // How long an activation still counts as the one a showWindow() asked for.
 constexpr qint64 ActivationWait = 2000;
 
-int indicatorSpace(QWidget* w)
-{
+int indicatorSpace(QWidget* w) {
     return w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
            w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 2;
 }
 
 // A check box's caption has the box's width less its indicator.
-void fitCaption(QAbstractButton* box, bool wrapped)
-{
+void fitCaption(QAbstractButton* box, bool wrapped) {
     FitText::fitText(box, box->text(), box->width() - indicatorSpace(box), box->height(), wrapped);
 }
 
-QLabel* makeLabel(QWidget* page, const char* name, const char* text, int x, int y)
-{
+QLabel* makeLabel(QWidget* page, const char* name, const char* text, int x, int y) {
     auto* label = new QLabel(QString::fromUtf8(text), page);
     label->setObjectName(QString::fromLatin1(name));
     label->move(x, y);
@@ -57,8 +54,7 @@ QLabel* makeLabel(QWidget* page, const char* name, const char* text, int x, int 
     return label;
 }
 
-QLabel* makeWrappedLabel(QWidget* page, const char* name, const char* text, QRect place)
-{
+QLabel* makeWrappedLabel(QWidget* page, const char* name, const char* text, QRect place) {
     auto* label = new QLabel(QString::fromUtf8(text), page);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
@@ -68,16 +64,14 @@ QLabel* makeWrappedLabel(QWidget* page, const char* name, const char* text, QRec
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text, QRect geometry)
-{
+QPushButton* makeButton(QWidget* parent, const char* name, const char* text, QRect geometry) {
     auto* b = place(new QPushButton(QString::fromUtf8(text), parent), name, geometry);
     b->setAutoDefault(false);
     FitText::fitButton(b);
     return b;
 }
 
-QPlainTextEdit* makeMemo(QWidget* page, const char* name, QRect geometry)
-{
+QPlainTextEdit* makeMemo(QWidget* page, const char* name, QRect geometry) {
     auto* memo = place(new QPlainTextEdit(page), name, geometry);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -95,16 +89,14 @@ public:
     explicit Port(TForm1& form) : f(form) {}
     void turnToPage(int page) override { f.turnToPage(page); }
     void setOpenEnabled(bool enabled) override { f.Button2->setEnabled(enabled); }
-    void clearCommandBoxes() override
-    {
+    void clearCommandBoxes() override {
         // Each untick of a ticked box runs that box's command before the next box is touched.
         for (QCheckBox* box : {f.CheckBox1, f.CheckBox2, f.CheckBox3}) {
             box->setChecked(false);
             rethrowNestedError();
         }
     }
-    void disableCommandBoxes() override
-    {
+    void disableCommandBoxes() override {
         f.CheckBox1->setEnabled(false);
         f.CheckBox2->setEnabled(false);
         f.CheckBox3->setEnabled(false);
@@ -112,14 +104,12 @@ public:
     // Nothing shows it again: MapList lives on in the hidden view.
     void hideListView() override { f.Memo1->hide(); }
     void showWindow() override { f.showWindow(); }
-    void disableListButtons() override
-    {
+    void disableListButtons() override {
         f.Button2->setEnabled(false);
         f.Button4->setEnabled(false);
         f.Button5->setEnabled(false);
     }
-    void showSaveNotice(const std::string& folder) override
-    {
+    void showSaveNotice(const std::string& folder) override {
         f.Edit4->setText(qs(folder));
         f.Label8->setText(QString::fromUtf8(Label8Caption));
         f.Label8->adjustSize();
@@ -132,8 +122,8 @@ private:
 };
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-{
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     FormActivation::install();
     browsing_ = std::make_unique<orv::MainBrowsing>();
     port_ = std::make_unique<Port>(*this);
@@ -150,8 +140,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::buildWindow()
-{
+void TForm1::buildWindow() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Орвиста"));
     setFont(FitText::windowFont(11));
@@ -177,28 +166,24 @@ void TForm1::buildWindow()
     Label8->hide();
 
     // The focus chain: the notebook, the controls of its pages in their order, then those below it.
-    QWidget* chain[] = {TabbedNotebook1,
-                        FilterComboBox1, DriveComboBox1, DirectoryListBox1, FileListBox1,
-                        CheckBox1, CheckBox2, CheckBox3,
-                        Button2, Memo1, Edit1, Button4, CheckBox4, Button5,
-                        Memo2, Edit3, Button6,
-                        Button1, Button3, Edit4};
-    for (std::size_t i = 1; i < std::size(chain); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    QWidget* chain[] = {TabbedNotebook1, FilterComboBox1, DriveComboBox1, DirectoryListBox1, FileListBox1,
+                        CheckBox1,       CheckBox2,       CheckBox3,      Button2,           Memo1,
+                        Edit1,           Button4,         CheckBox4,      Button5,           Memo2,
+                        Edit3,           Button6,         Button1,        Button3,           Edit4};
+    for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
-void TForm1::buildPage1(QWidget* page)
-{
+void TForm1::buildPage1(QWidget* page) {
     Label1 = makeLabel(page, "Label1", "1. Выбирите диск", 8, 8);
     Label2 = makeWrappedLabel(page, "Label2",
                               "2. Выбирите и двойным щелчком раскройте директорию, для которой хотите создать "
                               "файл - карту",
                               QRect(8, 32, 169, 52));
-    Label3 = makeWrappedLabel(page, "Label3", "3. Если необходимо, задайте маску выбора файлов",
-                              QRect(8, 144, 151, 26));
-    Label4 = makeWrappedLabel(page, "Label4",
-                              "4. В этом окне отобразятся все файлы, присутствующие в данной директории",
-                              QRect(8, 184, 176, 39));
+    Label3 =
+        makeWrappedLabel(page, "Label3", "3. Если необходимо, задайте маску выбора файлов", QRect(8, 144, 151, 26));
+    Label4 =
+        makeWrappedLabel(page, "Label4", "4. В этом окне отобразятся все файлы, присутствующие в данной директории",
+                         QRect(8, 184, 176, 39));
     Label5 = makeWrappedLabel(page, "Label5", "5. Выбирите необходимый вариант действий", QRect(8, 296, 137, 26));
 
     DriveComboBox1 = place(new QComboBox(page), "DriveComboBox1", QRect(184, 8, 145, 19));
@@ -210,13 +195,13 @@ void TForm1::buildPage1(QWidget* page)
     FileListBox1 = place(new QListWidget(page), "FileListBox1", QRect(184, 184, 433, 97));
     FileListBox1->setUniformItemSizes(true);
 
-    CheckBox1 = place(new QCheckBox(QString::fromUtf8("сформировать список только файлов, перечисленных в пункте 4"),
-                                    page),
-                      "CheckBox1", QRect(184, 288, 377, 17));
+    CheckBox1 =
+        place(new QCheckBox(QString::fromUtf8("сформировать список только файлов, перечисленных в пункте 4"), page),
+              "CheckBox1", QRect(184, 288, 377, 17));
     fitCaption(CheckBox1, false);
-    CheckBox2 = place(new WrappedCheckBox(QString::fromUtf8("Сформировать только список папок, выбранных в пункте 2"),
-                                          page),
-                      "CheckBox2", QRect(184, 312, 353, 33));
+    CheckBox2 =
+        place(new WrappedCheckBox(QString::fromUtf8("Сформировать только список папок, выбранных в пункте 2"), page),
+              "CheckBox2", QRect(184, 312, 353, 33));
     fitCaption(CheckBox2, true);
     CheckBox3 = place(new WrappedCheckBox(QString::fromUtf8("Сформировать полный список папок (включая подпапки) "
                                                             "и файлов в них"),
@@ -225,8 +210,7 @@ void TForm1::buildPage1(QWidget* page)
     fitCaption(CheckBox3, true);
 }
 
-void TForm1::buildPage2(QWidget* page)
-{
+void TForm1::buildPage2(QWidget* page) {
     Label7 = makeWrappedLabel(page, "Label7", "Полный путь до рассматриваемой дериктории", QRect(96, 8, 155, 26));
     Label7->setToolTip(QString::fromUtf8(BaseFolderHint));
     Edit1 = place(new QLineEdit(QString::fromUtf8(orv::InitialBaseFolder), page), "Edit1", QRect(264, 16, 409, 21));
@@ -244,29 +228,26 @@ void TForm1::buildPage2(QWidget* page)
                               "Здесь вы можете подправить получившийся список, удалив те файлы или папки, которые "
                               "бы не хотели включать в файл-карту",
                               QRect(104, 320, 533, 26));
-    CheckBox4 = place(new QCheckBox(QStringLiteral("Сформировать HTML - карту"), page), "CheckBox4",
-                      QRect(96, 360, 281, 17));
+    CheckBox4 =
+        place(new QCheckBox(QStringLiteral("Сформировать HTML - карту"), page), "CheckBox4", QRect(96, 360, 281, 17));
     fitCaption(CheckBox4, false);
 }
 
-void TForm1::buildPage3(QWidget* page)
-{
+void TForm1::buildPage3(QWidget* page) {
     Memo2 = makeMemo(page, "Memo2", QRect(192, 8, 481, 369));
     Edit3 = place(new QLineEdit(QString::fromUtf8(orv::DefaultPageFileName), page), "Edit3", QRect(8, 16, 169, 21));
     Edit3->setToolTip(QStringLiteral("Имя получаещегося htm файла"));
     Button6 = makeButton(page, "Button6", "Сохранить получившийся файл", QRect(8, 48, 169, 25));
 }
 
-void TForm1::wireEvents()
-{
+void TForm1::wireEvents() {
     // The model's change events run this window's handlers, which keep the widgets in step.
     browsing_->DriveComboBox1.onChange = [this] { DriveComboBox1Change(); };
     browsing_->DirectoryListBox1.onChange = [this] { DirectoryListBox1Change(); };
     browsing_->FilterComboBox1.onChange = [this] { FilterComboBox1Change(); };
 
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
-        if (index < 0 || index >= static_cast<int>(shownDrives_.size()))
-            return;
+        if (index < 0 || index >= static_cast<int>(shownDrives_.size())) return;
         const std::string root = shownDrives_[index];
         runGuarded([&] { browsing_->DriveComboBox1.setDrive(root); }, this);
         refreshBrowsing();
@@ -276,8 +257,7 @@ void TForm1::wireEvents()
         refreshBrowsing();
     });
     connect(DirectoryListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!syncing_ && row >= 0)
-            browsing_->DirectoryListBox1.setItemIndex(row);
+        if (!syncing_ && row >= 0) browsing_->DirectoryListBox1.setItemIndex(row);
     });
     connect(DirectoryListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const int row = DirectoryListBox1->row(item);
@@ -303,8 +283,7 @@ void TForm1::link(const Links& links) { links_ = links; }
 
 std::string TForm1::selectedDrive() const { return browsing_->DriveComboBox1.drive(); }
 
-std::string TForm1::selectedMask()
-{
+std::string TForm1::selectedMask() {
     std::string mask = browsing_->FilterComboBox1.mask();
     refreshFilterBox();
     return mask;
@@ -318,15 +297,13 @@ orv::TextField& TForm1::pageFileNameField() { return *edit3Field_; }
 
 // ---- Keeping the browsing widgets in step ----
 
-void TForm1::refreshDriveBox()
-{
+void TForm1::refreshDriveBox() {
     syncing_ = true;
     showDrives(DriveComboBox1, browsing_->DriveComboBox1.drives(), browsing_->DriveComboBox1.drive(), shownDrives_);
     syncing_ = false;
 }
 
-void TForm1::refreshDirectoryList()
-{
+void TForm1::refreshDirectoryList() {
     const auto& model = browsing_->DirectoryListBox1;
     syncing_ = true;
     QSignalBlocker block(DirectoryListBox1);
@@ -347,25 +324,19 @@ void TForm1::refreshDirectoryList()
     syncing_ = false;
 }
 
-void TForm1::refreshFileList()
-{
-    showFiles(FileListBox1, browsing_->FileListBox1.items(), shownFiles_);
-}
+void TForm1::refreshFileList() { showFiles(FileListBox1, browsing_->FileListBox1.items(), shownFiles_); }
 
-void TForm1::refreshFilterBox()
-{
+void TForm1::refreshFilterBox() {
     auto& model = browsing_->FilterComboBox1;
     QSignalBlocker block(FilterComboBox1);
     if (FilterComboBox1->count() != model.count()) {
         FilterComboBox1->clear();
-        for (int i = 0; i < model.count(); ++i)
-            FilterComboBox1->addItem(qs(model.description(i)));
+        for (int i = 0; i < model.count(); ++i) FilterComboBox1->addItem(qs(model.description(i)));
     }
     FilterComboBox1->setCurrentIndex(model.itemIndex());
 }
 
-void TForm1::refreshBrowsing()
-{
+void TForm1::refreshBrowsing() {
     refreshDriveBox();
     refreshDirectoryList();
     refreshFileList();
@@ -374,14 +345,12 @@ void TForm1::refreshBrowsing()
 
 // ---- Activation, page turns, showing ----
 
-void TForm1::FormActivate()
-{
+void TForm1::FormActivate() {
     TabbedNotebook1->setCurrentIndex(0);
     setWindowTitle(QString::fromUtf8(orv::ApplicationTitle));
 }
 
-void TForm1::windowActivated()
-{
+void TForm1::windowActivated() {
     FormActivate();
     if (awaitingActivation_) {
         awaitingActivation_ = false;
@@ -392,42 +361,35 @@ void TForm1::windowActivated()
     }
 }
 
-void TForm1::turnToPage(int page)
-{
+void TForm1::turnToPage(int page) {
     TabbedNotebook1->setCurrentIndex(page);
-    if (awaitingActivation_)
-        pendingPage_ = page;
+    if (awaitingActivation_) pendingPage_ = page;
 }
 
-void TForm1::showWindow()
-{
-    if (FormActivation::raiseIfActive(this))
-        return;
+void TForm1::showWindow() {
+    if (FormActivation::raiseIfActive(this)) return;
     awaitingActivation_ = true;
     pendingPage_ = -1;
     shownAt_.start();
     FormActivation::bringForward(this);
 }
 
-bool TForm1::event(QEvent* event)
-{
+bool TForm1::event(QEvent* event) {
     // Only a change of the program's active window is an activation: coming back from the error box or
     // from another application leaves the page as it is.
-    if (event->type() == QEvent::WindowActivate && FormActivation::isNewActivation(this))
-        windowActivated();
+    if (event->type() == QEvent::WindowActivate && FormActivation::isNewActivation(this)) windowActivated();
     return QWidget::event(event);
 }
 
 // ---- Keys and closing ----
 
-void TForm1::keyPressEvent(QKeyEvent* event)
-{
+void TForm1::keyPressEvent(QKeyEvent* event) {
     // "Выход" is the cancel button: Esc that no control took ends the program, except in the two text
     // views, which keep it. An open combo list takes the key itself and never passes it here.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         QWidget* focus = QApplication::focusWidget();
-        const bool inMemo = focus && (focus == Memo1 || focus == Memo2 || Memo1->isAncestorOf(focus) ||
-                                      Memo2->isAncestorOf(focus));
+        const bool inMemo =
+            focus && (focus == Memo1 || focus == Memo2 || Memo1->isAncestorOf(focus) || Memo2->isAncestorOf(focus));
         if (!inMemo) {
             Button1Click();
             event->accept();
@@ -437,8 +399,7 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DirectoryListBox1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -453,99 +414,82 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     // The main window's closing ends the program: the other two go with it.
-    if (links_.hideOtherWindows)
-        links_.hideOtherWindows();
+    if (links_.hideOtherWindows) links_.hideOtherWindows();
     event->accept();
     emit closed();
 }
 
 // ---- Handlers ----
 
-void TForm1::DriveComboBox1Change()
-{
+void TForm1::DriveComboBox1Change() {
     browsing_->DriveComboBox1Change();
     refreshBrowsing();
 }
 
-void TForm1::DirectoryListBox1Change()
-{
+void TForm1::DirectoryListBox1Change() {
     browsing_->DirectoryListBox1Change();
     refreshBrowsing();
 }
 
-void TForm1::FilterComboBox1Change()
-{
+void TForm1::FilterComboBox1Change() {
     browsing_->FilterComboBox1Change();
     refreshBrowsing();
 }
 
-void TForm1::CheckBox1Click()
-{
+void TForm1::CheckBox1Click() {
     runGuarded([this] { orv::MakeFileList(*links_.state, *links_.store, *browsing_, mainPort()); }, this);
 }
 
-void TForm1::CheckBox2Click()
-{
+void TForm1::CheckBox2Click() {
     runGuarded([this] { orv::MakeFolderList(*links_.state, *browsing_, mainPort()); }, this);
 }
 
-void TForm1::CheckBox3Click()
-{
+void TForm1::CheckBox3Click() {
     runGuarded([this] { links_.showFullTreeWindow(); }, this);
 }
 
-void TForm1::CheckBox4Click()
-{
+void TForm1::CheckBox4Click() {
     runGuarded([this] { orv::MakeQuickMap(*links_.state, mainPort()); }, this);
 }
 
 void TForm1::Button1Click() { close(); }
 
-void TForm1::Button2Click()
-{
+void TForm1::Button2Click() {
     runGuarded([] { openDocument(orv::absoluteName("filetree.txt")); }, this);
 }
 
-void TForm1::Button3Click()
-{
+void TForm1::Button3Click() {
     runGuarded(
         [] {
             // The current directory's, then the one beside the executable (a build tree, a portable copy),
             // then the installed one, in share/orvista/ beside the executable's bin/.
             std::string help = orv::absoluteName("help.htm");
-            if (!QFileInfo::exists(qs(help)))
-                help = orv::ProgramFolder() + "help.htm";
+            if (!QFileInfo::exists(qs(help))) help = orv::ProgramFolder() + "help.htm";
             if (!QFileInfo::exists(qs(help))) {
                 const std::string installed =
                     std::filesystem::path(orv::ProgramFolder() + "../share/orvista/help.htm").lexically_normal();
-                if (QFileInfo::exists(qs(installed)))
-                    help = installed;
+                if (QFileInfo::exists(qs(installed))) help = installed;
             }
             openDocument(help);
         },
         this);
 }
 
-void TForm1::SaveList()
-{
+void TForm1::SaveList() {
     orv::writeWholeText("filetree.txt", links_.state->MapList.text());
     Button2->setEnabled(true);
 }
 
-void TForm1::Button4Click()
-{
+void TForm1::Button4Click() {
     runGuarded([this] { SaveList(); }, this);
 }
 
-void TForm1::Button5Click()
-{
+void TForm1::Button5Click() {
     runGuarded([this] { orv::PrepareMapParameters(*links_.state, *links_.paramsWindow); }, this);
 }
 
-void TForm1::Button6Click()
-{
+void TForm1::Button6Click() {
     runGuarded([this] { orv::SaveMap(*links_.state, mainPort()); }, this);
 }

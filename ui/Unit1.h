@@ -10,8 +10,8 @@
 
 #include "app/Ports.h"
 #include "app/SharedState.h"
-#include "app/WorkingStore.h"
 #include "app/Views.h"
+#include "app/WorkingStore.h"
 #include "lists/Browsing.h"
 #include "ui/QtViews.h"
 
@@ -43,13 +43,13 @@ public:
     void link(const Links& links);
 
     // What the other windows and the start-up read of this one.
-    std::string selectedDrive() const;   // DriveComboBox1's drive
-    std::string selectedMask();          // FilterComboBox1's mask
+    std::string selectedDrive() const;  // DriveComboBox1's drive
+    std::string selectedMask();         // FilterComboBox1's mask
     orv::MainWindowPort& mainPort();
-    orv::ListView& mapListView();        // Memo1
-    orv::TextField& baseFolderField();   // Edit1
-    orv::ListView& htmlTextView();       // Memo2
-    orv::TextField& pageFileNameField(); // Edit3
+    orv::ListView& mapListView();         // Memo1
+    orv::TextField& baseFolderField();    // Edit1
+    orv::ListView& htmlTextView();        // Memo2
+    orv::TextField& pageFileNameField();  // Edit3
 
     // The browsing controls of "Шаг 1" that the four browsing widgets show.
     orv::MainBrowsing& browsing() { return *browsing_; }

@@ -31,8 +31,7 @@ constexpr int FontPixels = 11;
 
 const char* const ImportantHint = "Важно!!!";
 
-QLabel* wrappedLabel(QWidget* parent, const char* name, const char* text, QRect place)
-{
+QLabel* wrappedLabel(QWidget* parent, const char* name, const char* text, QRect place) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
@@ -50,8 +49,7 @@ public:
     explicit Port(TForm2& form) : form_(form) {}
     orv::GaugePort& gauge1() override { return *form_.Gauge1; }
     orv::GaugePort& gauge2() override { return *form_.Gauge2; }
-    void enableStructureButtons() override
-    {
+    void enableStructureButtons() override {
         form_.Button1->setEnabled(true);
         form_.Button3->setEnabled(true);
     }
@@ -63,10 +61,10 @@ private:
 };
 
 TForm2::TForm2(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
-      browsing_(std::make_unique<orv::TreeBrowsing>()), port_(std::make_unique<Port>(*this))
-{
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      browsing_(std::make_unique<orv::TreeBrowsing>()),
+      port_(std::make_unique<Port>(*this)) {
     FormActivation::install();
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8("Создание полного дерева"));
@@ -80,8 +78,7 @@ TForm2::TForm2(QWidget* parent)
     showOutlineState();
 }
 
-TForm2::~TForm2()
-{
+TForm2::~TForm2() {
     // The browsing controls outlive nothing of the window: their callbacks point into it.
     browsing_->DriveComboBox1.onChange = nullptr;
     browsing_->FilterComboBox1.onChange = nullptr;
@@ -91,8 +88,7 @@ TForm2::~TForm2()
     delete model_;
 }
 
-void TForm2::buildWindow()
-{
+void TForm2::buildWindow() {
     DriveComboBox1 = place(new QComboBox(this), "DriveComboBox1", {16, 8, 273, 19});
 
     DirectoryOutline1 = place(new OutlineView(this), "DirectoryOutline1", {16, 32, 273, 425});
@@ -126,12 +122,12 @@ void TForm2::buildWindow()
                           {536, 184, 193, 65});
 
     Button1 = place(new WrapButton(QString::fromUtf8("Сформировать только папковую структуру"), this), "Button1",
-                     {568, 256, 130, 35});
+                    {568, 256, 130, 35});
     Button1->setToolTip(QString::fromUtf8("Сформировать полное дерево выбранной директории"));
     Button1->setEnabled(false);
 
-    Button3 = place(new WrapButton(QString::fromUtf8("Сформировать включая файлы"), this), "Button3",
-                     {568, 296, 130, 35});
+    Button3 =
+        place(new WrapButton(QString::fromUtf8("Сформировать включая файлы"), this), "Button3", {568, 296, 130, 35});
     Button3->setEnabled(false);
     FitText::fitButton(Button2);
     FitText::fitButton(Button1, true);
@@ -156,8 +152,7 @@ void TForm2::buildWindow()
     setTabOrder(Button2, Button3);
 }
 
-void TForm2::wireEvents()
-{
+void TForm2::wireEvents() {
     // The browsing controls' change events reach this window's handlers, which pass them on to the wiring of
     // the controls and keep the widgets in step.
     browsing_->DriveComboBox1.onChange = [this] { DriveComboBox1Change(); };
@@ -166,15 +161,13 @@ void TForm2::wireEvents()
     browsing_->DirectoryListBox1.onChange = [this] { DirectoryListBox1Change(); };
 
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
-        if (syncing_ || index < 0 || index >= static_cast<int>(shownDrives_.size()))
-            return;
+        if (syncing_ || index < 0 || index >= static_cast<int>(shownDrives_.size())) return;
         const std::string drive = shownDrives_[static_cast<std::size_t>(index)];
         runOperation([this, drive] { browsing_->DriveComboBox1.setDrive(drive); });
     });
     // Every pick, also of the item already shown: after an activation the mask in force may be another one.
     connect(FilterComboBox1, &QComboBox::activated, this, [this](int index) {
-        if (!syncing_)
-            runOperation([this, index] { browsing_->FilterComboBox1.setItemIndex(index); });
+        if (!syncing_) runOperation([this, index] { browsing_->FilterComboBox1.setItemIndex(index); });
     });
 
     connect(DirectoryOutline1, &QTreeView::expanded, this, &TForm2::outlineExpanded);
@@ -205,58 +198,48 @@ orv::TreeWindowPort& TForm2::treePort() { return *port_; }
 
 // ---- Handlers ----
 
-void TForm2::FormActivate()
-{
+void TForm2::FormActivate() {
     browsing_->activate(links_.selectedDrive(), links_.selectedMask());
     refreshBrowsing();
 }
 
-void TForm2::DriveComboBox1Change()
-{
+void TForm2::DriveComboBox1Change() {
     browsing_->DriveComboBox1Change();
     fileListStale_ = true;
 }
 
-void TForm2::FilterComboBox1Change()
-{
+void TForm2::FilterComboBox1Change() {
     browsing_->FilterComboBox1Change();
     fileListStale_ = true;
 }
 
-void TForm2::DirectoryOutline1Change()
-{
+void TForm2::DirectoryOutline1Change() {
     browsing_->DirectoryOutline1Change();
     fileListStale_ = true;
 }
 
-void TForm2::DirectoryListBox1Change()
-{
+void TForm2::DirectoryListBox1Change() {
     browsing_->DirectoryListBox1Change();
     fileListStale_ = true;
 }
 
-void TForm2::Button2Click()
-{
+void TForm2::Button2Click() {
     runOperation([this] { orv::ExpandTree(*links_.state, *links_.store, *browsing_, treePort()); });
 }
 
-void TForm2::Button1Click()
-{
+void TForm2::Button1Click() {
     runOperation([this] { orv::MakeFolderStructure(*links_.state, *links_.store, treePort(), *links_.mainWindow); });
 }
 
-void TForm2::Button3Click()
-{
+void TForm2::Button3Click() {
     runOperation([this] { orv::MakeFullStructure(*links_.state, *links_.store, treePort(), *links_.mainWindow); });
 }
 
 // ---- Running operations ----
 
-void TForm2::runOperation(const std::function<void()>& operation)
-{
+void TForm2::runOperation(const std::function<void()>& operation) {
     // Another operation may renumber the tree or drop its items: a "*" still going on stops here.
-    if (!continuingBranch_)
-        branch_.reset();
+    if (!continuingBranch_) branch_.reset();
     ++busy_;
     runGuarded(
         [&] {
@@ -273,20 +256,16 @@ void TForm2::runOperation(const std::function<void()>& operation)
     refreshBrowsing();
     if (busy_ == 0 && activationWaiting_) {
         activationWaiting_ = false;
-        if (isActiveWindow())
-            runOperation([this] { FormActivate(); });
+        if (isActiveWindow()) runOperation([this] { FormActivate(); });
     }
 }
 
-void TForm2::keepPainted()
-{
-    if (fileListStale_ && (!sinceFileListShown_.isValid() || sinceFileListShown_.elapsed() >= 50))
-        refreshFileList();
+void TForm2::keepPainted() {
+    if (fileListStale_ && (!sinceFileListShown_.isValid() || sinceFileListShown_.elapsed() >= 50)) refreshFileList();
     keepWindowsPainted();
 }
 
-bool TForm2::event(QEvent* event)
-{
+bool TForm2::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && FormActivation::isNewActivation(this)) {
         // During an operation the window is repainted, and an activation may come meanwhile: its reset of
         // the tree waits for the operation's end, as it would have waited in the window system's queue.
@@ -298,54 +277,44 @@ bool TForm2::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void TForm2::closeEvent(QCloseEvent* event)
-{
+void TForm2::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
 }
 
 // ---- Widgets in step with the browsing controls ----
 
-void TForm2::refreshBrowsing()
-{
+void TForm2::refreshBrowsing() {
     ++syncing_;
     refreshDriveBox();
     const int filterIndex = browsing_->FilterComboBox1.itemIndex();
-    if (FilterComboBox1->currentIndex() != filterIndex)
-        FilterComboBox1->setCurrentIndex(filterIndex);
+    if (FilterComboBox1->currentIndex() != filterIndex) FilterComboBox1->setCurrentIndex(filterIndex);
     refreshFileList();
     showSelection(model_->indexOf(browsing_->DirectoryOutline1.selected()));
     --syncing_;
 }
 
-void TForm2::refreshDriveBox()
-{
+void TForm2::refreshDriveBox() {
     showDrives(DriveComboBox1, browsing_->DriveComboBox1.drives(), browsing_->DriveComboBox1.drive(), shownDrives_);
 }
 
-void TForm2::refreshFileList()
-{
+void TForm2::refreshFileList() {
     showFiles(FileListBox1, browsing_->FileListBox1.items(), shownFiles_);
     fileListStale_ = false;
     sinceFileListShown_.start();
 }
 
-void TForm2::showOutlineState()
-{
+void TForm2::showOutlineState() {
     // The branch the outline read and opened while it was built, parents before children.
     ++syncing_;
     std::vector<OutlineItem*> pending;
-    if (OutlineItem* root = browsing_->DirectoryOutline1.rootItem())
-        pending.push_back(root);
+    if (OutlineItem* root = browsing_->DirectoryOutline1.rootItem()) pending.push_back(root);
     while (!pending.empty()) {
         OutlineItem* item = pending.back();
         pending.pop_back();
-        if (!item->expanded())
-            continue;
-        if (item->childCount() > 0)
-            DirectoryOutline1->expand(model_->indexOf(item));
-        for (int row = item->childCount() - 1; row >= 0; --row)
-            pending.push_back(item->child(row));
+        if (!item->expanded()) continue;
+        if (item->childCount() > 0) DirectoryOutline1->expand(model_->indexOf(item));
+        for (int row = item->childCount() - 1; row >= 0; --row) pending.push_back(item->child(row));
     }
     --syncing_;
     showSelection(model_->indexOf(browsing_->DirectoryOutline1.selected()));
@@ -353,52 +322,40 @@ void TForm2::showOutlineState()
 
 // ---- The folder tree's widget ----
 
-void TForm2::outlineExpanded(const QModelIndex& index)
-{
+void TForm2::outlineExpanded(const QModelIndex& index) {
     OutlineItem* item = OutlineModel::itemAt(index);
-    if (syncing_ || !item || item->expanded())
-        return;
+    if (syncing_ || !item || item->expanded()) return;
     runOperation([&] { browsing_->DirectoryOutline1.expand(*item); });
-    if (item->childCount() == 0)
-        DirectoryOutline1->relayoutLater();
+    if (item->childCount() == 0) DirectoryOutline1->relayoutLater();
 }
 
-void TForm2::outlineCollapsed(const QModelIndex& index)
-{
+void TForm2::outlineCollapsed(const QModelIndex& index) {
     OutlineItem* item = OutlineModel::itemAt(index);
-    if (syncing_ || !item || !item->expanded())
-        return;
+    if (syncing_ || !item || !item->expanded()) return;
     runOperation([&] { browsing_->DirectoryOutline1.collapse(*item); });
 }
 
-void TForm2::outlineCurrentChanged(const QModelIndex& index)
-{
+void TForm2::outlineCurrentChanged(const QModelIndex& index) {
     OutlineItem* item = OutlineModel::itemAt(index);
-    if (syncing_ || !item)
-        return;
+    if (syncing_ || !item) return;
     runOperation([&] { browsing_->DirectoryOutline1.click(*item); });
 }
 
-void TForm2::outlineToggle(const QModelIndex& index)
-{
+void TForm2::outlineToggle(const QModelIndex& index) {
     if (OutlineItem* item = OutlineModel::itemAt(index)) {
         runOperation([&] { browsing_->DirectoryOutline1.toggle(*item); });
-        if (item->childCount() == 0)
-            DirectoryOutline1->relayoutLater();
+        if (item->childCount() == 0) DirectoryOutline1->relayoutLater();
     }
 }
 
-void TForm2::outlineExpand(const QModelIndex& index)
-{
+void TForm2::outlineExpand(const QModelIndex& index) {
     if (OutlineItem* item = OutlineModel::itemAt(index)) {
         runOperation([&] { browsing_->DirectoryOutline1.expand(*item); });
-        if (item->childCount() == 0)
-            DirectoryOutline1->relayoutLater();
+        if (item->childCount() == 0) DirectoryOutline1->relayoutLater();
     }
 }
 
-void TForm2::outlineCollapse(const QModelIndex& index)
-{
+void TForm2::outlineCollapse(const QModelIndex& index) {
     if (OutlineItem* item = OutlineModel::itemAt(index))
         runOperation([&] { browsing_->DirectoryOutline1.collapse(*item); });
 }
@@ -406,19 +363,16 @@ void TForm2::outlineCollapse(const QModelIndex& index)
 // A part takes about this long; the window then paints and takes input before the next one.
 constexpr auto BranchPart = std::chrono::milliseconds(40);
 
-void TForm2::outlineExpandBranch(const QModelIndex& index)
-{
+void TForm2::outlineExpandBranch(const QModelIndex& index) {
     OutlineItem* item = OutlineModel::itemAt(index);
-    if (!item)
-        return;
-    runOperation([&] { branch_ = std::make_unique<orv::fsbrowse::BranchExpansion>(browsing_->DirectoryOutline1, *item); });
+    if (!item) return;
+    runOperation(
+        [&] { branch_ = std::make_unique<orv::fsbrowse::BranchExpansion>(browsing_->DirectoryOutline1, *item); });
     continueBranch();
 }
 
-void TForm2::continueBranch()
-{
-    if (!branch_)
-        return;
+void TForm2::continueBranch() {
+    if (!branch_) return;
     if (busy_ > 0) {
         // An operation is painting the window meanwhile: the branch waits for its end.
         QTimer::singleShot(BranchPart, this, &TForm2::continueBranch);
@@ -434,17 +388,13 @@ void TForm2::continueBranch()
         }
     });
     continuingBranch_ = false;
-    if (branch_ && branch_->done())
-        branch_.reset();
-    if (branch_)
-        QTimer::singleShot(0, this, &TForm2::continueBranch);
+    if (branch_ && branch_->done()) branch_.reset();
+    if (branch_) QTimer::singleShot(0, this, &TForm2::continueBranch);
 }
 
-void TForm2::showExpansion(const QModelIndex& index, bool expanded)
-{
+void TForm2::showExpansion(const QModelIndex& index, bool expanded) {
     const OutlineItem* item = OutlineModel::itemAt(index);
-    if (!item)
-        return;
+    if (!item) return;
     ++syncing_;
     if (!expanded)
         DirectoryOutline1->collapse(index);
@@ -457,10 +407,8 @@ void TForm2::showExpansion(const QModelIndex& index, bool expanded)
     --syncing_;
 }
 
-void TForm2::showSelection(const QModelIndex& index)
-{
-    if (DirectoryOutline1->currentIndex() == index)
-        return;
+void TForm2::showSelection(const QModelIndex& index) {
+    if (DirectoryOutline1->currentIndex() == index) return;
     ++syncing_;
     DirectoryOutline1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     --syncing_;

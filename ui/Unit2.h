@@ -27,7 +27,7 @@ class TreeBrowsing;
 namespace fsbrowse {
 class BranchExpansion;
 }
-}
+}  // namespace orv
 
 // The full-tree window "Создание полного дерева". Its controls carry their designer names, as members and as
 // object names; each event is bound to the handler named after control and event.
@@ -121,8 +121,8 @@ private:
     std::vector<std::string> shownFiles_;
     bool fileListStale_ = false;
     QElapsedTimer sinceFileListShown_;
-    int syncing_ = 0;         // the widgets are being set from the models: their signals are no user act
-    int busy_ = 0;            // an operation is running
+    int syncing_ = 0;  // the widgets are being set from the models: their signals are no user act
+    int busy_ = 0;     // an operation is running
     // "*" on a big folder goes on a part at a time between events, so the window stays responsive; any
     // other operation stops it.
     std::unique_ptr<orv::fsbrowse::BranchExpansion> branch_;

@@ -33,8 +33,7 @@ constexpr int GroupFontPixels = 13;
 constexpr int DesignDataRows = 4;
 constexpr int GridRowHeight = 24;
 
-QFont fontOf(int pixels, bool underline = false)
-{
+QFont fontOf(int pixels, bool underline = false) {
     QFont font = FitText::windowFont(pixels);
     font.setUnderline(underline);
     return font;
@@ -48,8 +47,7 @@ public:
     using QGroupBox::QGroupBox;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         constexpr int CaptionLeft = 6;
         constexpr int CaptionGap = 2;
         QPainter p(this);
@@ -67,23 +65,20 @@ protected:
     }
 };
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect geometry)
-{
+QLabel* label(QWidget* parent, const char* name, const char* text, QRect geometry) {
     auto* l = place(new QLabel(QString::fromUtf8(text), parent), name, geometry);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
 
 // Keeps a control on the standard face colour when the window's background colour changes.
-void keepFaceColour(QWidget* w, const QColor& face)
-{
+void keepFaceColour(QWidget* w, const QColor& face) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, face);
     w->setPalette(p);
 }
 
-void setFontColour(QWidget* w, std::uint32_t colour)
-{
+void setFontColour(QWidget* w, std::uint32_t colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, ColourDialog::fromValue(colour));
     w->setPalette(p);
@@ -95,27 +90,22 @@ class TForm3::Port : public orv::ParamsWindowPort {
 public:
     explicit Port(TForm3& form) : form_(form) {}
 
-    void showWindow() override
-    {
-        if (FormActivation::raiseIfActive(&form_))
-            return;
+    void showWindow() override {
+        if (FormActivation::raiseIfActive(&form_)) return;
         // The title reset comes from the activation. Where the window system activates nothing (no window
         // manager), it runs here, as the window has been shown all the same.
-        if (!FormActivation::showAndWaitForActivation(&form_))
-            form_.FormActivate();
+        if (!FormActivation::showAndWaitForActivation(&form_)) form_.FormActivate();
     }
     void hideWindow() override { form_.hide(); }
 
     int gridRowCount() const override { return form_.StringGrid1->rowCount() + 1; }
     void setGridRowCount(int rows) override { form_.StringGrid1->setRowCount(std::max(rows - 1, 0)); }
-    std::string cell(int column, int row) const override
-    {
-        const QTableWidgetItem* item = row == 0 ? form_.StringGrid1->horizontalHeaderItem(column)
-                                                : form_.StringGrid1->item(row - 1, column);
+    std::string cell(int column, int row) const override {
+        const QTableWidgetItem* item =
+            row == 0 ? form_.StringGrid1->horizontalHeaderItem(column) : form_.StringGrid1->item(row - 1, column);
         return item ? us(item->text()) : std::string();
     }
-    void setCell(int column, int row, const std::string& text) override
-    {
+    void setCell(int column, int row, const std::string& text) override {
         QTableWidget* grid = form_.StringGrid1;
         if (row == 0) {
             if (QTableWidgetItem* header = grid->horizontalHeaderItem(column))
@@ -130,8 +120,7 @@ public:
     }
 
     std::string title() const override { return us(form_.Edit1->text()); }
-    void setTitle(const std::string& title) override
-    {
+    void setTitle(const std::string& title) override {
         form_.Edit1->setText(qs(title));
         // A long title shows from its beginning.
         form_.Edit1->setCursorPosition(0);
@@ -139,8 +128,7 @@ public:
     std::string fileName() const override { return us(form_.Edit2->text()); }
     std::string fontSizeText() const override { return us(form_.ComboBox3->currentText()); }
 
-    void showBackgroundColour(std::uint32_t colour) override
-    {
+    void showBackgroundColour(std::uint32_t colour) override {
         // The window's colour reaches the group box, its labels and the command box, which draw no
         // background of their own; Label1 and the input controls keep theirs.
         QPalette p = form_.palette();
@@ -156,9 +144,10 @@ private:
 };
 
 TForm3::TForm3(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      port_(std::make_unique<Port>(*this)), ColorDialog1(std::make_unique<ColourDialog>(this))
-{
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      port_(std::make_unique<Port>(*this)),
+      ColorDialog1(std::make_unique<ColourDialog>(this)) {
     FormActivation::install();
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QString::fromUtf8("Задать параметры будущего HTML - файла"));
@@ -174,8 +163,7 @@ TForm3::TForm3(QWidget* parent)
 
 TForm3::~TForm3() = default;
 
-void TForm3::buildWindow()
-{
+void TForm3::buildWindow() {
     const QColor face = palette().color(QPalette::Window);
 
     StringGrid1 = place(new QTableWidget(DesignDataRows, 2, this), "StringGrid1", {256, 16, 425, 385});
@@ -198,12 +186,13 @@ void TForm3::buildWindow()
     StringGrid1->setWordWrap(false);
     keepFaceColour(StringGrid1, face);
 
-    GroupBox1 = place(new CaptionOnFrameGroupBox(QString::fromUtf8("Другие параметры"), this), "GroupBox1", {16, 8, 225, 425});
+    GroupBox1 =
+        place(new CaptionOnFrameGroupBox(QString::fromUtf8("Другие параметры"), this), "GroupBox1", {16, 8, 225, 425});
     GroupBox1->setFont(fontOf(GroupFontPixels));
     buildGroupBox();
 
     CheckBox1 = place(new QCheckBox(QString::fromUtf8("Все параметры заданы - формируем HTML"), this), "CheckBox1",
-                       {352, 416, 273, 17});
+                      {352, 416, 273, 17});
 
     Edit4_Cvet_LINK = place(new QLineEdit(qs(orv::InitialLinkColor), this), "Edit4_Cvet_LINK", {0, 0, 0, 0});
     Edit4_Cvet_LINK->setFocusPolicy(Qt::NoFocus);
@@ -212,7 +201,8 @@ void TForm3::buildWindow()
     Edit3_Cvet_VLink->setFocusPolicy(Qt::NoFocus);
     Edit3_Cvet_VLink->hide();
 
-    for (QWidget* control : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Edit1, Edit2, ComboBox3})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Edit1, Edit2, ComboBox3})
         keepFaceColour(control, face);
 
     setTabOrder(StringGrid1, Edit1);
@@ -226,8 +216,7 @@ void TForm3::buildWindow()
     setTabOrder(Button4, CheckBox1);
 }
 
-void TForm3::buildGroupBox()
-{
+void TForm3::buildGroupBox() {
     QWidget* g = GroupBox1;
     const QColor face = palette().color(QPalette::Window);
 
@@ -268,10 +257,8 @@ void TForm3::buildGroupBox()
     Memo1->setPlainText(QString::fromUtf8(orv::InitialHint));
     Memo1->setTabChangesFocus(true);
     Memo1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    for (QLabel* l : {Label1, Label2, Label6, Label7, Label3, Label4, Label5})
-        FitText::fitLabel(l);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4})
-        FitText::fitButton(b);
+    for (QLabel* l : {Label1, Label2, Label6, Label7, Label3, Label4, Label5}) FitText::fitLabel(l);
+    for (QPushButton* b : {Button1, Button2, Button3, Button4}) FitText::fitButton(b);
 
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, face);
@@ -279,8 +266,7 @@ void TForm3::buildGroupBox()
     Memo1->setPalette(memo);
 }
 
-void TForm3::wireEvents()
-{
+void TForm3::wireEvents() {
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -305,23 +291,19 @@ orv::TextField& TForm3::vlinkColorField() { return *vlinkColorField_; }
 
 void TForm3::FormActivate() { orv::TitleReset(*links_.state, paramsPort()); }
 
-void TForm3::Button1Click()
-{
+void TForm3::Button1Click() {
     runGuarded([this] { orv::ChooseBackgroundColour(*links_.state, paramsPort(), colourDialog()); }, this);
 }
 
-void TForm3::Button2Click()
-{
+void TForm3::Button2Click() {
     runGuarded([this] { orv::ChooseTextColour(*links_.state, paramsPort(), colourDialog()); }, this);
 }
 
-void TForm3::Button3Click()
-{
+void TForm3::Button3Click() {
     runGuarded([this] { orv::ChooseLinkColour(*links_.state, paramsPort(), colourDialog()); }, this);
 }
 
-void TForm3::Button4Click()
-{
+void TForm3::Button4Click() {
     runGuarded([this] { orv::ChooseVisitedLinkColour(*links_.state, paramsPort(), colourDialog()); }, this);
 }
 
@@ -331,22 +313,19 @@ void TForm3::Edit2Change() { showHint(orv::FileNameHint); }
 
 void TForm3::ComboBox3Change() { showHint(orv::FontSizeHint); }
 
-void TForm3::CheckBox1Click()
-{
+void TForm3::CheckBox1Click() {
     runGuarded([this] { orv::MakeParameterisedMap(*links_.state, paramsPort(), *links_.mainWindow); }, this);
 }
 
 void TForm3::showHint(const char* hint) { Memo1->setPlainText(QString::fromUtf8(hint)); }
 
-bool TForm3::event(QEvent* event)
-{
+bool TForm3::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && FormActivation::isNewActivation(this))
         runGuarded([this] { FormActivate(); }, this);
     return QWidget::event(event);
 }
 
-void TForm3::closeEvent(QCloseEvent* event)
-{
+void TForm3::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
 }

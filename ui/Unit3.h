@@ -37,8 +37,8 @@ public:
     orv::ParamsWindowPort& paramsPort();
     // ColorDialog1: the colour buttons' dialog (tests script it).
     ColourDialog& colourDialog() { return *ColorDialog1; }
-    orv::TextField& linkColorField();    // hidden Edit4_Cvet_LINK
-    orv::TextField& vlinkColorField();   // hidden Edit3_Cvet_VLink
+    orv::TextField& linkColorField();   // hidden Edit4_Cvet_LINK
+    orv::TextField& vlinkColorField();  // hidden Edit3_Cvet_VLink
 
     // Handlers, one per event.
     void FormActivate();

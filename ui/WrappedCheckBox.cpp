@@ -3,8 +3,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-void WrappedCheckBox::paintEvent(QPaintEvent*)
-{
+void WrappedCheckBox::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
@@ -23,8 +22,7 @@ void WrappedCheckBox::paintEvent(QPaintEvent*)
     }
 }
 
-QRect WrappedCheckBox::textArea() const
-{
+QRect WrappedCheckBox::textArea() const {
     QStyleOptionButton opt;
     initStyleOption(&opt);
     int left = style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, this) +

@@ -4,11 +4,9 @@
 
 #include "ui/Startup.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     const int handled = HandleCommandLine(argc, argv);
-    if (handled >= 0)
-        return handled;
+    if (handled >= 0) return handled;
     if (!displayAvailable(argc, argv)) {
         std::fprintf(stderr, "%s\n", NoDisplayMessage);
         return 1;

@@ -18,24 +18,19 @@ struct Case {
 
 }  // namespace
 
-TEST(Cp1251, TableAgreesWithTheSystemConverter)
-{
-    if (!orvtest::systemConverterAvailable())
-        GTEST_SKIP() << "the system has no CP1251 converter here";
+TEST(Cp1251, TableAgreesWithTheSystemConverter) {
+    if (!orvtest::systemConverterAvailable()) GTEST_SKIP() << "the system has no CP1251 converter here";
     for (int b = 0x80; b <= 0xFF; ++b) {
-        if (b == 0x98)
-            continue;  // undefined in the code page
+        if (b == 0x98) continue;  // undefined in the code page
         EXPECT_EQ(cp1251CodePoint(static_cast<unsigned char>(b)),
                   orvtest::systemCodePoint(static_cast<unsigned char>(b)))
             << "byte 0x" << std::hex << b;
     }
 }
 
-TEST(Cp1251, EveryByteRoundTrips)
-{
+TEST(Cp1251, EveryByteRoundTrips) {
     std::string all;
-    for (int b = 0; b < 256; ++b)
-        all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     EXPECT_EQ(toCp1251(fromCp1251(all)), all);
     for (int b = 0; b < 256; ++b) {
         unsigned char back = 0;
@@ -45,8 +40,7 @@ TEST(Cp1251, EveryByteRoundTrips)
     EXPECT_EQ(cp1251CodePoint(0x98), U'\u0098');
 }
 
-TEST(Cp1251, ToCp1251)
-{
+TEST(Cp1251, ToCp1251) {
     const std::vector<Case> cases = {
         {"ascii", "filetree.txt", "filetree.txt"},
         {"cyrillic", "Фото ёЁ", "\xD4\xEE\xF2\xEE \xB8\xA8"},
@@ -59,8 +53,7 @@ TEST(Cp1251, ToCp1251)
         {"a literal reference is written as it stands", "&#65;", "&#65;"},
         {"empty", "", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(toCp1251(c.in), c.out) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(toCp1251(c.in), c.out) << c.name;
     // ASCII runs of every length around a character, and a malformed byte, wherever they stand.
     for (std::size_t k = 0; k <= 20; ++k) {
         const std::string a(k, 'a'), b(20 - k, 'b');
@@ -68,8 +61,7 @@ TEST(Cp1251, ToCp1251)
     }
 }
 
-TEST(Cp1251, LineToCp1251ReferencesBreaks)
-{
+TEST(Cp1251, LineToCp1251ReferencesBreaks) {
     EXPECT_EQ(lineToCp1251("a\r\nb"), "a&#13;&#10;b");
     EXPECT_EQ(lineToCp1251("\n"), "&#10;");
     EXPECT_EQ(lineToCp1251("Фото 日"), "\xD4\xEE\xF2\xEE &#26085;");
@@ -82,14 +74,19 @@ TEST(Cp1251, LineToCp1251ReferencesBreaks)
     EXPECT_EQ(lineToCp1251(in), out);
 }
 
-TEST(Cp1251, InvalidUtf8BecomesOneReplacementPerByte)
-{
+TEST(Cp1251, InvalidUtf8BecomesOneReplacementPerByte) {
     const std::string r = "&#65533;";
     const std::vector<Case> cases = {
-        {"stray byte", "a\xFF" "b", "a" + r + "b"},
+        {"stray byte",
+         "a\xFF"
+         "b",
+         "a" + r + "b"},
         {"lone continuation", "\x80", r},
         {"truncated at the end", "x\xD0", "x" + r},
-        {"truncated in the middle", "\xE6\x97" "z", r + r + "z"},
+        {"truncated in the middle",
+         "\xE6\x97"
+         "z",
+         r + r + "z"},
         {"overlong", "\xC0\xAF", r + r},
         {"surrogate", "\xED\xA0\x80", r + r + r},
         {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
@@ -100,23 +97,22 @@ TEST(Cp1251, InvalidUtf8BecomesOneReplacementPerByte)
     }
 }
 
-TEST(Cp1251, SlicesGiveTheBytesOfTheWholeText)
-{
+TEST(Cp1251, SlicesGiveTheBytesOfTheWholeText) {
     // Slices are about a megabyte long: texts around that size, with a character or a malformed sequence
     // wherever a slice may end, and one long run with no ASCII byte at all.
     std::string mixed;
-    while (mixed.size() < (3u << 20))
-        mixed += "Фото 日本\xE6\x97.txt\r\n\xD0";
+    while (mixed.size() < (3u << 20)) mixed += "Фото 日本\xE6\x97.txt\r\n\xD0";
     const std::vector<Case> cases = {
         {"empty", "", ""},
         {"mixed, three slices", mixed, ""},
         {"no ASCII byte", std::string(1u << 20, '\xD0') + "Ж" + std::string(3, '\xD0'), ""},
-        {"cyrillic only", [] {
+        {"cyrillic only",
+         [] {
              std::string s;
-             while (s.size() < (1u << 20) + 7)
-                 s += "ё";
+             while (s.size() < (1u << 20) + 7) s += "ё";
              return s;
-         }(), ""},
+         }(),
+         ""},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -133,8 +129,7 @@ TEST(Cp1251, SlicesGiveTheBytesOfTheWholeText)
     EXPECT_EQ(slices, 3);
 }
 
-TEST(Cp1251, FromCp1251TurnsBackOnlyWhatCouldNotBeHeld)
-{
+TEST(Cp1251, FromCp1251TurnsBackOnlyWhatCouldNotBeHeld) {
     const std::vector<Case> cases = {
         {"cyrillic", "\xD4\xEE\xF2\xEE", "Фото"},
         {"0x98", "\x98", "\xC2\x98"},
@@ -157,12 +152,10 @@ TEST(Cp1251, FromCp1251TurnsBackOnlyWhatCouldNotBeHeld)
         {"ampersand at the end", "a&", "a&"},
         {"empty", "", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(fromCp1251(c.in), c.out) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(fromCp1251(c.in), c.out) << c.name;
 }
 
-TEST(Cp1251, Utf8Helpers)
-{
+TEST(Cp1251, Utf8Helpers) {
     EXPECT_EQ(utf8ToU32("aЖ😀"), U"aЖ😀");
     EXPECT_EQ(utf8ToU32("a\xFF"), U"a\uFFFD");
     EXPECT_EQ(u32ToUtf8(U"aЖ😀"), "aЖ😀");

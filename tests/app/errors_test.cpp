@@ -24,8 +24,7 @@ namespace {
 
 // The error message fn gives when run without root's right to pass any permission. No value when the
 // privileges could not be dropped.
-std::optional<std::string> messageAsUnprivileged(const std::function<void()>& fn)
-{
+std::optional<std::string> messageAsUnprivileged(const std::function<void()>& fn) {
     return orvtest::runAsNobody([&] { return messageOf(fn); });
 }
 
@@ -36,8 +35,7 @@ protected:
 
 }  // namespace
 
-TEST(Errors, MessageBoxTextAppendsAPeriodAfterAHigherCode)
-{
+TEST(Errors, MessageBoxTextAppendsAPeriodAfterAHigherCode) {
     struct Case {
         std::string message;
         std::string shown;
@@ -54,12 +52,10 @@ TEST(Errors, MessageBoxTextAppendsAPeriodAfterAHigherCode)
         {"Недопустимое значение", "Недопустимое значение."},
         {"", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(messageBoxText(c.message), c.shown) << c.message;
+    for (const auto& c : cases) EXPECT_EQ(messageBoxText(c.message), c.shown) << c.message;
 }
 
-TEST(Errors, IoErrorMapsErrno)
-{
+TEST(Errors, IoErrorMapsErrno) {
     struct Case {
         int err;
         std::string message;
@@ -82,26 +78,27 @@ TEST(Errors, IoErrorMapsErrno)
         {ENETDOWN, "I/O error " + std::to_string(ENETDOWN)},
         {EISCONN, "I/O error " + std::to_string(EISCONN)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(std::string(ioError(c.err).what()), c.message) << "errno " << c.err;
+    for (const auto& c : cases) EXPECT_EQ(std::string(ioError(c.err).what()), c.message) << "errno " << c.err;
 }
 
-TEST(Errors, InOutErrorCodes)
-{
+TEST(Errors, InOutErrorCodes) {
     struct Case {
         int code;
         std::string message;
     } cases[] = {
-        {2, "File not found"},      {3, "Invalid filename"},         {4, "Too many open files"},
-        {5, "File access denied"},  {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {32, "I/O error 32"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {32, "I/O error 32"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(std::string(inOutError(c.code).what()), c.message) << "code " << c.code;
+    for (const auto& c : cases) EXPECT_EQ(std::string(inOutError(c.code).what()), c.message) << "code " << c.code;
 }
 
-TEST(Errors, FixedMessages)
-{
+TEST(Errors, FixedMessages) {
     EXPECT_STREQ(streamWriteError().what(), "Stream write error");
     EXPECT_STREQ(streamReadError().what(), "Stream read error");
     EXPECT_EQ(systemReason(ENOENT), "No such file or directory");
@@ -112,8 +109,7 @@ TEST(Errors, FixedMessages)
     }
 }
 
-TEST(Errors, FileMessagesHoldTheAbsolutePath)
-{
+TEST(Errors, FileMessagesHoldTheAbsolutePath) {
     orvtest::CurrentDirectoryGuard guard;
     orvtest::TempFolder dir;
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
@@ -122,8 +118,7 @@ TEST(Errors, FileMessagesHoldTheAbsolutePath)
     EXPECT_STREQ(cannotOpenFile("/x/y", EACCES).what(), "Cannot open file \"/x/y\". Permission denied");
 }
 
-TEST_F(FileErrors, WholeTextWriteAndRead)
-{
+TEST_F(FileErrors, WholeTextWriteAndRead) {
     orvtest::CurrentDirectoryGuard guard;
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     orvtest::writeFile(dir / "file", "x");
@@ -148,12 +143,10 @@ TEST_F(FileErrors, WholeTextWriteAndRead)
         {"open a folder", [&] { readWholeText(dir.path()); },
          "Cannot open file \"" + dir.path() + "\". Is a directory"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(messageOf(c.step), c.message) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(messageOf(c.step), c.message) << c.name;
 }
 
-TEST_F(FileErrors, LineByLineWriteByErrno)
-{
+TEST_F(FileErrors, LineByLineWriteByErrno) {
     orvtest::writeFile(dir / "file", "x");
     struct Case {
         const char* name;
@@ -171,8 +164,7 @@ TEST_F(FileErrors, LineByLineWriteByErrno)
         EXPECT_EQ(messageOf([&] { writeLineByLine(c.fileName, {"a", "b"}); }), c.message) << c.name;
 }
 
-TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile)
-{
+TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile) {
     // The folders must be reachable for the unprivileged user; only "protected" refuses new files.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string folder = dir / "protected";
@@ -184,8 +176,7 @@ TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile)
     const std::string target = folder + "/filetree.txt";
 
     const auto whole = messageAsUnprivileged([&] { writeWholeText(target, "a\r\n"); });
-    if (!whole)
-        GTEST_SKIP() << "running as root and cannot become an unprivileged user to meet a permission denial";
+    if (!whole) GTEST_SKIP() << "running as root and cannot become an unprivileged user to meet a permission denial";
     EXPECT_EQ(*whole, "Cannot create file \"" + target + "\". Permission denied");
     EXPECT_EQ(messageAsUnprivileged([&] { writeEntries(target, {"a"}); }),
               "Cannot create file \"" + target + "\". Permission denied");

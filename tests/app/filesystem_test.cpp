@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "support/ErrorMessage.h"
-#include "support/FileText.h"
-#include "support/TempFolder.h"
 #include "app/Error.h"
 #include "app/FileSystem.h"
 #include "app/TextList.h"
 #include "app/WorkingStore.h"
+#include "support/ErrorMessage.h"
+#include "support/FileText.h"
+#include "support/TempFolder.h"
 
 using namespace orv;
 using orvtest::messageOf;
@@ -25,11 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The names a folder holds, sorted: a failed or finished replacement leaves no file of its own behind.
-std::vector<std::string> namesIn(const std::string& folder)
-{
+std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -52,8 +50,7 @@ protected:
 };
 
 // A link named like the file is replaced by the new file; what it pointed at stays as it was.
-TEST_F(ReplacedFiles, ALinkOfThatNameIsReplacedAndItsTargetUntouched)
-{
+TEST_F(ReplacedFiles, ALinkOfThatNameIsReplacedAndItsTargetUntouched) {
     const std::string outside = dir / "outside.txt";
     for (const Write& w : Writes) {
         orvtest::writeFile(outside, "precious");
@@ -68,8 +65,7 @@ TEST_F(ReplacedFiles, ALinkOfThatNameIsReplacedAndItsTargetUntouched)
 }
 
 // A FIFO, a device or a folder of that name is refused at once: no hang, nothing written, nothing left.
-TEST_F(ReplacedFiles, AFifoDeviceOrFolderOfThatNameIsAClearError)
-{
+TEST_F(ReplacedFiles, AFifoDeviceOrFolderOfThatNameIsAClearError) {
     const std::string fifo = dir / "filetree.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::string folder = dir / "index_QZ5.htm";
@@ -92,15 +88,13 @@ TEST_F(ReplacedFiles, AFifoDeviceOrFolderOfThatNameIsAClearError)
         {"in place on a FIFO", [&] { writeOwnFile(fifo, "a"); },
          "Cannot create file \"" + fifo + "\". Not a regular file"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(messageOf(c.step), c.message) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(messageOf(c.step), c.message) << c.name;
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"filetree.txt", "index_QZ5.htm"}));
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 // Reading a list file reads a regular file only: never an endless device or a FIFO without a writer.
-TEST_F(ReplacedFiles, OnlyARegularFileIsRead)
-{
+TEST_F(ReplacedFiles, OnlyARegularFileIsRead) {
     const std::string zero = dir / "zero.txt";
     fs::create_symlink("/dev/zero", zero);
     const std::string fifo = dir / "fifo.txt";
@@ -115,8 +109,7 @@ TEST_F(ReplacedFiles, OnlyARegularFileIsRead)
 }
 
 // A file replaced keeps who may read it; a new one gets the usual mode.
-TEST_F(ReplacedFiles, AReplacedFileKeepsItsMode)
-{
+TEST_F(ReplacedFiles, AReplacedFileKeepsItsMode) {
     const std::string file = dir / "index_QZ5.htm";
     orvtest::writeFile(file, "old");
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
@@ -129,8 +122,7 @@ TEST_F(ReplacedFiles, AReplacedFileKeepsItsMode)
 }
 
 // The per-folder lists are written in place, and never through a link planted under their name.
-TEST_F(ReplacedFiles, FolderListsAreNeverWrittenThroughALink)
-{
+TEST_F(ReplacedFiles, FolderListsAreNeverWrittenThroughALink) {
     const std::string outside = dir / "outside.txt";
     orvtest::writeFile(outside, "precious");
     fs::create_directories(dir / "work/system");
@@ -145,10 +137,8 @@ TEST_F(ReplacedFiles, FolderListsAreNeverWrittenThroughALink)
 }
 
 // A full disk in the middle of a write leaves the old page byte for byte and no partial file beside it.
-TEST_F(ReplacedFiles, AFullDiskKeepsTheOldPage)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small tmpfs to fill needs root";
+TEST_F(ReplacedFiles, AFullDiskKeepsTheOldPage) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs to fill needs root";
     const std::string mountPoint = dir / "small";
     fs::create_directory(mountPoint);
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
@@ -163,8 +153,9 @@ TEST_F(ReplacedFiles, AFullDiskKeepsTheOldPage)
     writeWholeText(page, old);
     const std::string big(200 * 1024, 'n');
     // `bytes` holds the message here.
-    for (const Write& w : {Write{"whole text", [&](const std::string& f) { writeWholeText(f, big); }, "Stream write error"},
-                           Write{"line by line", [&](const std::string& f) { writeLineByLine(f, {big}); }, "Disk full"}}) {
+    for (const Write& w :
+         {Write{"whole text", [&](const std::string& f) { writeWholeText(f, big); }, "Stream write error"},
+          Write{"line by line", [&](const std::string& f) { writeLineByLine(f, {big}); }, "Disk full"}}) {
         EXPECT_EQ(messageOf([&] { w.run(page); }), w.bytes) << w.name;
         EXPECT_EQ(orvtest::readFile(page), old) << w.name;
         EXPECT_EQ(namesIn(mountPoint), std::vector<std::string>{"index_QZ5.htm"}) << w.name;

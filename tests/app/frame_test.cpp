@@ -8,8 +8,8 @@
 
 #include "app/FileSystem.h"
 #include "app/Frame.h"
-#include "app/WorkingStore.h"
 #include "app/SharedState.h"
+#include "app/WorkingStore.h"
 #include "support/FileText.h"
 #include "support/TempFolder.h"
 
@@ -23,8 +23,7 @@ namespace fs = std::filesystem;
 
 TEST(Frame, ApplicationTitle) { EXPECT_STREQ(ApplicationTitle, "Орвиста 2.11"); }
 
-TEST(Frame, ProgramFolderIsTheExecutablesFolder)
-{
+TEST(Frame, ProgramFolderIsTheExecutablesFolder) {
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.front(), '/');
@@ -35,16 +34,14 @@ TEST(Frame, ProgramFolderIsTheExecutablesFolder)
     EXPECT_TRUE(fs::is_directory(SystemFolder()));
 }
 
-TEST(Frame, ProgramFolderDoesNotFollowTheCurrentDirectory)
-{
+TEST(Frame, ProgramFolderDoesNotFollowTheCurrentDirectory) {
     orvtest::CurrentDirectoryGuard guard;
     const std::string before = ProgramFolder();
     ASSERT_EQ(::chdir("/"), 0);
     EXPECT_EQ(ProgramFolder(), before);
 }
 
-TEST(Frame, OverrideForTests)
-{
+TEST(Frame, OverrideForTests) {
     const std::string real = ProgramFolder();
     overrideProgramFolderForTests("/tmp/elsewhere/");
     EXPECT_EQ(ProgramFolder(), "/tmp/elsewhere/");
@@ -53,8 +50,7 @@ TEST(Frame, OverrideForTests)
     EXPECT_EQ(ProgramFolder(), real);
 }
 
-TEST(Frame, AbsoluteNameAgainstTheCurrentDirectory)
-{
+TEST(Frame, AbsoluteNameAgainstTheCurrentDirectory) {
     orvtest::CurrentDirectoryGuard guard;
     orvtest::TempFolder dir;
     const std::string cwd = fs::canonical(dir.path()).string();
@@ -71,16 +67,14 @@ TEST(Frame, AbsoluteNameAgainstTheCurrentDirectory)
         {"/abs/olute.txt", "/abs/olute.txt"},
         {"Фото.txt", cwd + "/Фото.txt"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(absoluteName(c.name), c.absolute) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(absoluteName(c.name), c.absolute) << c.name;
 
     ASSERT_EQ(::chdir("/"), 0);
     EXPECT_EQ(currentDirectory(), "/");
     EXPECT_EQ(absoluteName("filetree.txt"), "/filetree.txt");
 }
 
-TEST(SharedState, StandaloneStartsWithTheInitialValues)
-{
+TEST(SharedState, StandaloneStartsWithTheInitialValues) {
     StandaloneState standalone;
     SharedState& s = standalone.state;
     EXPECT_EQ(s.MapList.text(), "Здесь появится список сформированных файлов после его формирования на шаге 1");
@@ -109,8 +103,7 @@ TEST(SharedState, StandaloneStartsWithTheInitialValues)
 
 // The windows keep their working files beside the program where the user may write and a system/ stands;
 // otherwise in the user's state folder, made with its system/ on first use.
-TEST(Frame, TheWindowsWorkingFolder)
-{
+TEST(Frame, TheWindowsWorkingFolder) {
     orvtest::TempFolder dir;
     const char* savedState = std::getenv("XDG_STATE_HOME");
     const std::string saved = savedState ? savedState : "";
@@ -130,17 +123,15 @@ TEST(Frame, TheWindowsWorkingFolder)
     ::unsetenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
     if (home && *home == '/') {
-        EXPECT_EQ(userStateFolder(), std::string(home) + (std::string(home).ends_with("/") ? "" : "/") +
-                                         ".local/state/orvista/");
+        EXPECT_EQ(userStateFolder(),
+                  std::string(home) + (std::string(home).ends_with("/") ? "" : "/") + ".local/state/orvista/");
     }
-    if (savedState)
-        ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    if (savedState) ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
     overrideProgramFolderForTests("");
 }
 
 // One window instance holds the working folder's lock; a second one finds it taken and works elsewhere.
-TEST(Frame, OneInstanceHoldsTheWorkingFolder)
-{
+TEST(Frame, OneInstanceHoldsTheWorkingFolder) {
     orvtest::TempFolder dir;
     {
         FolderLock first(dir / ".lock");

@@ -17,39 +17,56 @@ namespace {
 // UTF-8 (a Latin-1 name, a lone lead or continuation byte, an overlong form, an encoded surrogate, a cut
 // sequence), and text that looks like the line form's own references.
 const std::vector<std::string> HardNames = {
-    "line\nfeed.txt", "carriage\rreturn", "crlf\r\n", "ls\xE2\x80\xA8.txt", "ps\xE2\x80\xA9.txt",
-    "caf\xE9.txt",    "d\xFFir",          "\x80lead",  "\xBF",             "overlong\xC0\xAF",
-    "surrogate\xED\xA0\x80", "cut\xE6\x97", "&#26085;", "&#38;", "&#10;", "&#56553;", "&#55296;", "&#0;",
-    "&&#65;;",        "a&b",              "&",         "&#",               "&#;",    "&#x41;",
-    "Фото 日本 😀",   "\xEF\xBF\xBD",     "",
+    "line\nfeed.txt",
+    "carriage\rreturn",
+    "crlf\r\n",
+    "ls\xE2\x80\xA8.txt",
+    "ps\xE2\x80\xA9.txt",
+    "caf\xE9.txt",
+    "d\xFFir",
+    "\x80lead",
+    "\xBF",
+    "overlong\xC0\xAF",
+    "surrogate\xED\xA0\x80",
+    "cut\xE6\x97",
+    "&#26085;",
+    "&#38;",
+    "&#10;",
+    "&#56553;",
+    "&#55296;",
+    "&#0;",
+    "&&#65;;",
+    "a&b",
+    "&",
+    "&#",
+    "&#;",
+    "&#x41;",
+    "Фото 日本 😀",
+    "\xEF\xBF\xBD",
+    "",
 };
 
-bool isValidUtf8(const std::string& text)
-{
+bool isValidUtf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
         const std::size_t length = decodeCharacter(text, i, cp);
-        if (length == 1 && static_cast<unsigned char>(text[i]) >= 0x80)
-            return false;
+        if (length == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
         i += length;
     }
     return true;
 }
 
-bool holdsLineBreak(const std::string& line)
-{
+bool holdsLineBreak(const std::string& line) {
     return line.find_first_of("\r\n") != std::string::npos || line.find("\xE2\x80\xA8") != std::string::npos ||
            line.find("\xE2\x80\xA9") != std::string::npos;
 }
 
 }  // namespace
 
-TEST(NameForm, EveryNameComesBackByteForByteFromALineAViewCanHold)
-{
+TEST(NameForm, EveryNameComesBackByteForByteFromALineAViewCanHold) {
     std::vector<std::string> names = HardNames;
     std::string allBytes;
-    for (int b = 1; b < 256; ++b)
-        allBytes += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b) allBytes += static_cast<char>(b);
     names.push_back(allBytes);
     // Random bytes, the characters that matter most often among them.
     std::mt19937 random(20261215);
@@ -69,8 +86,7 @@ TEST(NameForm, EveryNameComesBackByteForByteFromALineAViewCanHold)
     }
 }
 
-TEST(NameForm, TheLineForm)
-{
+TEST(NameForm, TheLineForm) {
     const struct {
         std::string name, line;
     } cases[] = {
@@ -96,8 +112,7 @@ TEST(NameForm, TheLineForm)
     EXPECT_EQ(lineToName("&#26085;&#0026085;"), "日日");
 }
 
-TEST(NameForm, ThePageTextOfAName)
-{
+TEST(NameForm, ThePageTextOfAName) {
     const struct {
         std::string name, text;
     } cases[] = {
@@ -108,22 +123,18 @@ TEST(NameForm, ThePageTextOfAName)
         {"&#26085;", "&amp;#26085;"},
         {"Фото 日本", "Фото 日本"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(nameToPageText(c.name), c.text);
+    for (const auto& c : cases) EXPECT_EQ(nameToPageText(c.name), c.text);
 }
 
 // The line form goes through a list file and back unchanged: the file's own references for characters
 // outside Windows-1251 never swallow the line form's.
-TEST(NameForm, ListFilesGiveBackEveryName)
-{
+TEST(NameForm, ListFilesGiveBackEveryName) {
     orvtest::TempFolder dir;
     std::vector<std::string> lines;
-    for (const std::string& name : HardNames)
-        lines.push_back(nameToLine(name));
+    for (const std::string& name : HardNames) lines.push_back(nameToLine(name));
     const auto namesIn = [](const std::string& viewText) {
         std::vector<std::string> names;
-        for (const std::string& line : splitLines(viewText))
-            names.push_back(lineToName(line));
+        for (const std::string& line : splitLines(viewText)) names.push_back(lineToName(line));
         return names;
     };
     writeEntries(dir / "entries.txt", lines);

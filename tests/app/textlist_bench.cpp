@@ -14,8 +14,7 @@ using namespace orv;
 namespace {
 
 template <class F>
-void measure(const char* what, F&& f)
-{
+void measure(const char* what, F&& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
     const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
@@ -24,8 +23,7 @@ void measure(const char* what, F&& f)
 
 }  // namespace
 
-int main()
-{
+int main() {
     const std::size_t n = 1000000;
     std::vector<std::string> names;
     names.reserve(n);
@@ -45,8 +43,7 @@ int main()
     measure("lineCount", [&] { count = lineCount(text); });
     measure("TextBuffer::appendLine x n", [&] {
         TextBuffer view;
-        for (const std::string& name : names)
-            view.appendLine(name);
+        for (const std::string& name : names) view.appendLine(name);
     });
     measure("writeWholeText", [&] { writeWholeText(file, text); });
     measure("readWholeText", [&] { back = readWholeText(file); });

@@ -27,14 +27,13 @@ using Lines = std::vector<std::string>;
 // Lines that a list file must bring back unchanged (a name's line form holds no CR or LF; one that a
 // caller hands over all the same comes back as its reference, which reads back as the same name).
 const Lines RoundTripNames = {
-    "Фото",   "日本.txt", "😀",     "€",   "&#65;", "a&#1040;", "a&#13;b", "a&#10;b", "&#56553;",
-    "\xC2\x98", "",       " ёЁ № ", "x.y", "«»—",
+    "Фото",    "日本.txt", "😀",        "€", "&#65;",  "a&#1040;", "a&#13;b",
+    "a&#10;b", "&#56553;", "\xC2\x98", "",  " ёЁ № ", "x.y",      "«»—",
 };
 
 }  // namespace
 
-TEST_F(TextListFile, WholeTextWriteStoresTheViewTextAsItIs)
-{
+TEST_F(TextListFile, WholeTextWriteStoresTheViewTextAsItIs) {
     struct Case {
         const char* name;
         std::string viewText;
@@ -53,8 +52,7 @@ TEST_F(TextListFile, WholeTextWriteStoresTheViewTextAsItIs)
     }
 }
 
-TEST_F(TextListFile, WriteEmptiesALongerFile)
-{
+TEST_F(TextListFile, WriteEmptiesALongerFile) {
     writeFile(file, std::string(1000, 'x'));
     writeWholeText(file, "a");
     EXPECT_EQ(readFile(file), "a");
@@ -63,8 +61,7 @@ TEST_F(TextListFile, WriteEmptiesALongerFile)
     EXPECT_EQ(readFile(file), "");
 }
 
-TEST_F(TextListFile, WriteOverAShorterOrEqualFileLeavesJustTheNewText)
-{
+TEST_F(TextListFile, WriteOverAShorterOrEqualFileLeavesJustTheNewText) {
     for (const std::string& before : {std::string(), std::string("zz"), std::string(3, 'z')}) {
         writeFile(file, before);
         writeWholeText(file, "Фот");
@@ -75,24 +72,21 @@ TEST_F(TextListFile, WriteOverAShorterOrEqualFileLeavesJustTheNewText)
     }
 }
 
-TEST_F(TextListFile, WriteEntriesEndsEveryEntryWithABreak)
-{
+TEST_F(TextListFile, WriteEntriesEndsEveryEntryWithABreak) {
     writeEntries(file, {"a", "", "Фото", "x\r\ny"});
     EXPECT_EQ(readFile(file), "a\r\n\r\n\xD4\xEE\xF2\xEE\r\nx&#13;&#10;y\r\n");
     writeEntries(file, {});
     EXPECT_EQ(readFile(file), "");
 }
 
-TEST_F(TextListFile, LineByLineWrite)
-{
+TEST_F(TextListFile, LineByLineWrite) {
     writeLineByLine(file, {"sub", "", "Папка", "日本", "a\nb"});
     EXPECT_EQ(readFile(file), "sub\r\n\r\n\xCF\xE0\xEF\xEA\xE0\r\n&#26085;&#26412;\r\na&#10;b\r\n");
     writeLineByLine(file, {});
     EXPECT_EQ(readFile(file), "");
 }
 
-TEST_F(TextListFile, WholeTextReadMakesEveryBreakCrLf)
-{
+TEST_F(TextListFile, WholeTextReadMakesEveryBreakCrLf) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -109,7 +103,9 @@ TEST_F(TextListFile, WholeTextReadMakesEveryBreakCrLf)
         {"one break", "\r\n", "\r\n", {""}},
         {"empty file", "", "", {}},
         // A reference to a CR or LF stays a reference inside its line.
-        {"cyrillic and references", "\xD4\xEE\xF2\xEE\n&#26085;&#10;x&#13;\n", "Фото\r\n日&#10;x&#13;\r\n",
+        {"cyrillic and references",
+         "\xD4\xEE\xF2\xEE\n&#26085;&#10;x&#13;\n",
+         "Фото\r\n日&#10;x&#13;\r\n",
          {"Фото", "日&#10;x&#13;"}},
     };
     for (const auto& c : cases) {
@@ -120,8 +116,7 @@ TEST_F(TextListFile, WholeTextReadMakesEveryBreakCrLf)
     }
 }
 
-TEST_F(TextListFile, NamesRoundTripThroughAListFile)
-{
+TEST_F(TextListFile, NamesRoundTripThroughAListFile) {
     writeEntries(file, RoundTripNames);
     EXPECT_EQ(splitLines(readWholeText(file)), RoundTripNames);
     writeLineByLine(file, RoundTripNames);
@@ -130,16 +125,14 @@ TEST_F(TextListFile, NamesRoundTripThroughAListFile)
     // in a view text those count as breaks.
     Lines plain;
     for (const std::string& name : RoundTripNames)
-        if (name.find_first_of("\r\n") == std::string::npos)
-            plain.push_back(name);
+        if (name.find_first_of("\r\n") == std::string::npos) plain.push_back(name);
     writeEntries(file, plain);
     const std::string bytes = readFile(file);
     writeWholeText(file, readWholeText(file));
     EXPECT_EQ(readFile(file), bytes);
 }
 
-TEST_F(TextListFile, RelativeNamesLandInTheCurrentDirectory)
-{
+TEST_F(TextListFile, RelativeNamesLandInTheCurrentDirectory) {
     orvtest::CurrentDirectoryGuard guard;
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     writeWholeText("whole.txt", "w");
@@ -151,8 +144,7 @@ TEST_F(TextListFile, RelativeNamesLandInTheCurrentDirectory)
     EXPECT_EQ(readWholeText("lines.txt"), "l\r\n");
 }
 
-TEST(TextList, SplitLinesAndLineCount)
-{
+TEST(TextList, SplitLinesAndLineCount) {
     struct Case {
         std::string text;
         Lines lines;
@@ -175,18 +167,14 @@ TEST(TextList, SplitLinesAndLineCount)
     }
 }
 
-TEST(TextList, AppendLineAndEndsWithBreak)
-{
+TEST(TextList, AppendLineAndEndsWithBreak) {
     struct Case {
         std::string text;
         std::string line;
         std::string result;
     } cases[] = {
-        {"", "x", "x\r\n"},
-        {"", "", "\r\n"},
-        {"a\r\n", "x", "a\r\nx\r\n"},
-        {"a", "x", "a\r\nx"},
-        {"a\r", "x", "a\r\r\nx"},
+        {"", "x", "x\r\n"},   {"", "", "\r\n"},         {"a\r\n", "x", "a\r\nx\r\n"},
+        {"a", "x", "a\r\nx"}, {"a\r", "x", "a\r\r\nx"},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
@@ -201,8 +189,7 @@ TEST(TextList, AppendLineAndEndsWithBreak)
     EXPECT_FALSE(endsWithBreak(""));
 }
 
-TEST(TextList, JoinEntriesAndNormaliseBreaks)
-{
+TEST(TextList, JoinEntriesAndNormaliseBreaks) {
     EXPECT_EQ(joinEntries({"a", "", "b"}), "a\r\n\r\nb\r\n");
     EXPECT_EQ(joinEntries({}), "");
     EXPECT_EQ(normaliseBreaks("a\nb\rc\r\nd\n\r"), "a\r\nb\r\nc\r\nd\r\n\r\n");
@@ -221,8 +208,7 @@ public:
 
 }  // namespace
 
-TEST(TextList, ListViewLinesOnTopOfItsText)
-{
+TEST(TextList, ListViewLinesOnTopOfItsText) {
     BareView bare;
     TextBuffer buffer("Memo2");
     for (ListView* view : std::vector<ListView*>{&bare, &buffer}) {

@@ -214,10 +214,10 @@ TEST_F(OrvistaMap, QuickMapOfTheFoldersUnderAnotherName) {
 }
 
 TEST_F(OrvistaMap, ParameterisedMap) {
-    const Outcome run = runMap({"--list", "files", "--title", "Мой <каталог> & \"всё\"", "--bg", "#ffffff", "--text",
-                            "0,0,0", "--link", "#0000FF", "--vlink", "128,0,128", "--font-size", "+4", "--name",
-                            "map.htm", folder},
-                           dir.path());
+    const Outcome run =
+        runMap({"--list", "files", "--title", "Мой <каталог> & \"всё\"", "--bg", "#ffffff", "--text", "0,0,0", "--link",
+                "#0000FF", "--vlink", "128,0,128", "--font-size", "+4", "--name", "map.htm", folder},
+               dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     PageShape shape;
     shape.parameterised = true;
@@ -332,9 +332,11 @@ TEST_F(OrvistaMap, OutputToAFileOrToStandardOutput) {
     EXPECT_EQ(orvtest::readFile(dir.path() + "/again.htm"), page);
     EXPECT_FALSE(fs::exists(folder + "/ignored.htm"));
 
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"-o", "-", folder}, {"-o-", folder}, {"--output", "-", folder}, {"--stdout", folder},
-             {"-qo", "-", "--", folder}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"-o", "-", folder},
+                                                                                      {"-o-", folder},
+                                                                                      {"--output", "-", folder},
+                                                                                      {"--stdout", folder},
+                                                                                      {"-qo", "-", "--", folder}}) {
         run = runMap(args, dir.path());
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, page) << args[0];
@@ -346,7 +348,8 @@ TEST_F(OrvistaMap, OutputToAFileOrToStandardOutput) {
 
 // The short forms do what the long ones do, attached values included.
 TEST_F(OrvistaMap, ShortOptions) {
-    const Outcome longForm = runMap({"--list", "folders", "--mask", "*.txt", "--quiet", "--stdout", folder}, dir.path());
+    const Outcome longForm =
+        runMap({"--list", "folders", "--mask", "*.txt", "--quiet", "--stdout", folder}, dir.path());
     const Outcome shortForm = runMap({"-lfolders", "-m", "*.txt", "-q", "-o", "-", folder}, dir.path());
     ASSERT_EQ(longForm.status, 0) << longForm.err;
     ASSERT_EQ(shortForm.status, 0) << shortForm.err;
@@ -393,12 +396,9 @@ TEST_F(OrvistaMapTree, FolderStructure) {
     PageShape shape;
     shape.title = "Список директории " + folder;
     const std::vector<Entry> entries = {
-        {"", "", ""},
-        {"a", "a", "a"},
-        {"a/b", "a/b", "a/b"},
-        {"a/b/c", "a/b/c", "a/b/c"},
-        {"a/d", "a/d", "a/d"},
-        {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"},
+        {"", "", ""},          {"a", "a", "a"},
+        {"a/b", "a/b", "a/b"}, {"a/b/c", "a/b/c", "a/b/c"},
+        {"a/d", "a/d", "a/d"}, {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"},
     };
     EXPECT_EQ(orvtest::readFile(folder + "/index_QZ5.htm"), expectedPage(shape, entries));
 }
@@ -453,9 +453,9 @@ protected:
         folder = dir.path() + "/d\xFFir";
         fs::create_directories(folder + "/sub\nfolder");
         fs::create_directories(folder + "/\xBFsub");
-        for (const std::string name : {"line\nfeed.txt", "cr\rname.txt", "ls\xE2\x80\xA8.txt", "ps\xE2\x80\xA9.txt",
-                                       "caf\xE9.txt", "&#26085;.txt", "\x80lead.txt", "sub\nfolder/in\xFEside.txt",
-                                       "\xBFsub/x.txt"})
+        for (const std::string name :
+             {"line\nfeed.txt", "cr\rname.txt", "ls\xE2\x80\xA8.txt", "ps\xE2\x80\xA9.txt", "caf\xE9.txt",
+              "&#26085;.txt", "\x80lead.txt", "sub\nfolder/in\xFEside.txt", "\xBFsub/x.txt"})
             touch(folder + "/" + name);
     }
 
@@ -492,7 +492,7 @@ struct Launch {
     std::vector<std::string> args;
     std::string cwd;
     std::string program = programPath();
-    std::string tmpdir;   // TMPDIR for the run; unset when empty
+    std::string tmpdir;  // TMPDIR for the run; unset when empty
     bool asNobody = false;
 };
 
@@ -502,7 +502,8 @@ Background startMap(const Launch& launch, const std::string& captureFolder) {
     run.err = captureFolder + "/err";
     run.pid = fork();
     if (run.pid == 0) {
-        if (launch.asNobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        if (launch.asNobody && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(125);
         if (launch.tmpdir.empty())
             unsetenv("TMPDIR");
@@ -633,12 +634,14 @@ TEST_F(OrvistaMapNames, ThePageShowsTheNamesAsText) {
     const Outcome run = runMap({"--list", "files", "--stdout", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     for (const std::string link :
-         {"<a href=\"line%0Afeed.txt\"><p>line&#10;feed.txt</p></a>", "<a href=\"cr%0Dname.txt\"><p>cr&#13;name.txt</p></a>",
+         {"<a href=\"line%0Afeed.txt\"><p>line&#10;feed.txt</p></a>",
+          "<a href=\"cr%0Dname.txt\"><p>cr&#13;name.txt</p></a>",
           "<a href=\"ls%E2%80%A8.txt\"><p>ls&#8232;.txt</p></a>", "<a href=\"caf%E9.txt\"><p>caf&#65533;.txt</p></a>",
-          "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>", "<a href=\"%80lead.txt\"><p>&#65533;lead.txt</p></a>"})
+          "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>",
+          "<a href=\"%80lead.txt\"><p>&#65533;lead.txt</p></a>"})
         EXPECT_NE(run.out.find(link), std::string::npos) << link;
-    EXPECT_NE(run.out.find("<title>\xD1\xef\xe8\xf1\xee\xea \xe4\xe8\xf0\xe5\xea\xf2\xee\xf0\xe8\xe8 " +
-                           dir.path() + "/d&#65533;ir</title>"),
+    EXPECT_NE(run.out.find("<title>\xD1\xef\xe8\xf1\xee\xea \xe4\xe8\xf0\xe5\xea\xf2\xee\xf0\xe8\xe8 " + dir.path() +
+                           "/d&#65533;ir</title>"),
               std::string::npos);
 }
 
@@ -689,20 +692,24 @@ TEST_F(OrvistaMapWorkingFiles, TwoRunsAtOnceGiveThePagesOfRunsAlone) {
     makeTree(two, "second", 300);
     std::string alone[2];
     for (int i = 0; i < 2; ++i) {
-        const Outcome run = runMapAs({{"--list", "tree-files", "--stdout", i == 0 ? one : two}, dir.path(), programPath(), tmp});
+        const Outcome run =
+            runMapAs({{"--list", "tree-files", "--stdout", i == 0 ? one : two}, dir.path(), programPath(), tmp});
         ASSERT_EQ(run.status, 0) << run.err;
         alone[i] = run.out;
     }
     ASSERT_EQ(alone[0].find("second"), std::string::npos);
     for (int round = 0; round < 3; ++round) {
         orvtest::TempFolder captureOne, captureTwo;
-        const Background a = startMap({{"--list", "tree-files", "--stdout", one}, dir.path(), programPath(), tmp}, captureOne.path());
-        const Background b = startMap({{"--list", "tree-files", "--stdout", two}, dir.path(), programPath(), tmp}, captureTwo.path());
+        const Background a =
+            startMap({{"--list", "tree-files", "--stdout", one}, dir.path(), programPath(), tmp}, captureOne.path());
+        const Background b =
+            startMap({{"--list", "tree-files", "--stdout", two}, dir.path(), programPath(), tmp}, captureTwo.path());
         const Outcome first = finishMap(a), second = finishMap(b);
         EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_EQ(second.status, 0) << second.err;
         EXPECT_TRUE(first.out == alone[0]) << "round " << round << ": the first tree's page differs from its run alone";
-        EXPECT_TRUE(second.out == alone[1]) << "round " << round << ": the second tree's page differs from its run alone";
+        EXPECT_TRUE(second.out == alone[1])
+            << "round " << round << ": the second tree's page differs from its run alone";
     }
 }
 
@@ -716,7 +723,8 @@ TEST_F(OrvistaMapWorkingFiles, AStoppedRunLeavesNothingBehind) {
     const Outcome outcome = finishMap(run);
     EXPECT_TRUE(outcome.status == 1000 + SIGTERM || outcome.status == 0) << outcome.status << outcome.err;
     EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});
-    for (const std::string& name : namesIn(folder)) EXPECT_TRUE(name == "a.txt" || name == "sub" || name == "big" || name == "index_QZ5.htm") << name;
+    for (const std::string& name : namesIn(folder))
+        EXPECT_TRUE(name == "a.txt" || name == "sub" || name == "big" || name == "index_QZ5.htm") << name;
 }
 
 // An installed copy, in a folder its user cannot write and without a system folder beside it, makes every
@@ -734,7 +742,8 @@ TEST_F(OrvistaMapWorkingFiles, AnInstalledCopyWorksForAUserWhoCannotWriteBesideI
     for (const char* road : {"files", "folders", "tree", "tree-files"}) {
         SCOPED_TRACE(road);
         fs::remove(folder + "/index_QZ5.htm");
-        const Outcome toStdout = runMapAs({{"--list", road, "--stdout", folder}, folder, installed + "/orvista-map", "", true});
+        const Outcome toStdout =
+            runMapAs({{"--list", road, "--stdout", folder}, folder, installed + "/orvista-map", "", true});
         EXPECT_EQ(toStdout.status, 0) << toStdout.err;
         const Outcome run = runMapAs({{"--list", road, folder}, folder, installed + "/orvista-map", "", true});
         EXPECT_EQ(run.status, 0) << run.err;

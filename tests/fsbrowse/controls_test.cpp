@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "folder_fixture.h"
 #include "app/Error.h"
+#include "folder_fixture.h"
 #include "fsbrowse/DirectoryListBox.h"
 #include "fsbrowse/DirectoryOutline.h"
 #include "fsbrowse/DriveComboBox.h"

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <utility>
 #include <iostream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
-#include "folder_fixture.h"
 #include "app/Error.h"
+#include "folder_fixture.h"
 #include "fsbrowse/Names.h"
 
 namespace orv::fsbrowse::test {
@@ -86,14 +86,8 @@ TEST_F(Outline, NumberingAfterExpansionsAndErrors) {
         int level;
     };
     const Row table[] = {
-        {1, r, 1},
-        {2, r + "/2005", 2},
-        {3, r + "/2005/a", 3},
-        {4, r + "/2005/b", 3},
-        {5, r + "/_old", 2},
-        {6, r + "/windows", 2},
-        {7, r + "/windows/x", 3},
-        {8, r + "/архив", 2},
+        {1, r, 1},           {2, r + "/2005", 2},    {3, r + "/2005/a", 3},    {4, r + "/2005/b", 3},
+        {5, r + "/_old", 2}, {6, r + "/windows", 2}, {7, r + "/windows/x", 3}, {8, r + "/архив", 2},
     };
     ASSERT_EQ(tree.itemCount(), 8);
     for (const Row& row : table) {
@@ -157,8 +151,8 @@ TEST_F(Outline, FolderAndDriveRules) {
     EXPECT_EQ(cwd(), at("b"));
 
     tree.expand(1);
-    EXPECT_EQ(recorder.take(), (Events{"begin insert " + root_ + "/ 2", "end insert " + root_ + "/",
-                                       "expanded " + root_ + "/"}));
+    EXPECT_EQ(recorder.take(),
+              (Events{"begin insert " + root_ + "/ 2", "end insert " + root_ + "/", "expanded " + root_ + "/"}));
     tree.click(tree.item(2));
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(tree.folder(), at("a"));
@@ -213,8 +207,8 @@ TEST_F(Outline, ABranchListsLinksWithoutGoingIntoThem) {
     tree.setDrive(root_);
     tree.expandBranch(*tree.rootItem());
     const std::string r = root_ + "//";
-    const std::vector<std::string> expected{root_ + "/", r + "a",    r + "a/b", r + "a/b/peer",
-                                            r + "a/b/up", r + "a/self", r + "c",  r + "c/d"};
+    const std::vector<std::string> expected{root_ + "/",  r + "a",      r + "a/b", r + "a/b/peer",
+                                            r + "a/b/up", r + "a/self", r + "c",   r + "c/d"};
     ASSERT_EQ(tree.itemCount(), static_cast<int>(expected.size()));
     for (int n = 1; n <= tree.itemCount(); ++n) {
         const std::string path = tree.rawFolderPath(tree.item(n));
@@ -272,7 +266,7 @@ TEST_F(Outline, WalkPatternNumbersTheSubtreeInPreOrder) {
 
     // A plain recursive listing: pre-order, subfolders by the tree's order, hidden names left out.
     std::function<void(const std::string&, std::vector<std::string>&)> listing = [&](const std::string& rel,
-                                                                                    std::vector<std::string>& out) {
+                                                                                     std::vector<std::string>& out) {
         out.push_back(rel);
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(at(rel)))

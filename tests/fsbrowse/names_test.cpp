@@ -1,7 +1,7 @@
+#include "fsbrowse/Names.h"
 #include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Masks.h"
-#include "fsbrowse/Names.h"
 #include "fsbrowse/Volumes.h"
 
 #include <algorithm>
@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "folder_fixture.h"
 #include "app/Cp1251.h"
 #include "app/Error.h"
+#include "folder_fixture.h"
 
 namespace orv::fsbrowse::test {
 
@@ -39,9 +39,12 @@ TEST(NameOrder, TreeExampleAndCaseRules) {
         {"ä", "日"},         // two such characters: by code point
         {"Ä", "ä"},          // not lowercased, so Ä (U+00C4) stands before ä (U+00E4)
         {"ab", "abc"},
-        {"Я", "яа"},         // a key that is a prefix of the other's comes first, whatever the case
-        {"日", "\xff"},      // a malformed byte stands for U+FFFD
-        {"b\xff" "a", "b\xff" "b"},
+        {"Я", "яа"},     // a key that is a prefix of the other's comes first, whatever the case
+        {"日", "\xff"},  // a malformed byte stands for U+FFFD
+        {"b\xff"
+         "a",
+         "b\xff"
+         "b"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(nameLess(c.less, c.more)) << c.less << " < " << c.more;
@@ -73,9 +76,10 @@ bool referenceLess(const std::string& a, const std::string& b) {
 }
 
 TEST(NameOrder, AgreesWithWholeKeysOnMixedNames) {
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale for the reference case rules";
-    const std::vector<std::string> pieces = {"a", "B", "z", "_", "0", ".", " ", "Я", "я", "Ё", "ё", "ж", "Ў", "ў",
-                                             "ä", "Ä", "日", "😀", "\xFF", "\xD0", "\x80", "€"};
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no C.UTF-8 locale for the reference case rules";
+    const std::vector<std::string> pieces = {"a", "B", "z", "_", "0", ".",  " ", "Я",    "я",    "Ё",    "ё",
+                                             "ж", "Ў", "ў", "ä", "Ä", "日", "😀", "\xFF", "\xD0", "\x80", "€"};
     std::mt19937 random(7);
     std::vector<std::string> names;
     for (int n = 0; n < 250; ++n) {
@@ -112,7 +116,7 @@ TEST(Masks, PatternsCaseAndSeparators) {
         {"htm", "*.*htm*", false},
         {"README", "*.*", true},  // every name, also one without a dot
         {".profile", "*.*", true},
-        {"a.txt", "", true},      // no pattern at all is "*.*"
+        {"a.txt", "", true},  // no pattern at all is "*.*"
         {"a.txt", ";", true},
         {"x.png", "*.jpg;*.png", true},
         {"x.gif", "*.jpg;*.png", false},
@@ -193,8 +197,7 @@ TEST_F(Reading, SubfoldersLeaveOutHiddenAndFollowLinks) {
 }
 
 TEST_F(Reading, FilesOfEveryPatternInOneOrder) {
-    for (const char* f : {"b.jpg", "A.JPG", "c.png", "a.png", ".hidden.jpg", "x.txt", "Я.jpg", "d.html"})
-        touch(f);
+    for (const char* f : {"b.jpg", "A.JPG", "c.png", "a.png", ".hidden.jpg", "x.txt", "Я.jpg", "d.html"}) touch(f);
     mkdirs("folder.jpg");
     std::filesystem::create_symlink(at("x.txt"), at("linked.jpg"));
     std::filesystem::create_symlink(at("missing"), at("broken.jpg"));

@@ -28,7 +28,8 @@ namespace {
 
 const std::vector<std::string> InitialHints = {"при активации того или иного ", "элемента тут будут появляться ",
                                                "подсказки"};
-const std::vector<std::string> TitleHintLines = {"Этот заголовок будет отражаться перед всеми ссылками вверху страницы"};
+const std::vector<std::string> TitleHintLines = {
+    "Этот заголовок будет отражаться перед всеми ссылками вверху страницы"};
 const std::vector<std::string> FileNameHintLines = {"В этот файл будет сохранена HTML - карта"};
 const std::vector<std::string> FontSizeHintLines = {"5 - По - умолчанию - 5-ый размер шрифта - 18pt", "3 - 12pt",
                                                     "4 - 14pt", "6 - 24pt"};
@@ -89,12 +90,16 @@ TEST(SaveMap, WritesExactWindows1251BytesWithCrLf) {
         "<!--Created with the  \xCE\xF0\xE2\xE8\xF1\xF2\xE0 2.11  HTML map generator-->\r\n"
         "<!--This page lists the files and folders of the folder it is saved in-->\r\n"
         "<head><meta charset=\"windows-1251\">\r\n"
-        "  <title>" + title + "</title>\r\n"
+        "  <title>" +
+        title +
+        "</title>\r\n"
         "  <meta name=\"description\" content=\"\">\r\n"
         "  <meta name=\"keywords\" content=\"\">\r\n"
         "</head>\r\n"
         "<body bgcolor=\"\" text=\"#000000\" link=\"#0000FF\" vlink=\"#FF00FF\">\r\n"
-        "<h1>" + title + "</h1>\r\n"
+        "<h1>" +
+        title +
+        "</h1>\r\n"
         "<font size=\"5\"><a href=\"%D0%A4%D0%B0%D0%B9%D0%BB.txt\"><p>\xD4\xE0\xE9\xEB.txt</p></a></font>\r\n"
         "\r\n"
         "\r\n"
@@ -112,7 +117,8 @@ TEST(SaveMap, WritesExactWindows1251BytesWithCrLf) {
 // names that grow when escaped and for a list without a final break.
 TEST(MakeAndSaveQuickMap, WritesThePageMakeQuickMapAndSaveMapWrite) {
     std::string big;
-    for (int k = 0; k < 20000; ++k) big += "папка " + std::to_string(k) + "/Tom & Jerry's <b> 日本 #" + std::to_string(k) + ".mp3\r\n";
+    for (int k = 0; k < 20000; ++k)
+        big += "папка " + std::to_string(k) + "/Tom & Jerry's <b> 日本 #" + std::to_string(k) + ".mp3\r\n";
     const std::string lists[] = {"", "\r\n", "a.txt\r\n\r\nb c.txt", "Файл.txt\r\n" + big};
     for (const std::string& list : lists) {
         orvtest::TempFolder windowed, streamed;
@@ -161,8 +167,9 @@ TEST(SaveMap, NameOutsideWindows1251ReachesThePageAsReferenceAndUrl) {
     MakeQuickMap(s.state, s.mainWindow);
     SaveMap(s.state, s.mainWindow);
     const std::string bytes = orvtest::readFile(dir.path() + "/index_QZ5.htm");
-    EXPECT_NE(bytes.find("<font size=\"5\"><a href=\"%E6%97%A5%E6%9C%AC.txt\"><p>&#26085;&#26412;.txt</p></a></font>\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        bytes.find("<font size=\"5\"><a href=\"%E6%97%A5%E6%9C%AC.txt\"><p>&#26085;&#26412;.txt</p></a></font>\r\n"),
+        std::string::npos);
 }
 
 TEST(SaveMap, JoinsFolderAndNameAsTheyStandAndReplacesAnEarlierPage) {
@@ -232,16 +239,31 @@ TEST(ColorToHex, TwoUpperCaseDigitsPerComponentRedFirst) {
 
 TEST(StrToInt, ConvertsLikeTheFontSizeBox) {
     const std::vector<std::pair<std::string, std::int32_t>> good = {
-        {"5", 5},          {" 6", 6},       {"   6", 6},    {"06", 6},      {"$6", 6},          {"+4", 4},
-        {"0x6", 6},        {"0X1f", 31},    {"x10", 16},    {"X10", 16},    {"-6", -6},         {"-$A", -10},
-        {"0", 0},          {"2147483647", 2147483647},      {"-2147483648", -2147483647 - 1}, {"$7FFFFFFF", 2147483647},
+        {"5", 5},
+        {" 6", 6},
+        {"   6", 6},
+        {"06", 6},
+        {"$6", 6},
+        {"+4", 4},
+        {"0x6", 6},
+        {"0X1f", 31},
+        {"x10", 16},
+        {"X10", 16},
+        {"-6", -6},
+        {"-$A", -10},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$7FFFFFFF", 2147483647},
     };
     for (const auto& [text, value] : good) EXPECT_EQ(StrToInt(text), value) << text;
 
-    const std::vector<std::string> bad = {"abc", "", "   ", "6 ", "2147483648", "-2147483649", "+", "-", "$",
-                                          "0x", "--6", "+-6", "- 6", "6a", "$G", "1.5", "99999999999999999999",
+    const std::vector<std::string> bad = {"abc", "", "   ", "6 ", "2147483648", "-2147483649", "+", "-", "$", "0x",
+                                          "--6", "+-6", "- 6", "6a", "$G", "1.5", "99999999999999999999",
                                           // Blanks are spaces: no other white space or control character.
-                                          "\t6", "\n6", " \t6", "\x01" "6"};
+                                          "\t6", "\n6", " \t6",
+                                          "\x01"
+                                          "6"};
     for (const std::string& text : bad) {
         try {
             StrToInt(text);
@@ -389,8 +411,8 @@ TEST(MakeParameterisedMap, BuildsFromTheGridAndHandsThePageToStep3) {
 
 TEST(MakeParameterisedMap, FontSizeTable) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"5", "5"}, {"7", "5"}, {"0", "5"}, {"-6", "5"}, {" 6", "6"}, {"06", "6"},
-        {"$6", "6"}, {"+4", "4"}, {"0x6", "6"}, {"3", "3"}, {"-3", "5"}, {"2147483647", "5"},
+        {"5", "5"},  {"7", "5"},  {"0", "5"},   {"-6", "5"}, {" 6", "6"}, {"06", "6"},
+        {"$6", "6"}, {"+4", "4"}, {"0x6", "6"}, {"3", "3"},  {"-3", "5"}, {"2147483647", "5"},
     };
     for (const auto& [text, size] : cases) {
         Session s;

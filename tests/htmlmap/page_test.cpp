@@ -77,16 +77,17 @@ TEST(QuickMapPage, EmptyListGivesSixteenLines) {
 }
 
 TEST(QuickMapPage, OneAndThreeEntries) {
-    EXPECT_EQ(quickMapPage("/d", {"readme.txt"}),
-              concat(concat(quickHeader("/d"), {"<font size=\"5\"><a href=\"readme.txt\"><p>readme.txt</p></a></font>"}),
-                     QuickTail));
+    EXPECT_EQ(
+        quickMapPage("/d", {"readme.txt"}),
+        concat(concat(quickHeader("/d"), {"<font size=\"5\"><a href=\"readme.txt\"><p>readme.txt</p></a></font>"}),
+               QuickTail));
 
     const auto page = quickMapPage("/d", {"a.txt", "", "sub/b.txt"});
-    EXPECT_EQ(page, concat(concat(quickHeader("/d"),
-                                  {"<font size=\"5\"><a href=\"a.txt\"><p>a.txt</p></a></font>",
-                                   "<font size=\"5\"><a href=\"\"><p></p></a></font>",
-                                   "<font size=\"5\"><a href=\"sub/b.txt\"><p>sub/b.txt</p></a></font>"}),
-                           QuickTail));
+    EXPECT_EQ(page,
+              concat(concat(quickHeader("/d"), {"<font size=\"5\"><a href=\"a.txt\"><p>a.txt</p></a></font>",
+                                                "<font size=\"5\"><a href=\"\"><p></p></a></font>",
+                                                "<font size=\"5\"><a href=\"sub/b.txt\"><p>sub/b.txt</p></a></font>"}),
+                     QuickTail));
     ASSERT_EQ(page.size(), 19u);
     EXPECT_EQ(page[15], "</body>");
     EXPECT_EQ(page[16], "</html>");
@@ -123,9 +124,9 @@ TEST(ParameterisedPage, DefaultsAndCounts) {
     header[8] = "<body bgcolor=\"\" text=\"\" link=\"#0000FF\" vlink=\"#FF00FF\">";
 
     EXPECT_EQ(parameterisedPage(p, {}, {}), concat(header, ParamsTail));
-    EXPECT_EQ(parameterisedPage(p, {"a b.txt"}, {"A &amp; B"}),
-              concat(concat(header, {"<font size=\"5\"><a href=\"a%20b.txt\"><p>A &amp; B</p></a></font>"}),
-                     ParamsTail));
+    EXPECT_EQ(
+        parameterisedPage(p, {"a b.txt"}, {"A &amp; B"}),
+        concat(concat(header, {"<font size=\"5\"><a href=\"a%20b.txt\"><p>A &amp; B</p></a></font>"}), ParamsTail));
 
     p.title = "Мои <файлы>";
     p.bgColor = "#102030";
@@ -134,17 +135,18 @@ TEST(ParameterisedPage, DefaultsAndCounts) {
     p.vlinkColor = "#0A0B0C";
     p.fontSize = "3";
     const auto page = parameterisedPage(p, {"a", "", "c"}, {"<i>A</i>", "B", ""});
-    EXPECT_EQ(page, concat(concat(std::vector<std::string>{"<html>", Line1, Line2, "<head><meta charset=\"windows-1251\">",
-                                                           "  <title>Мои &lt;файлы&gt;</title>",
-                                                           "  <meta name=\"description\" content=\"\">",
-                                                           "  <meta name=\"keywords\" content=\"\">", "</head>",
-                                                           "<body bgcolor=\"#102030\" text=\"#000000\" "
-                                                           "link=\"#00FF00\" vlink=\"#0A0B0C\">",
-                                                           "<h1>Мои &lt;файлы&gt;</h1>"},
-                                  {"<font size=\"3\"><a href=\"a\"><p><i>A</i></p></a></font>",
-                                   "<font size=\"3\"><a href=\"\"><p>B</p></a></font>",
-                                   "<font size=\"3\"><a href=\"c\"><p></p></a></font>"}),
-                           ParamsTail));
+    EXPECT_EQ(page,
+              concat(concat(std::vector<std::string>{"<html>", Line1, Line2, "<head><meta charset=\"windows-1251\">",
+                                                     "  <title>Мои &lt;файлы&gt;</title>",
+                                                     "  <meta name=\"description\" content=\"\">",
+                                                     "  <meta name=\"keywords\" content=\"\">", "</head>",
+                                                     "<body bgcolor=\"#102030\" text=\"#000000\" "
+                                                     "link=\"#00FF00\" vlink=\"#0A0B0C\">",
+                                                     "<h1>Мои &lt;файлы&gt;</h1>"},
+                            {"<font size=\"3\"><a href=\"a\"><p><i>A</i></p></a></font>",
+                             "<font size=\"3\"><a href=\"\"><p>B</p></a></font>",
+                             "<font size=\"3\"><a href=\"c\"><p></p></a></font>"}),
+                     ParamsTail));
     EXPECT_EQ(page.size(), 20u);
 }
 
@@ -176,17 +178,10 @@ TEST(HtmlText, EscapesTheFiveCharacters) {
 
 // Whatever a name holds, its link leads to it and it adds no markup to the page.
 TEST(QuickMapPage, HostileNamesStayOneLinkEach) {
-    const std::vector<std::string> names = {"a#1.txt",
-                                            "100%.txt",
-                                            "q?.txt",
-                                            "Tom & Jerry.mp3",
-                                            "<script>alert(1)</script>.htm",
-                                            "say \"hi\".txt",
-                                            "it's.txt",
-                                            "Отчёт за май.doc",
-                                            "日本.txt",
-                                            "x\"><a href=\"evil\">.txt",
-                                            "sub/Фото 1.jpg"};
+    const std::vector<std::string> names = {
+        "a#1.txt",        "100%.txt", "q?.txt",           "Tom & Jerry.mp3", "<script>alert(1)</script>.htm",
+        "say \"hi\".txt", "it's.txt", "Отчёт за май.doc", "日本.txt",        "x\"><a href=\"evil\">.txt",
+        "sub/Фото 1.jpg"};
     const auto page = quickMapPage("/d", names);
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& line = page[10 + k];

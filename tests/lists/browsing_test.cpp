@@ -16,9 +16,9 @@ using Names = std::vector<std::string>;
 using Entries = std::vector<std::pair<std::string, Names>>;
 
 // One file of every kind the filter boxes name, and one of none.
-const Names Kinds = {"base.mdb", "book.pdf", "film.avi", "notes.txt", "page.htm", "page.html", "photo.jpeg",
-                     "photo.jpg", "pic.bmp", "pic.gif", "pic.png", "run.com", "run.exe", "sheet.xls", "song.mp3",
-                     "song.wav", "song.wma", "art.psd", "pack.rar", "pack.zip", "text.doc"};
+const Names Kinds = {"base.mdb",  "book.pdf", "film.avi", "notes.txt", "page.htm", "page.html", "photo.jpeg",
+                     "photo.jpg", "pic.bmp",  "pic.gif",  "pic.png",   "run.com",  "run.exe",   "sheet.xls",
+                     "song.mp3",  "song.wav", "song.wma", "art.psd",   "pack.rar", "pack.zip",  "text.doc"};
 
 Names sorted(Names names) {
     std::sort(names.begin(), names.end());

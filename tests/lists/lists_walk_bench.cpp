@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     const int leaves = argc > 5 ? std::atoi(argv[4]) : 49;
     const int files = argc > 5 ? std::atoi(argv[5]) : 10;
 
-    const std::string shape = std::to_string(top) + "x" + std::to_string(middle) + "x" + std::to_string(leaves) +
-                              "x" + std::to_string(files);
+    const std::string shape =
+        std::to_string(top) + "x" + std::to_string(middle) + "x" + std::to_string(leaves) + "x" + std::to_string(files);
     const fs::path tree = folder / ("tree " + shape);
     const fs::path prog = folder / "prog";
     if (!fs::exists(folder / ("ready " + shape))) {

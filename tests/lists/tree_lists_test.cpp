@@ -88,7 +88,8 @@ TEST_F(TreeListsTest, TheWalkVisitsTheSubtreeInPreOrder) {
         EXPECT_EQ(state_.FolderNumbers[j], std::to_string(start + static_cast<long long>(j) - 1));
         EXPECT_EQ(state_.FolderPaths[j], paths[j - 1]);
     }
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({"/" + docs_, "/" + docs_ + "/a", "/" + docs_ + "/a/x", "/" + docs_ + "/b"}));
+    EXPECT_EQ(state_.MapList.text(),
+              crlfJoin({"/" + docs_, "/" + docs_ + "/a", "/" + docs_ + "/a/x", "/" + docs_ + "/b"}));
     EXPECT_EQ(bytesOf(numbered(start)), "later.txt\r\nreadme.txt\r\n");
     EXPECT_EQ(bytesOf(numbered(start + 1)), "1.jpg\r\n");
     EXPECT_TRUE(exists(numbered(start + 2)));
@@ -133,8 +134,9 @@ TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
 
     MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
 
-    const std::vector<std::string> joined = {docs_,          docs_ + "/readme.txt", docs_ + "/a",     docs_ + "/a/1.jpg",
-                                             docs_ + "/a/x", docs_ + "/b",          docs_ + "/b/2.jpg", docs_ + "/b/3.jpg"};
+    const std::vector<std::string> joined = {
+        docs_,          docs_ + "/readme.txt", docs_ + "/a",       docs_ + "/a/1.jpg",
+        docs_ + "/a/x", docs_ + "/b",          docs_ + "/b/2.jpg", docs_ + "/b/3.jpg"};
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(crlfJoin(joined)));
     EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"}));
     EXPECT_EQ(state_.BaseFolder.text(), docs_);
@@ -251,8 +253,8 @@ TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
             out += std::string(e.what()) + "\n";
         }
         out += state_.MapList.text() + "|" + std::to_string(exists(numbered(start))) +
-               std::to_string(exists(numbered(start + 1))) + std::to_string(treeWindow_.structureButtonsEnabled) +
-               "|" + state_.BaseFolder.text();
+               std::to_string(exists(numbered(start + 1))) + std::to_string(treeWindow_.structureButtonsEnabled) + "|" +
+               state_.BaseFolder.text();
         return out;
     });
     ::chmod((docs_ + "/a").c_str(), 0755);
@@ -339,7 +341,8 @@ TEST_F(TreeListsTest, AFolderStructureThatCannotSaveChangesNothing) {
         MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + systemFile("filetree.txt") + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + systemFile("filetree.txt") + "\". No such file or directory");
     }
     EXPECT_EQ(state_.MapList.text(), list);
     EXPECT_EQ(state_.BaseFolder.text(), walkBase);
@@ -359,7 +362,8 @@ TEST_F(TreeListsTest, AMissingFileListFileStopsTheFullStructureAtItsFolder) {
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + numbered(start + 2) + "\". No such file or directory");
     }
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
+    EXPECT_EQ(state_.MapList.text(),
+              crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
     EXPECT_EQ(state_.BaseFolder.text(), walkBase);
     EXPECT_EQ(mainWindow_.showCount, 0);
     EXPECT_TRUE(treeWindow_.visible);
@@ -400,9 +404,10 @@ TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
     EXPECT_EQ(state_.BaseFolder.text(), "/");
 
     MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
-    EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
-              crlfJoin({"/", "//boot.ini", "//\xE2\xF5\xEE\xE4.sys", "/boot", "/boot/grub.cfg", "/boot/grub", "/home"}));
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "/boot.ini", "/вход.sys", "boot", "boot/grub.cfg", "boot/grub", "home"}));
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), crlfJoin({"/", "//boot.ini", "//\xE2\xF5\xEE\xE4.sys", "/boot",
+                                                             "/boot/grub.cfg", "/boot/grub", "/home"}));
+    EXPECT_EQ(state_.MapList.text(),
+              crlfJoin({"", "/boot.ini", "/вход.sys", "boot", "boot/grub.cfg", "boot/grub", "home"}));
     EXPECT_EQ(state_.BaseFolder.text(), "/");
 }
 
@@ -457,7 +462,8 @@ TEST_F(TreeListsTest, AListMissingFromTheMemoryStoreStopsTheFullStructureAtItsFo
     ExpandTree(state_, store, *browsing, treeWindow_);
     store.forgotten = std::to_string(start + 2);
     EXPECT_THROW(MakeFullStructure(state_, store, treeWindow_, mainWindow_), Error);
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
+    EXPECT_EQ(state_.MapList.text(),
+              crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
     EXPECT_EQ(mainWindow_.showCount, 0);
 }
 
@@ -468,15 +474,9 @@ TEST(PathFormsTest, CutsCountBytes) {
         std::string relative;
     };
     const std::vector<Case> cases = {
-        {"/home/me/docs/a", 13, "/a"},
-        {"/фото/архив/a", 21, "a"},
-        {"/фото/архив", 21, ""},
-        {"/фото/архив", 20, ""},
-        {"/фото", 30, ""},
-        {"日本/語", 7, "語"},
-        {"/base/\x80lead", 6, "\x80lead"},
-        {"abc", 0, "abc"},
-        {"", 2, ""},
+        {"/home/me/docs/a", 13, "/a"},     {"/фото/архив/a", 21, "a"}, {"/фото/архив", 21, ""},
+        {"/фото/архив", 20, ""},           {"/фото", 30, ""},          {"日本/語", 7, "語"},
+        {"/base/\x80lead", 6, "\x80lead"}, {"abc", 0, "abc"},          {"", 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

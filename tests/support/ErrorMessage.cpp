@@ -4,8 +4,7 @@
 
 namespace orvtest {
 
-std::string messageOf(const std::function<void()>& operation)
-{
+std::string messageOf(const std::function<void()>& operation) {
     try {
         operation();
     } catch (const orv::Error& e) {

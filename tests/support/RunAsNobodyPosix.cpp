@@ -13,14 +13,12 @@ namespace {
 
 constexpr int NoSuchUser = 77;
 
-void writeAll(int fd, const std::string& text)
-{
+void writeAll(int fd, const std::string& text) {
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, data, left);
-        if (n <= 0)
-            ::_exit(2);
+        if (n <= 0) ::_exit(2);
         data += n;
         left -= static_cast<std::size_t>(n);
     }
@@ -28,11 +26,9 @@ void writeAll(int fd, const std::string& text)
 
 }  // namespace
 
-std::optional<std::string> runAsNobody(const std::function<std::string()>& part)
-{
+std::optional<std::string> runAsNobody(const std::function<std::string()>& part) {
     int fds[2];
-    if (::pipe(fds) != 0)
-        return DiedMessage;
+    if (::pipe(fds) != 0) return DiedMessage;
     // What the parent has buffered must not be written twice, once by the child as well.
     std::fflush(nullptr);
     const pid_t child = ::fork();
@@ -63,10 +59,8 @@ std::optional<std::string> runAsNobody(const std::function<std::string()>& part)
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == NoSuchUser)
-        return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return DiedMessage;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == NoSuchUser) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return DiedMessage;
     return result;
 }
 

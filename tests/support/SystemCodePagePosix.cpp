@@ -8,8 +8,7 @@ namespace orvtest {
 
 namespace {
 
-iconv_t converter()
-{
+iconv_t converter() {
     static const iconv_t cd = iconv_open("UTF-32LE", "CP1251");
     return cd;
 }
@@ -18,8 +17,7 @@ iconv_t converter()
 
 bool systemConverterAvailable() { return converter() != reinterpret_cast<iconv_t>(-1); }
 
-char32_t systemCodePoint(unsigned char byte)
-{
+char32_t systemCodePoint(unsigned char byte) {
     const iconv_t cd = converter();
     char in[1] = {static_cast<char>(byte)};
     char32_t out[2] = {0, 0};
@@ -28,8 +26,7 @@ char32_t systemCodePoint(unsigned char byte)
     char* outp = reinterpret_cast<char*>(out);
     std::size_t outLeft = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1))
-        return 0;
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1)) return 0;
     return out[0];
 }
 

@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 
 namespace orvtest {
 
-TempFolder::TempFolder()
-{
+TempFolder::TempFolder() {
     // A new folder of a random name, made by this process alone (create_directory fails on one that is
     // there), as mkdtemp makes it, on every system.
     std::random_device seed;
@@ -23,8 +22,10 @@ TempFolder::TempFolder()
             // The real path, so that it compares with what the system gives back; readable by everyone,
             // for the parts run as another user.
             path_ = fs::canonical(folder).string();
-            fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec, ec);
+            fs::permissions(path_,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec,
+                            ec);
             return;
         }
         if (attempt >= 100)
@@ -32,30 +33,25 @@ TempFolder::TempFolder()
     }
 }
 
-TempFolder::~TempFolder()
-{
+TempFolder::~TempFolder() {
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (!it->is_symlink(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
 }
 
-std::string TempFolder::at(const std::string& relative) const
-{
+std::string TempFolder::at(const std::string& relative) const {
     return relative.empty() ? path_ : path_ + "/" + relative;
 }
 
-std::string TempFolder::mkdirs(const std::string& relative) const
-{
+std::string TempFolder::mkdirs(const std::string& relative) const {
     fs::create_directories(at(relative));
     return at(relative);
 }
 
-std::string TempFolder::put(const std::string& relative, const std::string& content) const
-{
+std::string TempFolder::put(const std::string& relative, const std::string& content) const {
     fs::create_directories(fs::path(at(relative)).parent_path());
     std::ofstream(at(relative), std::ios::binary) << content;
     return at(relative);
@@ -63,8 +59,7 @@ std::string TempFolder::put(const std::string& relative, const std::string& cont
 
 CurrentDirectoryGuard::CurrentDirectoryGuard() : saved_(fs::current_path().string()) {}
 
-CurrentDirectoryGuard::~CurrentDirectoryGuard()
-{
+CurrentDirectoryGuard::~CurrentDirectoryGuard() {
     std::error_code ec;
     fs::current_path(saved_, ec);
 }

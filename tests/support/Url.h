@@ -5,8 +5,7 @@
 namespace orvtest {
 
 // Percent-decoding of a link target, as a browser resolves it.
-inline std::string percentDecode(const std::string& text)
-{
+inline std::string percentDecode(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {

@@ -18,9 +18,9 @@
 
 #include "app/Cp1251.h"
 #include "app/SharedState.h"
+#include "form1_support.h"
 #include "htmlmap/HtmlMap.h"
 #include "lists/TreeLists.h"
-#include "form1_support.h"
 
 using form1test::click;
 using form1test::Fixture;
@@ -35,23 +35,19 @@ const QString InitialBase = QStringLiteral("Именно в этой папке 
 int page() { return Form1->TabbedNotebook1->currentIndex(); }
 
 // The window system makes a window the active one (offscreen: on request, delivered later).
-bool activate(QWidget* w)
-{
+bool activate(QWidget* w) {
     w->show();
     w->activateWindow();
     return QTest::qWaitForWindowActive(w);
 }
 
-bool anyBoxTicked()
-{
+bool anyBoxTicked() {
     return Form1->CheckBox1->isChecked() || Form1->CheckBox2->isChecked() || Form1->CheckBox3->isChecked();
 }
 
-QPoint rowPoint(QListWidget* list, const QString& text)
-{
+QPoint rowPoint(QListWidget* list, const QString& text) {
     const auto found = list->findItems(text, Qt::MatchExactly);
-    if (found.isEmpty())
-        return QPoint(-1, -1);
+    if (found.isEmpty()) return QPoint(-1, -1);
     list->scrollToItem(found.first());
     return list->visualItemRect(found.first()).center();
 }
@@ -85,8 +81,7 @@ private:
     std::unique_ptr<Fixture> fx;
 };
 
-void Form1CommandsTest::browsingWidgetsFollowTheModel()
-{
+void Form1CommandsTest::browsingWidgetsFollowTheModel() {
     auto& model = Form1->browsing();
     QCOMPARE(Form1->DirectoryListBox1->count(), model.DirectoryListBox1.count());
     for (int i = 0; i < model.DirectoryListBox1.count(); ++i)
@@ -98,8 +93,7 @@ void Form1CommandsTest::browsingWidgetsFollowTheModel()
     QCOMPARE(Form1->DirectoryListBox1->item(last)->text(), QStringLiteral("sub2"));
 
     QStringList files;
-    for (int i = 0; i < Form1->FileListBox1->count(); ++i)
-        files << Form1->FileListBox1->item(i)->text();
+    for (int i = 0; i < Form1->FileListBox1->count(); ++i) files << Form1->FileListBox1->item(i)->text();
     QCOMPARE(files, (QStringList{"a.txt", "b.htm", "c.jpg", "д.txt"}));
     QCOMPARE(Form1->DriveComboBox1->currentText(), qs(model.DriveComboBox1.drive()));
     QCOMPARE(Form1->selectedDrive(), model.DriveComboBox1.drive());
@@ -115,8 +109,7 @@ void Form1CommandsTest::browsingWidgetsFollowTheModel()
     QCOMPARE(Form1->selectedMask(), std::string("*.*htm*"));
 }
 
-void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen()
-{
+void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     auto& dirs = Form1->browsing().DirectoryListBox1;
     QWidget* viewport = Form1->DirectoryListBox1->viewport();
@@ -144,8 +137,7 @@ void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen()
     QVERIFY(fx->errors.empty());
 }
 
-void Form1CommandsTest::folderThatCannotBeEnteredShowsTheBox()
-{
+void Form1CommandsTest::folderThatCannotBeEnteredShowsTheBox() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     const QPoint sub2 = rowPoint(Form1->DirectoryListBox1, "sub2");
     std::filesystem::remove(fx->cat + "/sub2");
@@ -157,8 +149,7 @@ void Form1CommandsTest::folderThatCannotBeEnteredShowsTheBox()
     QCOMPARE(Form1->FileListBox1->count(), 4);
 }
 
-void Form1CommandsTest::filesRoadEndToEnd()
-{
+void Form1CommandsTest::filesRoadEndToEnd() {
     click(Form1->CheckBox1);
     QCOMPARE(page(), 1);
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("a.txt\nb.htm\nc.jpg\nд.txt\n"));
@@ -196,8 +187,7 @@ void Form1CommandsTest::filesRoadEndToEnd()
     QCOMPARE(Form1->Edit4->text(), qs(fx->cat));
 }
 
-void Form1CommandsTest::folderListWritesIntoTheOpenFolder()
-{
+void Form1CommandsTest::folderListWritesIntoTheOpenFolder() {
     click(Form1->CheckBox2);
     QCOMPARE(page(), 1);
     QCOMPARE(State->MapList.text(), std::string("sub1\r\nsub2\r\n"));
@@ -207,8 +197,7 @@ void Form1CommandsTest::folderListWritesIntoTheOpenFolder()
     QVERIFY(!anyBoxTicked());
 }
 
-void Form1CommandsTest::fullTreeBoxAlternatesAndIsBroughtForwardByANestedRun()
-{
+void Form1CommandsTest::fullTreeBoxAlternatesAndIsBroughtForwardByANestedRun() {
     click(Form1->CheckBox3);
     QVERIFY(Form1->CheckBox3->isChecked());
     QVERIFY(Form2->isVisible());
@@ -237,8 +226,7 @@ void Form1CommandsTest::fullTreeBoxAlternatesAndIsBroughtForwardByANestedRun()
     QVERIFY(fx->errors.empty());
 }
 
-void Form1CommandsTest::quickMapHidesTheListForGood()
-{
+void Form1CommandsTest::quickMapHidesTheListForGood() {
     click(Form1->CheckBox1);
     click(Form1->CheckBox4);
     QCOMPARE(page(), 2);
@@ -263,8 +251,7 @@ void Form1CommandsTest::quickMapHidesTheListForGood()
     QCOMPARE(readFile(fx->cat + "/filetree.txt"), std::string("sub1\r\nsub2\r\n"));
 }
 
-void Form1CommandsTest::enablingOverAParameterisedAndAStructureRun()
-{
+void Form1CommandsTest::enablingOverAParameterisedAndAStructureRun() {
     // At the start.
     QVERIFY(!Form1->Button2->isEnabled());
     QVERIFY(Form1->Button4->isEnabled() && Form1->Button5->isEnabled());
@@ -302,8 +289,7 @@ void Form1CommandsTest::enablingOverAParameterisedAndAStructureRun()
     QVERIFY(fx->errors.empty());
 }
 
-void Form1CommandsTest::activationTurnsToStepOne()
-{
+void Form1CommandsTest::activationTurnsToStepOne() {
     QVERIFY(activate(Form1));
     QCOMPARE(Form1->windowTitle(), QString::fromUtf8(orv::ApplicationTitle));
     Form1->TabbedNotebook1->setCurrentIndex(1);
@@ -323,8 +309,7 @@ void Form1CommandsTest::activationTurnsToStepOne()
     QCOMPARE(fresh.windowTitle(), QString::fromUtf8(orv::ApplicationTitle));
 }
 
-void Form1CommandsTest::pageTurnAfterShowingWinsOverALateActivation()
-{
+void Form1CommandsTest::pageTurnAfterShowingWinsOverALateActivation() {
     QVERIFY(activate(Form1));
     QVERIFY(activate(Form2));
     // An operation of another window shows the main window and turns to "Шаг 2"; the window system
@@ -349,8 +334,7 @@ void Form1CommandsTest::pageTurnAfterShowingWinsOverALateActivation()
     QCOMPARE(page(), 0);
 }
 
-void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage()
-{
+void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage() {
     QVERIFY(activate(Form1));
     ErrorBoxHook = nullptr;
     Form1->TabbedNotebook1->setCurrentIndex(1);
@@ -358,8 +342,7 @@ void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage()
     QTimer::singleShot(50, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         seen = box && box->isActiveWindow();
-        if (box)
-            box->button(QMessageBox::Ok)->click();
+        if (box) box->button(QMessageBox::Ok)->click();
     });
     showErrorBox("Disk full", Form1);
     QVERIFY(seen);
@@ -371,8 +354,7 @@ void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage()
     QCOMPARE(page(), 0);
 }
 
-void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked()
-{
+void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked() {
     // Neither the program folder nor the user's state folder can take the list.
     orv::overrideProgramFolderForTests(fx->root + "/missing/");
     writeFile(fx->state, "a file where the folder would be");
@@ -395,8 +377,7 @@ void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked()
     QCOMPARE(readFile(fx->prog + "filetree.txt"), orv::toCp1251(CatFiles));
 }
 
-void Form1CommandsTest::nestedFailureStopsTheOuterCommand()
-{
+void Form1CommandsTest::nestedFailureStopsTheOuterCommand() {
     orv::overrideProgramFolderForTests(fx->root + "/missing/");
     writeFile(fx->state, "a file where the folder would be");
     click(Form1->CheckBox1);
@@ -414,20 +395,17 @@ void Form1CommandsTest::nestedFailureStopsTheOuterCommand()
     QCOMPARE(State->MapList.text(), CatFiles);
 }
 
-void Form1CommandsTest::failedSaveLeavesTheNoticeAlone()
-{
+void Form1CommandsTest::failedSaveLeavesTheNoticeAlone() {
     // Before any list, BaseFolder is its initial sentence, which names no folder.
     click(Form1->Button6);
     QCOMPARE(fx->errors.size(), std::size_t(1));
-    QVERIFY(fx->errors[0].rfind("Cannot create file \"" + fx->cat + "/" + InitialBase.toStdString() +
-                                    "/index_QZ5.htm\". ",
-                                0) == 0);
+    QVERIFY(fx->errors[0].rfind(
+                "Cannot create file \"" + fx->cat + "/" + InitialBase.toStdString() + "/index_QZ5.htm\". ", 0) == 0);
     QVERIFY(Form1->Label8->isHidden() && Form1->Edit4->isHidden());
     QCOMPARE(page(), 2);
 }
 
-void Form1CommandsTest::shellOpenings()
-{
+void Form1CommandsTest::shellOpenings() {
     // No filetree.txt here: nothing opens and nothing is said.
     click(Form1->Button4);
     std::filesystem::remove(fx->cat + "/filetree.txt");

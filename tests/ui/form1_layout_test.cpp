@@ -25,10 +25,7 @@ class Form1LayoutTest : public QObject {
 
 private slots:
     // The tests move the current directory: a relative screenshot folder is taken from where they start.
-    void initTestCase()
-    {
-        shotFolder = uitest::screenshotFolder();
-    }
+    void initTestCase() { shotFolder = uitest::screenshotFolder(); }
     void init() { fx = std::make_unique<Fixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -50,8 +47,7 @@ private:
     QString shotFolder;
 };
 
-void Form1LayoutTest::windowFrame()
-{
+void Form1LayoutTest::windowFrame() {
     // Not resizable, with the close box and the system menu only.
     QCOMPARE(Form1->minimumSize(), Form1->size());
     QCOMPARE(Form1->maximumSize(), Form1->size());
@@ -70,18 +66,15 @@ void Form1LayoutTest::windowFrame()
 
 // Inside its page or the window, clear of its neighbours, its caption whole: at the start, and with the
 // saved-folder field and its label shown below the notebook.
-void Form1LayoutTest::layout()
-{
+void Form1LayoutTest::layout() {
     uitest::verifyLayout(Form1);
-    if (QTest::currentTestFailed())
-        return;
+    if (QTest::currentTestFailed()) return;
     Form1->mainPort().showSaveNotice(fx->cat);
     QVERIFY(!Form1->Edit4->isHidden());
     uitest::verifyLayout(Form1);
 }
 
-void Form1LayoutTest::controls_data()
-{
+void Form1LayoutTest::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("page");  // -1: below the notebook
     QTest::addColumn<QString>("text");
@@ -98,8 +91,7 @@ void Form1LayoutTest::controls_data()
     row("Label8", -1, "Директория, в которой сохранился HTML файл:", false);
 
     row("Label1", 0, "1. Выбирите диск");
-    row("Label2", 0,
-        "2. Выбирите и двойным щелчком раскройте директорию, для которой хотите создать файл - карту");
+    row("Label2", 0, "2. Выбирите и двойным щелчком раскройте директорию, для которой хотите создать файл - карту");
     row("Label3", 0, "3. Если необходимо, задайте маску выбора файлов");
     row("Label4", 0, "4. В этом окне отобразятся все файлы, присутствующие в данной директории");
     row("Label5", 0, "5. Выбирите необходимый вариант действий");
@@ -127,23 +119,16 @@ void Form1LayoutTest::controls_data()
     row("Button6", 2, "Сохранить получившийся файл");
 }
 
-static QString shownText(QWidget* w)
-{
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return button->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return edit->text();
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
-        return memo->toPlainText();
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        return combo->currentText();
+static QString shownText(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) return memo->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
     return QString();
 }
 
-void Form1LayoutTest::controls()
-{
+void Form1LayoutTest::controls() {
     QFETCH(QString, name);
     QFETCH(int, page);
     QFETCH(QString, text);
@@ -165,8 +150,7 @@ void Form1LayoutTest::controls()
     }
 }
 
-void Form1LayoutTest::hintsOnlyWhereNamed()
-{
+void Form1LayoutTest::hintsOnlyWhereNamed() {
     const QString baseHint = QStringLiteral("Именно в этой папке на следующем шаге сформируется файл-карта.");
     const QMap<QString, QString> expected = {
         {"Label7", baseHint},
@@ -178,15 +162,13 @@ void Form1LayoutTest::hintsOnlyWhereNamed()
     };
     QMap<QString, QString> found;
     for (QWidget* w : Form1->findChildren<QWidget*>())
-        if (!w->toolTip().isEmpty())
-            found.insert(w->objectName(), w->toolTip());
+        if (!w->toolTip().isEmpty()) found.insert(w->objectName(), w->toolTip());
     QCOMPARE(found, expected);
 }
 
 // The box shows the entries of the filter it browses with (what each entry lists is the browsing's own test),
 // the first chosen.
-void Form1LayoutTest::filterItems()
-{
+void Form1LayoutTest::filterItems() {
     const auto& model = Form1->browsing().FilterComboBox1;
     QCOMPARE(Form1->FilterComboBox1->count(), model.count());
     for (int i = 0; i < model.count(); ++i)
@@ -195,8 +177,7 @@ void Form1LayoutTest::filterItems()
     QCOMPARE(Form1->selectedMask(), std::string("*.*"));
 }
 
-void Form1LayoutTest::tabOrder_data()
-{
+void Form1LayoutTest::tabOrder_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QStringList>("order");
@@ -209,19 +190,16 @@ void Form1LayoutTest::tabOrder_data()
     QTest::newRow("Шаг 2") << 1 << false
                            << (QStringList{"TabbedNotebook1", "Memo1", "Edit1", "Button4", "CheckBox4", "Button5"} +
                                below + QStringList{"TabbedNotebook1"});
-    QTest::newRow("Шаг 3 after a save")
-        << 2 << true
-        << (QStringList{"TabbedNotebook1", "Memo2", "Edit3", "Button6"} + below +
-            QStringList{"Edit4", "TabbedNotebook1"});
+    QTest::newRow("Шаг 3 after a save") << 2 << true
+                                        << (QStringList{"TabbedNotebook1", "Memo2", "Edit3", "Button6"} + below +
+                                            QStringList{"Edit4", "TabbedNotebook1"});
 }
 
-void Form1LayoutTest::tabOrder()
-{
+void Form1LayoutTest::tabOrder() {
     QFETCH(int, page);
     QFETCH(bool, saved);
     QFETCH(QStringList, order);
-    if (saved)
-        Form1->mainPort().showSaveNotice(fx->cat);
+    if (saved) Form1->mainPort().showSaveNotice(fx->cat);
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     Form1->TabbedNotebook1->setCurrentIndex(page);
     Form1->TabbedNotebook1->setFocus(Qt::TabFocusReason);
@@ -235,28 +213,25 @@ void Form1LayoutTest::tabOrder()
     QCOMPARE(visited, order);
 }
 
-void Form1LayoutTest::escape_data()
-{
+void Form1LayoutTest::escape_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<bool>("ends");
-    for (const char* name : {"TabbedNotebook1", "FilterComboBox1", "DriveComboBox1", "DirectoryListBox1",
-                             "FileListBox1", "CheckBox1", "Edit1", "Button4", "CheckBox4", "Edit3", "Button6",
-                             "Button1"})
+    for (const char* name :
+         {"TabbedNotebook1", "FilterComboBox1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "CheckBox1",
+          "Edit1", "Button4", "CheckBox4", "Edit3", "Button6", "Button1"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
     QTest::newRow("Memo1") << QStringLiteral("Memo1") << false;
     QTest::newRow("Memo2") << QStringLiteral("Memo2") << false;
 }
 
-void Form1LayoutTest::escape()
-{
+void Form1LayoutTest::escape() {
     QFETCH(QString, focus);
     QFETCH(bool, ends);
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QSignalSpy closed(Form1, &TForm1::closed);
     auto* w = Form1->findChild<QWidget*>(focus);
     for (int page = 0; page < 3; ++page)
-        if (Form1->TabbedNotebook1->widget(page)->isAncestorOf(w))
-            Form1->TabbedNotebook1->setCurrentIndex(page);
+        if (Form1->TabbedNotebook1->widget(page)->isAncestorOf(w)) Form1->TabbedNotebook1->setCurrentIndex(page);
     w->setFocus(Qt::OtherFocusReason);
     QWidget* target = QApplication::focusWidget();
     QVERIFY(target == w || w->isAncestorOf(target) || w->focusProxy() == target);
@@ -265,8 +240,7 @@ void Form1LayoutTest::escape()
     QCOMPARE(closed.count(), ends ? 1 : 0);
 }
 
-void Form1LayoutTest::escapeInOpenComboList()
-{
+void Form1LayoutTest::escapeInOpenComboList() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     Form1->FilterComboBox1->showPopup();
     QWidget* list = Form1->FilterComboBox1->view();
@@ -281,11 +255,9 @@ void Form1LayoutTest::escapeInOpenComboList()
 
 // Not a check: with ORVISTA_SCREENSHOTS=<folder> set (run on a real display), saves each page of the window
 // along the files road as main-step1.png, main-step2.png, main-step3.png.
-void Form1LayoutTest::screenshots()
-{
+void Form1LayoutTest::screenshots() {
     const QString folder = shotFolder;
-    if (folder.isEmpty())
-        QSKIP("ORVISTA_SCREENSHOTS is not set");
+    if (folder.isEmpty()) QSKIP("ORVISTA_SCREENSHOTS is not set");
     // A short path of its own, so that the pictures show what a user would see.
     const std::string album = QDir::tempPath().toStdString() + "/Фотоальбом";
     std::filesystem::remove_all(album);
@@ -293,10 +265,9 @@ void Form1LayoutTest::screenshots()
         std::string path;
         ~Remove() { std::filesystem::remove_all(path); }
     } removeAlbum{album};
-    for (const char* sub : {"2023 Море", "2024 Горы", "Семья"})
-        std::filesystem::create_directories(album + "/" + sub);
-    for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg", "Маршрут.pdf", "описание.doc",
-                             "index.htm", "список покупок.txt"})
+    for (const char* sub : {"2023 Море", "2024 Горы", "Семья"}) std::filesystem::create_directories(album + "/" + sub);
+    for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg", "Маршрут.pdf", "описание.doc", "index.htm",
+                             "список покупок.txt"})
         form1test::writeFile(album + "/" + name, "x");
     Form1->browsing().DirectoryListBox1.setDirectory(album);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));

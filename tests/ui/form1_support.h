@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QTabWidget>
 #include <QDir>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "app/Frame.h"
-#include "windows_fixture.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Shell.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "windows_fixture.h"
 
 namespace form1test {
 
@@ -42,22 +42,17 @@ public:
               [](const std::string& cat, const std::string& prog) {
                   std::filesystem::create_directories(cat + "/sub1");
                   std::filesystem::create_directories(cat + "/sub2");
-                  for (const char* name : {"b.htm", "a.txt", "c.jpg", "д.txt"})
-                      writeFile(cat + "/" + name, "x");
+                  for (const char* name : {"b.htm", "a.txt", "c.jpg", "д.txt"}) writeFile(cat + "/" + name, "x");
                   writeFile(cat + "/sub1/inner.txt", "x");
                   writeFile(prog + "help.htm", "<html></html>");
               },
-              true)
-    {
-    }
+              true) {}
 };
 
 // Click a control as the user would: its page in front first.
-inline void click(QWidget* w)
-{
+inline void click(QWidget* w) {
     for (int page = 0; page < Form1->TabbedNotebook1->count(); ++page)
-        if (Form1->TabbedNotebook1->widget(page)->isAncestorOf(w))
-            Form1->TabbedNotebook1->setCurrentIndex(page);
+        if (Form1->TabbedNotebook1->widget(page)->isAncestorOf(w)) Form1->TabbedNotebook1->setCurrentIndex(page);
     if (qobject_cast<QCheckBox*>(w))
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
     else

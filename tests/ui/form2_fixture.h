@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/Frame.h"
-#include "windows_fixture.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "windows_fixture.h"
 
 namespace form23test {
 
@@ -33,14 +33,11 @@ public:
     explicit Fixture(bool systemFolder = true)
         : WindowsFixture(
               [](const std::string& cat, const std::string&) {
-                  for (const char* folder : {"/a/x", "/b", "/.git"})
-                      std::filesystem::create_directories(cat + folder);
+                  for (const char* folder : {"/a/x", "/b", "/.git"}) std::filesystem::create_directories(cat + folder);
                   for (const char* file : {"/readme.txt", "/a/1.jpg", "/b/2.jpg", "/b/3.htm"})
                       writeFile(cat + file, "x");
               },
-              systemFolder)
-    {
-    }
+              systemFolder) {}
 };
 
 }  // namespace form23test

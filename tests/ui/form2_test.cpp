@@ -33,12 +33,10 @@ orv::fsbrowse::DirectoryOutline& outline() { return Form2->browsing().DirectoryO
 OutlineModel* model() { return static_cast<OutlineModel*>(Form2->DirectoryOutline1->model()); }
 
 // The item of an absolute folder path in the outline as it stands (nothing is read); nullptr if not read.
-OutlineItem* itemOf(const std::string& path)
-{
+OutlineItem* itemOf(const std::string& path) {
     OutlineItem* item = outline().rootItem();
     const std::string& root = item->text();
-    if (path.rfind(root, 0) != 0)
-        return nullptr;
+    if (path.rfind(root, 0) != 0) return nullptr;
     std::string rest = path.substr(root.size());
     while (item && !rest.empty()) {
         const std::size_t slash = rest.find('/');
@@ -46,8 +44,7 @@ OutlineItem* itemOf(const std::string& path)
         rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
         OutlineItem* next = nullptr;
         for (int row = 0; row < item->childCount(); ++row)
-            if (item->child(row)->text() == name)
-                next = item->child(row);
+            if (item->child(row)->text() == name) next = item->child(row);
         item = next;
     }
     return item;
@@ -57,58 +54,47 @@ QModelIndex indexOf(const std::string& path) { return model()->indexOf(itemOf(pa
 
 // Every item read so far has its rows in the model, in the outline's order, and the view shows open
 // exactly the items the outline has open (an opened item without subfolders has nothing to show).
-void verifyInStep(const OutlineItem* item, const QModelIndex& index)
-{
+void verifyInStep(const OutlineItem* item, const QModelIndex& index) {
     QCOMPARE(OutlineModel::itemAt(index), item);
     QCOMPARE(model()->rowCount(index), item->childCount());
     QCOMPARE(model()->hasChildren(index), !item->childrenRead() || item->childCount() > 0);
-    if (item->childCount() > 0)
-        QCOMPARE(Form2->DirectoryOutline1->isExpanded(index), item->expanded());
+    if (item->childCount() > 0) QCOMPARE(Form2->DirectoryOutline1->isExpanded(index), item->expanded());
     for (int row = 0; row < item->childCount(); ++row) {
         const QModelIndex child = model()->index(row, 0, index);
         QCOMPARE(model()->parent(child), index);
         QCOMPARE(child.data().toString().toStdString(), item->child(row)->text());
         verifyInStep(item->child(row), child);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
     }
 }
 
-void verifyInStep()
-{
+void verifyInStep() {
     QCOMPARE(model()->rowCount(), 1);
     verifyInStep(outline().rootItem(), model()->index(0, 0));
-    if (QTest::currentTestFailed())
-        return;
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(OutlineModel::itemAt(Form2->DirectoryOutline1->currentIndex()), outline().selected());
 }
 
-QStringList shownFiles()
-{
+QStringList shownFiles() {
     QStringList names;
-    for (int row = 0; row < Form2->FileListBox1->count(); ++row)
-        names << Form2->FileListBox1->item(row)->text();
+    for (int row = 0; row < Form2->FileListBox1->count(); ++row) names << Form2->FileListBox1->item(row)->text();
     return names;
 }
 
-QStringList modelFiles()
-{
+QStringList modelFiles() {
     QStringList names;
-    for (const std::string& name : Form2->browsing().FileListBox1.items())
-        names << QString::fromStdString(name);
+    for (const std::string& name : Form2->browsing().FileListBox1.items()) names << QString::fromStdString(name);
     return names;
 }
 
 // The user selects a folder (a click or a keyboard move in the tree).
-void select(const std::string& path)
-{
+void select(const std::string& path) {
     const QModelIndex index = indexOf(path);
     QVERIFY2(index.isValid(), path.c_str());
     Form2->DirectoryOutline1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
-void showForm2()
-{
+void showForm2() {
     Form2->showAndActivate();
     QVERIFY(QTest::qWaitForWindowActive(Form2));
 }
@@ -120,10 +106,7 @@ class Form2Test : public QObject {
 
 private slots:
     // A relative screenshot folder is taken from where the test starts, before any fixture moves away.
-    void initTestCase()
-    {
-        screenshots = uitest::screenshotFolder();
-    }
+    void initTestCase() { screenshots = uitest::screenshotFolder(); }
     void init() { fx = std::make_unique<Fixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -150,8 +133,7 @@ private:
     QString screenshots;
 };
 
-void Form2Test::windowFrame()
-{
+void Form2Test::windowFrame() {
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Создание полного дерева"));
     QVERIFY(!Form2->isVisible());
     // Resizable, with minimise and maximise boxes; the controls keep their places.
@@ -163,11 +145,9 @@ void Form2Test::windowFrame()
     QVERIFY(QFontDatabase::writingSystems(QFontInfo(Form2->font()).family()).contains(QFontDatabase::Cyrillic));
     uitest::verifyLayout(Form2);
     std::map<QString, QRect> places;
-    for (QWidget* w : uitest::shownControls(Form2))
-        places[w->objectName()] = w->geometry();
+    for (QWidget* w : uitest::shownControls(Form2)) places[w->objectName()] = w->geometry();
     Form2->resize(Form2->width() + 160, Form2->height() + 120);
-    for (QWidget* w : uitest::shownControls(Form2))
-        QCOMPARE(w->geometry(), places[w->objectName()]);
+    for (QWidget* w : uitest::shownControls(Form2)) QCOMPARE(w->geometry(), places[w->objectName()]);
 
     // The hidden directory list, and both bars at 0 %.
     QWidget* list = Form2->findChild<QWidget*>(QStringLiteral("DirectoryListBox1"));
@@ -177,8 +157,7 @@ void Form2Test::windowFrame()
     QCOMPARE(Form2->Gauge2->percentDone(), 0);
 }
 
-void Form2Test::controls_data()
-{
+void Form2Test::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
@@ -204,8 +183,7 @@ void Form2Test::controls_data()
         "Шаг2 - формирование структуры, причем при нажатии на первой кнопке формируется только дерево папок, при "
         "нажатии на вторую - дерево папок с файлами.",
         "Важно!!!");
-    row("Button1", "Сформировать только папковую структуру",
-        "Сформировать полное дерево выбранной директории", false);
+    row("Button1", "Сформировать только папковую структуру", "Сформировать полное дерево выбранной директории", false);
     row("Button3", "Сформировать включая файлы", "", false);
     row("Gauge2", "", "");
     row("Label3",
@@ -214,8 +192,7 @@ void Form2Test::controls_data()
         "Важно!!!");
 }
 
-void Form2Test::controls()
-{
+void Form2Test::controls() {
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(QString, hint);
@@ -237,8 +214,7 @@ void Form2Test::controls()
 
 // The box shows the entries of the filter it browses with (what each entry lists is the browsing's own test),
 // the first chosen.
-void Form2Test::filterItems()
-{
+void Form2Test::filterItems() {
     const auto& model = Form2->browsing().FilterComboBox1;
     QCOMPARE(Form2->FilterComboBox1->count(), model.count());
     for (int i = 0; i < model.count(); ++i)
@@ -246,14 +222,13 @@ void Form2Test::filterItems()
     QCOMPARE(Form2->FilterComboBox1->currentIndex(), 0);
 }
 
-void Form2Test::tabOrder()
-{
+void Form2Test::tabOrder() {
     showForm2();
     Form2->Button1->setEnabled(true);
     Form2->Button3->setEnabled(true);
     Form2->DirectoryOutline1->setFocus(Qt::TabFocusReason);
     const QStringList order = {"DirectoryOutline1", "FileListBox1", "Button1", "DriveComboBox1",
-                               "FilterComboBox1", "Button2", "Button3", "DirectoryOutline1"};
+                               "FilterComboBox1",   "Button2",      "Button3", "DirectoryOutline1"};
     QStringList visited;
     for (int i = 0; i < order.size(); ++i) {
         QWidget* focus = QApplication::focusWidget();
@@ -264,8 +239,7 @@ void Form2Test::tabOrder()
     QCOMPARE(visited, order);
 }
 
-void Form2Test::startsOnCurrentDirectory()
-{
+void Form2Test::startsOnCurrentDirectory() {
     // Built on the current directory: its branch is read and open, the folder itself selected and unread.
     OutlineItem* cat = itemOf(fx->cat);
     QVERIFY(cat);
@@ -279,8 +253,7 @@ void Form2Test::startsOnCurrentDirectory()
     QCOMPARE(shownFiles(), modelFiles());
 }
 
-void Form2Test::walkOpensTreeAndEnablesStructureButtons()
-{
+void Form2Test::walkOpensTreeAndEnablesStructureButtons() {
     Form2->Button2Click();
     QVERIFY(fx->errors.empty());
     // cat, a, a/x, b in pre-order; .git is left out.
@@ -306,8 +279,7 @@ void Form2Test::walkOpensTreeAndEnablesStructureButtons()
     QVERIFY(Form2->DirectoryOutline1->visualRect(indexOf(fx->cat + "/a/x")).isValid());
 }
 
-void Form2Test::failedWalkLeavesButtons()
-{
+void Form2Test::failedWalkLeavesButtons() {
     fx.reset();
     fx = std::make_unique<Fixture>(false);
     // No system/ beside the program and no state folder to take its place.
@@ -333,8 +305,7 @@ void Form2Test::failedWalkLeavesButtons()
     QVERIFY(Form2->Button3->isEnabled());
 }
 
-void Form2Test::structureListsHandOver()
-{
+void Form2Test::structureListsHandOver() {
     showForm2();
     select(fx->cat);
     Form2->Button2Click();
@@ -354,8 +325,7 @@ void Form2Test::structureListsHandOver()
     QVERIFY(!Form2->isVisible());
 }
 
-void Form2Test::activationResetsToMainDriveAndMask()
-{
+void Form2Test::activationResetsToMainDriveAndMask() {
     // The main window on "Все виды HTM"; this window's filter box shows its own first item.
     Form1->browsing().FilterComboBox1.setItemIndex(1);
     QCOMPARE(Form1->selectedMask(), std::string("*.*htm*"));
@@ -382,8 +352,7 @@ void Form2Test::activationResetsToMainDriveAndMask()
     QCOMPARE(Form2->browsing().FileListBox1.mask(), std::string("*.doc"));
 }
 
-void Form2Test::activationComesFromAnotherWindowOnly()
-{
+void Form2Test::activationComesFromAnotherWindowOnly() {
     showForm2();  // its first activation reset the tree
     QCOMPARE(outline().selected(), outline().rootItem());
 
@@ -414,8 +383,7 @@ void Form2Test::activationComesFromAnotherWindowOnly()
     QCOMPARE(outline().selected(), outline().rootItem());
 }
 
-void Form2Test::activationOnAnotherDriveRebuildsTree()
-{
+void Form2Test::activationOnAnotherDriveRebuildsTree() {
     // The main window on another volume: every activation rebuilds the tree for it, down to its root alone.
     const std::string otherRoot = fx->root + "/";
     Form1->browsing().DriveComboBox1.setDrive(otherRoot);
@@ -435,8 +403,7 @@ void Form2Test::activationOnAnotherDriveRebuildsTree()
     }
 }
 
-void Form2Test::keys()
-{
+void Form2Test::keys() {
     showForm2();
     select(fx->cat);
     OutlineView* view = Form2->DirectoryOutline1;
@@ -477,8 +444,7 @@ void Form2Test::keys()
     verifyInStep();
 }
 
-void Form2Test::selectingMovesFileList()
-{
+void Form2Test::selectingMovesFileList() {
     outline().expand(*itemOf(fx->cat));
     select(fx->cat + "/b");
     QCOMPARE(outline().folder(), fx->cat + "/b");
@@ -491,8 +457,7 @@ void Form2Test::selectingMovesFileList()
     QCOMPARE(shownFiles(), QStringList{"1.jpg"});
 }
 
-void Form2Test::closeOnlyHides()
-{
+void Form2Test::closeOnlyHides() {
     showForm2();
     select(fx->cat);
     QPointer<TForm2> form(Form2);
@@ -506,8 +471,7 @@ void Form2Test::closeOnlyHides()
 // A window the user minimised is brought back when an operation shows it: the full-tree window by
 // "Сформировать полный список...", the parameters window by "Параметры", the main window by a structure
 // command. Left minimised, the command would seem to do nothing.
-void Form2Test::minimisedWindowsComeBack()
-{
+void Form2Test::minimisedWindowsComeBack() {
     showForm2();
     Form2->showMinimized();
     QVERIFY(Form2->isMinimized());
@@ -533,10 +497,8 @@ void Form2Test::minimisedWindowsComeBack()
 
 // Not a check: with ORVISTA_SCREENSHOTS=<folder> set, saves the window as the user sees it after a walk.
 // The tree shows the fixture's folder as a volume of its own, so that the picture holds the example only.
-void Form2Test::screenshot()
-{
-    if (screenshots.isEmpty())
-        QSKIP("ORVISTA_SCREENSHOTS not set");
+void Form2Test::screenshot() {
+    if (screenshots.isEmpty()) QSKIP("ORVISTA_SCREENSHOTS not set");
     const std::string photos = fx->root + "/Фото";
     for (const char* sub : {"/2019", "/2020/море", "/2020/горы", "/отпуск"})
         std::filesystem::create_directories(photos + sub);

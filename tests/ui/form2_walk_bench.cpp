@@ -11,8 +11,8 @@
 // headless command runs it.
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <chrono>
 #include <cstdio>
@@ -21,8 +21,8 @@
 
 #include "app/Frame.h"
 #include "app/SharedState.h"
-#include "lists/Browsing.h"
 #include "app/WorkingStore.h"
+#include "lists/Browsing.h"
 #include "lists/TreeLists.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
@@ -30,16 +30,14 @@
 
 namespace {
 
-double walkInWindow(const std::filesystem::path& tree)
-{
+double walkInWindow(const std::filesystem::path& tree) {
     std::filesystem::current_path(tree.parent_path());
     CreateForms();
     // Shown and active, as the user sees it: its activation has set the tree on the drive's root.
     Form2->showAndActivate();
     QElapsedTimer shown;
     shown.start();
-    while (!Form2->isActiveWindow() && shown.elapsed() < 2000)
-        QApplication::processEvents();
+    while (!Form2->isActiveWindow() && shown.elapsed() < 2000) QApplication::processEvents();
     orv::fsbrowse::DirectoryOutline& outline = Form2->browsing().DirectoryOutline1;
     outline.click(*outline.reveal(tree.string()));
     QElapsedTimer timer;
@@ -51,8 +49,7 @@ double walkInWindow(const std::filesystem::path& tree)
     return seconds;
 }
 
-double walkAlone(const std::filesystem::path& tree)
-{
+double walkAlone(const std::filesystem::path& tree) {
     std::filesystem::current_path(tree.parent_path());
     orv::StandaloneState standalone;
     orv::TreeBrowsing browsing;
@@ -68,8 +65,7 @@ double walkAlone(const std::filesystem::path& tree)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: form2_bench_walk <tree folder> [runs]\n");
@@ -77,8 +73,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path tree = std::filesystem::canonical(argv[1]);
     const int runs = argc > 2 ? std::stoi(argv[2]) : 3;
-    if (argc > 3)
-        orv::overrideProgramFolderForTests(std::filesystem::absolute(argv[3]).string() + "/");
+    if (argc > 3) orv::overrideProgramFolderForTests(std::filesystem::absolute(argv[3]).string() + "/");
     const std::filesystem::path saved = std::filesystem::current_path();
     ErrorBoxHook = [](const std::string& message) { std::fprintf(stderr, "error: %s\n", message.c_str()); };
     for (int run = 1; run <= runs; ++run) {

@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "form2_fixture.h"
-#include "layout_check.h"
 #include "htmlmap/HtmlMap.h"
+#include "layout_check.h"
 #include "ui/ColourDialog.h"
 
 using form23test::Fixture;
@@ -34,13 +34,13 @@ namespace {
 
 const QString TitleHint = QStringLiteral("Этот заголовок будет отражаться перед всеми ссылками вверху страницы");
 const QString FileNameHint = QStringLiteral("В этот файл будет сохранена HTML - карта");
-const QString FontSizeHint = QStringLiteral("5 - По - умолчанию - 5-ый размер шрифта - 18pt\n3 - 12pt\n4 - 14pt\n6 - 24pt");
+const QString FontSizeHint =
+    QStringLiteral("5 - По - умолчанию - 5-ый размер шрифта - 18pt\n3 - 12pt\n4 - 14pt\n6 - 24pt");
 
 QString hintArea() { return Form3->Memo1->toPlainText(); }
 
 // "Параметры" on the main window with these list lines.
-void prepare(const std::string& mapListText)
-{
+void prepare(const std::string& mapListText) {
     State->MapList.setText(mapListText);
     orv::PrepareMapParameters(*State, Form3->paramsPort());
 }
@@ -57,10 +57,7 @@ class Form3Test : public QObject {
 
 private slots:
     // A relative screenshot folder is taken from where the test starts, before any fixture moves away.
-    void initTestCase()
-    {
-        screenshots = uitest::screenshotFolder();
-    }
+    void initTestCase() { screenshots = uitest::screenshotFolder(); }
     void init() { fx = std::make_unique<Fixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -87,8 +84,7 @@ private:
     QString screenshots;
 };
 
-void Form3Test::windowFrame()
-{
+void Form3Test::windowFrame() {
     QCOMPARE(Form3->windowTitle(), QStringLiteral("Задать параметры будущего HTML - файла"));
     QVERIFY(!Form3->isVisible());
     QCOMPARE(Form3->minimumSize(), Form3->size());
@@ -104,8 +100,7 @@ void Form3Test::windowFrame()
 // Inside the window or the group box, clear of its neighbours, its caption whole.
 void Form3Test::layout() { uitest::verifyLayout(Form3); }
 
-void Form3Test::controls_data()
-{
+void Form3Test::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("text");
@@ -132,12 +127,10 @@ void Form3Test::controls_data()
     row("Edit2", "GroupBox1", "index_QZ5.htm");
     row("Label5", "GroupBox1", "Размер шрифта:");
     row("ComboBox3", "GroupBox1", "5");
-    row("Memo1", "GroupBox1",
-        "при активации того или иного \nэлемента тут будут появляться \nподсказки");
+    row("Memo1", "GroupBox1", "при активации того или иного \nэлемента тут будут появляться \nподсказки");
 }
 
-void Form3Test::controls()
-{
+void Form3Test::controls() {
     QFETCH(QString, name);
     QFETCH(QString, parent);
     QFETCH(QString, text);
@@ -165,13 +158,11 @@ void Form3Test::controls()
     QCOMPARE(shown, text);
 }
 
-void Form3Test::designTexts()
-{
+void Form3Test::designTexts() {
     QVERIFY(Form3->Label7->wordWrap());
     QVERIFY(Form3->ComboBox3->isEditable());
     QStringList sizes;
-    for (int i = 0; i < Form3->ComboBox3->count(); ++i)
-        sizes << Form3->ComboBox3->itemText(i);
+    for (int i = 0; i < Form3->ComboBox3->count(); ++i) sizes << Form3->ComboBox3->itemText(i);
     QCOMPARE(sizes, (QStringList{"3", "4", "6"}));
     QVERIFY(!Form3->CheckBox1->isChecked());
     // The hint area: editable, on the face colour.
@@ -191,8 +182,7 @@ void Form3Test::designTexts()
 
 // The box was laid out for a caption standing on the frame's top line: its first row of controls begins
 // 16 pixels down, so the line has to run above them, through the caption.
-void Form3Test::groupCaptionOnFrameLine()
-{
+void Form3Test::groupCaptionOnFrameLine() {
     QGroupBox* box = Form3->GroupBox1;
     QImage image(box->size(), QImage::Format_RGB32);
     const QColor face = windowColour(Form3);
@@ -201,8 +191,7 @@ void Form3Test::groupCaptionOnFrameLine()
     auto firstMarkedRow = [&](int left, int right) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = left; x < right; ++x)
-                if (QColor(image.pixel(x, y)) != face)
-                    return y;
+                if (QColor(image.pixel(x, y)) != face) return y;
         return -1;
     };
     // Right of the caption the first mark from the top is the frame line.
@@ -220,8 +209,7 @@ void Form3Test::groupCaptionOnFrameLine()
     QVERIFY(captionTop + fm.ascent() > line);
 }
 
-void Form3Test::tabOrder()
-{
+void Form3Test::tabOrder() {
     Form3->show();
     Form3->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form3));
@@ -233,16 +221,14 @@ void Form3Test::tabOrder()
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
         // The font-size box's edit line stands for the box.
-        if (focus->objectName().isEmpty() && focus->parentWidget())
-            focus = focus->parentWidget();
+        if (focus->objectName().isEmpty() && focus->parentWidget()) focus = focus->parentWidget();
         visited << focus->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(visited, order);
 }
 
-void Form3Test::grid()
-{
+void Form3Test::grid() {
     QTableWidget* grid = Form3->StringGrid1;
     QCOMPARE(grid->columnCount(), 2);
     QVERIFY(grid->verticalHeader()->isHidden());
@@ -299,8 +285,7 @@ void Form3Test::grid()
     QCOMPARE(port.cell(1, 0), std::string("HTML соответствие"));
 }
 
-void Form3Test::titleResetOnActivation()
-{
+void Form3Test::titleResetOnActivation() {
     State->BaseFolder.setText("/data/фото");
     prepare("a\r\n");
     QVERIFY(Form3->isVisible());
@@ -338,8 +323,7 @@ void Form3Test::titleResetOnActivation()
 
 // The real colour dialog and the real error box, closed by the user: the window is active again afterwards,
 // and that is no activation.
-void Form3Test::realDialogsAreNoComingBack()
-{
+void Form3Test::realDialogsAreNoComingBack() {
     ErrorBoxHook = nullptr;
     prepare("a\r\n");
     QVERIFY(QTest::qWaitForWindowActive(Form3));
@@ -347,8 +331,7 @@ void Form3Test::realDialogsAreNoComingBack()
     // A window manager gives the focus back to the window when the box closes; offscreen the test does.
     auto focusBack = [] {
         QTest::qWait(50);
-        if (!Form3->isActiveWindow())
-            QApplication::setActiveWindow(Form3);
+        if (!Form3->isActiveWindow()) QApplication::setActiveWindow(Form3);
         QVERIFY(Form3->isActiveWindow());
     };
     auto closeModalLater = [](bool accept) {
@@ -371,8 +354,7 @@ void Form3Test::realDialogsAreNoComingBack()
     QCOMPARE(Form3->Edit1->text(), QStringLiteral("Мой каталог"));
 }
 
-void Form3Test::hints_data()
-{
+void Form3Test::hints_data() {
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("hint");  // empty: the hint area keeps what it showed
     QTest::newRow("title typed") << 0 << TitleHint;
@@ -384,8 +366,7 @@ void Form3Test::hints_data()
     QTest::newRow("font size picked again") << 6 << FontSizeHint;
 }
 
-void Form3Test::hints()
-{
+void Form3Test::hints() {
     QFETCH(int, action);
     QFETCH(QString, hint);
     Form3->show();
@@ -398,8 +379,7 @@ void Form3Test::hints()
         list->setCurrentIndex(list->model()->index(index, 0));
         QTest::keyClick(list, Qt::Key_Return);
     };
-    if (action == 5 || action == 6)
-        pick(1);
+    if (action == 5 || action == 6) pick(1);
     Form3->Memo1->setPlainText(QStringLiteral("marker"));
     switch (action) {
     case 0: QTest::keyClicks(Form3->Edit1, QStringLiteral("x")); break;
@@ -415,12 +395,10 @@ void Form3Test::hints()
     QCoreApplication::processEvents();
     QCOMPARE(Form3->Memo1->verticalScrollBar()->maximum(), 0);
     QCOMPARE(Form3->Memo1->horizontalScrollBar()->maximum(), 0);
-    if (action == 5)
-        QCOMPARE(Form3->ComboBox3->currentText(), QStringLiteral("6"));
+    if (action == 5) QCOMPARE(Form3->ComboBox3->currentText(), QStringLiteral("6"));
 }
 
-void Form3Test::cancelledColourBeforeAnyIsBlack()
-{
+void Form3Test::cancelledColourBeforeAnyIsBlack() {
     Form3->show();
     Form3->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(Form3));
@@ -443,21 +421,19 @@ void Form3Test::cancelledColourBeforeAnyIsBlack()
 
     // As drawn: the window and the group box black, "Цвет фона:" on the face colour.
     const QImage shot = Form3->grab().toImage();
-    QCOMPARE(shot.pixelColor(248, 4), QColor(Qt::black));      // between the group box and the grid
-    QCOMPARE(shot.pixelColor(200, 178), QColor(Qt::black));    // inside the group box
+    QCOMPARE(shot.pixelColor(248, 4), QColor(Qt::black));        // between the group box and the grid
+    QCOMPARE(shot.pixelColor(200, 178), QColor(Qt::black));      // inside the group box
     QCOMPARE(shot.pixelColor(16 + 8 + 102, 8 + 16 + 22), face);  // Label1's lower right corner
 }
 
-void Form3Test::coloursAndPreviews()
-{
+void Form3Test::coloursAndPreviews() {
     Form3->show();
     Form3->activateWindow();
     QColor openedOn;
     QColor confirm;  // invalid: cancel
     Form3->colourDialog().execHook = [&](QColorDialog& dialog) {
         openedOn = dialog.currentColor();
-        if (!confirm.isValid())
-            return int(QDialog::Rejected);
+        if (!confirm.isValid()) return int(QDialog::Rejected);
         dialog.setCurrentColor(confirm);
         return int(QDialog::Accepted);
     };
@@ -493,8 +469,7 @@ void Form3Test::coloursAndPreviews()
     QCOMPARE(windowColour(Form3), red);
 }
 
-void Form3Test::fontSizeErrorKeepsWindow()
-{
+void Form3Test::fontSizeErrorKeepsWindow() {
     State->BaseFolder.setText(fx->cat);
     prepare("a.txt\r\nb.txt\r\n");
     QVERIFY(QTest::qWaitForWindowActive(Form3));
@@ -525,8 +500,7 @@ void Form3Test::fontSizeErrorKeepsWindow()
     QCOMPARE(page[4], "  <title>" + title.toStdString() + "</title>");
 }
 
-void Form3Test::closeOnlyHides()
-{
+void Form3Test::closeOnlyHides() {
     prepare("a\r\n");
     Form3->Edit1->setText(QStringLiteral("kept"));
     QPointer<TForm3> form(Form3);
@@ -538,10 +512,8 @@ void Form3Test::closeOnlyHides()
 }
 
 // Not a check: with ORVISTA_SCREENSHOTS=<folder> set, saves the window as the user sees it.
-void Form3Test::screenshot()
-{
-    if (screenshots.isEmpty())
-        QSKIP("ORVISTA_SCREENSHOTS not set");
+void Form3Test::screenshot() {
+    if (screenshots.isEmpty()) QSKIP("ORVISTA_SCREENSHOTS not set");
     State->BaseFolder.setText("/home/user/Фото");
     prepare("2019\r\n2020\r\nотпуск\r\nотпуск/море.jpg\r\nотпуск/горы.jpg\r\nreadme.txt\r\n");
     QVERIFY(QTest::qWaitForWindowExposed(Form3));

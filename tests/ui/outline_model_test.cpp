@@ -16,8 +16,7 @@ class OutlineModelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void consistentThroughResetReadsAndOpening()
-    {
+    void consistentThroughResetReadsAndOpening() {
         orvtest::CurrentDirectoryGuard guard;
         orvtest::TempFolder folder;
         folder.mkdirs("photos/2005/summer");

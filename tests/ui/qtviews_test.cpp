@@ -7,22 +7,27 @@
 class QtViewsTest : public QObject {
     Q_OBJECT
 private slots:
-    void textComesBackAsSet_data()
-    {
+    void textComesBackAsSet_data() {
         QTest::addColumn<QString>("set");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("lines with a final break") << "a\r\nb\r\n" << "a\r\nb\r\n";
-        QTest::newRow("no final break") << "a\r\nb" << "a\r\nb";
-        QTest::newRow("lone LF and CR become CR LF") << "a\nb\rc" << "a\r\nb\r\nc";
-        QTest::newRow("no-break space stays") << QString::fromUtf8("a\u00A0b.txt\r\n") << QString::fromUtf8("a\u00A0b.txt\r\n");
+        QTest::newRow("lines with a final break") << "a\r\nb\r\n"
+                                                  << "a\r\nb\r\n";
+        QTest::newRow("no final break") << "a\r\nb"
+                                        << "a\r\nb";
+        QTest::newRow("lone LF and CR become CR LF") << "a\nb\rc"
+                                                     << "a\r\nb\r\nc";
+        QTest::newRow("no-break space stays")
+            << QString::fromUtf8("a\u00A0b.txt\r\n") << QString::fromUtf8("a\u00A0b.txt\r\n");
         QTest::newRow("line separator stays inside its line")
             << QString::fromUtf8("a\u2028b\r\n") << QString::fromUtf8("a\u2028b\r\n");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("Cyrillic, CJK and a tab") << QString::fromUtf8("Фото\t日本.jpg\r\n") << QString::fromUtf8("Фото\t日本.jpg\r\n");
-        QTest::newRow("a break at the very end only") << "a\r\nb\n" << "a\r\nb\r\n";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("Cyrillic, CJK and a tab")
+            << QString::fromUtf8("Фото\t日本.jpg\r\n") << QString::fromUtf8("Фото\t日本.jpg\r\n");
+        QTest::newRow("a break at the very end only") << "a\r\nb\n"
+                                                      << "a\r\nb\r\n";
     }
-    void textComesBackAsSet()
-    {
+    void textComesBackAsSet() {
         QFETCH(QString, set);
         QFETCH(QString, expected);
         QPlainTextEdit edit;
@@ -36,8 +41,7 @@ private slots:
     }
 
     // The text the view keeps beside the widget never hides a change made in the widget.
-    void editsInTheWidgetAreRead()
-    {
+    void editsInTheWidgetAreRead() {
         QPlainTextEdit edit;
         PlainTextEditView view(&edit);
         view.takeText("a.txt\r\nb.txt\r\n");
@@ -52,8 +56,7 @@ private slots:
         QCOMPARE(view.lines(), (std::vector<std::string>{"x"}));
     }
 
-    void lineCountIgnoresTheFinalBreak()
-    {
+    void lineCountIgnoresTheFinalBreak() {
         QPlainTextEdit edit;
         PlainTextEditView view(&edit);
         view.setText("a\r\nb\r\n");

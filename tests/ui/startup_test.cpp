@@ -47,8 +47,7 @@ private slots:
     void startsInTheHomeFolderWhenItsFolderIsGone();
 };
 
-void StartupTest::startsInTheHomeFolderWhenItsFolderIsGone()
-{
+void StartupTest::startsInTheHomeFolderWhenItsFolderIsGone() {
     orvtest::CurrentDirectoryGuard guard;
     const QByteArray savedHome = qgetenv("HOME");
     std::string gone;
@@ -70,8 +69,7 @@ void StartupTest::startsInTheHomeFolderWhenItsFolderIsGone()
     qputenv("HOME", savedHome);
 }
 
-void StartupTest::formsAreCreatedHiddenOverTheSharedState()
-{
+void StartupTest::formsAreCreatedHiddenOverTheSharedState() {
     CreateForms();
     QVERIFY(Form1 && Form2 && Form3 && State);
     QVERIFY(Form1->isHidden() && Form2->isHidden() && Form3->isHidden());
@@ -91,15 +89,13 @@ void StartupTest::formsAreCreatedHiddenOverTheSharedState()
     QVERIFY(!Form1 && !Form2 && !Form3 && !State);
 }
 
-void StartupTest::closingTheMainWindowEndsTheRunWithZero_data()
-{
+void StartupTest::closingTheMainWindowEndsTheRunWithZero_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Выход") << "button";
     QTest::newRow("close box") << "close";
 }
 
-void StartupTest::closingTheMainWindowEndsTheRunWithZero()
-{
+void StartupTest::closingTheMainWindowEndsTheRunWithZero() {
     QFETCH(QString, how);
     bool mainShown = false, othersHidden = false;
     QString caption;
@@ -122,16 +118,14 @@ void StartupTest::closingTheMainWindowEndsTheRunWithZero()
 
 // The first window of the program holds its working folder; one started while another holds it keeps its
 // working files in a folder of its own, gone when it closes.
-void StartupTest::twoInstancesNeverShareTheirWorkingFiles()
-{
+void StartupTest::twoInstancesNeverShareTheirWorkingFiles() {
     QTemporaryDir tmp;
     const std::string prog = QDir(tmp.path()).canonicalPath().toStdString() + "/prog/";
     std::filesystem::create_directories(prog + "system");
     orv::overrideProgramFolderForTests(prog);
     for (const bool otherRunning : {false, true}) {
         std::unique_ptr<orv::FolderLock> other;
-        if (otherRunning)
-            other = std::make_unique<orv::FolderLock>(prog + "system/.lock");
+        if (otherRunning) other = std::make_unique<orv::FolderLock>(prog + "system/.lock");
         std::string folder;
         bool lockTaken = false;
         QTimer::singleShot(0, [&] {
@@ -155,23 +149,22 @@ void StartupTest::twoInstancesNeverShareTheirWorkingFiles()
     orv::overrideProgramFolderForTests("");
 }
 
-void StartupTest::errorBox_data()
-{
+void StartupTest::errorBox_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ends with a letter") << "File access denied" << "File access denied.";
-    QTest::newRow("ends with a period") << "Disk full." << "Disk full.";
-    QTest::newRow("ends with a quote")
-        << "Cannot create file \"/x/filetree.txt\". No such file or directory"
-        << "Cannot create file \"/x/filetree.txt\". No such file or directory.";
+    QTest::newRow("ends with a letter") << "File access denied"
+                                        << "File access denied.";
+    QTest::newRow("ends with a period") << "Disk full."
+                                        << "Disk full.";
+    QTest::newRow("ends with a quote") << "Cannot create file \"/x/filetree.txt\". No such file or directory"
+                                       << "Cannot create file \"/x/filetree.txt\". No such file or directory.";
     // A name that looks like markup is shown as it is, not rendered.
     QTest::newRow("markup in a name")
         << "Cannot create file \"/x/<b>a</b> &lt;1&gt;/index_QZ5.htm\". No such file or directory"
         << "Cannot create file \"/x/<b>a</b> &lt;1&gt;/index_QZ5.htm\". No such file or directory.";
 }
 
-void StartupTest::errorBox()
-{
+void StartupTest::errorBox() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -180,13 +173,11 @@ void StartupTest::errorBox()
     QMessageBox::StandardButtons buttons;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+        if (!box) return;
         icon = box->icon();
         title = box->windowTitle();
         text = box->text();
-        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            format = label->textFormat();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) format = label->textFormat();
         buttons = box->standardButtons();
         box->button(QMessageBox::Ok)->click();
     });
@@ -200,14 +191,12 @@ void StartupTest::errorBox()
 }
 
 // The window class and the desktop entry carry no version; the windows show the program's own icon.
-void StartupTest::desktopIdentity()
-{
+void StartupTest::desktopIdentity() {
     SetUpApplication(*qApp);
     QCOMPARE(QApplication::applicationName(), QStringLiteral("orvista"));
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.orvista.Orvista"));
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
-    for (int size : {16, 32, 48, 256})
-        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    for (int size : {16, 32, 48, 256}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     CreateForms();
     QVERIFY(!Form1->windowIcon().isNull());
     QCOMPARE(Form1->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
@@ -216,21 +205,17 @@ void StartupTest::desktopIdentity()
 
 // Qt's own texts in Russian whatever the locale (the tests run in C.UTF-8): the colour dialog of the
 // parameters window and a text view's context menu.
-void StartupTest::qtDialogsSpeakRussian()
-{
+void StartupTest::qtDialogsSpeakRussian() {
     SetUpApplication(*qApp);
     const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
     QStringList buttons, labels;
     ColourDialog colours(nullptr);
     colours.execHook = [&](QColorDialog& dialog) {
         for (auto* box : dialog.findChildren<QDialogButtonBox*>())
-            for (auto* button : box->buttons())
-                buttons << plain(button->text());
+            for (auto* button : box->buttons()) buttons << plain(button->text());
         for (auto* button : dialog.findChildren<QPushButton*>())
-            if (!buttons.contains(plain(button->text())))
-                buttons << plain(button->text());
-        for (auto* label : dialog.findChildren<QLabel*>())
-            labels << plain(label->text());
+            if (!buttons.contains(plain(button->text()))) buttons << plain(button->text());
+        for (auto* label : dialog.findChildren<QLabel*>()) labels << plain(label->text());
         return int(QDialog::Rejected);
     };
     colours.run();
@@ -248,8 +233,7 @@ void StartupTest::qtDialogsSpeakRussian()
     std::unique_ptr<QMenu> menu(view.createStandardContextMenu());
     QStringList items;
     for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            items << plain(action->text()).section(QLatin1Char('\t'), 0, 0);
+        if (!action->isSeparator()) items << plain(action->text()).section(QLatin1Char('\t'), 0, 0);
     QVERIFY(!items.isEmpty());
     for (const char* english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
         QVERIFY2(!items.contains(QString::fromLatin1(english)), qPrintable(items.join(u'|')));

@@ -24,22 +24,19 @@
 
 namespace uitest {
 
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
+inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
 
-inline std::string readFile(const std::string& path)
-{
+inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The folder named by ORVISTA_SCREENSHOTS, made absolute against where the test starts (before any fixture
 // moves the current directory away); empty when it is not set.
-inline QString screenshotFolder()
-{
+inline QString screenshotFolder() {
     const QString folder = qEnvironmentVariable("ORVISTA_SCREENSHOTS");
     return folder.isEmpty() ? QString() : QDir::current().absoluteFilePath(folder);
 }
@@ -50,16 +47,14 @@ inline QString screenshotFolder()
 class WindowsFixture {
 public:
     WindowsFixture(const std::function<void(const std::string& cat, const std::string& prog)>& fill,
-                   bool systemFolder)
-    {
+                   bool systemFolder) {
         saved_ = std::filesystem::current_path();
         root = QDir(tmp_.path()).canonicalPath().toStdString();
         cat = root + "/cat";
         prog = root + "/prog/";
         std::filesystem::create_directories(cat);
         std::filesystem::create_directories(prog);
-        if (systemFolder)
-            std::filesystem::create_directories(prog + "system");
+        if (systemFolder) std::filesystem::create_directories(prog + "system");
         fill(cat, prog);
         std::filesystem::current_path(cat);
         orv::overrideProgramFolderForTests(prog);
@@ -74,8 +69,7 @@ public:
         Form1->show();
         QApplication::setActiveWindow(Form1);
     }
-    ~WindowsFixture()
-    {
+    ~WindowsFixture() {
         DestroyForms();
         ErrorBoxHook = nullptr;
         OpenDocumentHook = nullptr;

@@ -110,10 +110,9 @@ TEST(WindowsPlatform, TheProgramFolderIsCutAfterTheLastBackslashOrColon) {
         const char* exe;
         const char* folder;
     };
-    for (const Case& c : {Case{"C:\\Program Files\\Орвиста\\orvista.exe", "C:\\Program Files\\Орвиста\\"},
-                          Case{"c:orvista.exe", "c:"},
-                          Case{"\\\\server\\share\\orvista.exe", "\\\\server\\share\\"},
-                          Case{"orvista.exe", ""}})
+    for (const Case& c :
+         {Case{"C:\\Program Files\\Орвиста\\orvista.exe", "C:\\Program Files\\Орвиста\\"}, Case{"c:orvista.exe", "c:"},
+          Case{"\\\\server\\share\\orvista.exe", "\\\\server\\share\\"}, Case{"orvista.exe", ""}})
         EXPECT_EQ(platform::folderOfFile(c.exe), c.folder) << c.exe;
 
     wchar_t exe[MAX_PATH];
@@ -165,14 +164,14 @@ TEST(WindowsPlatform, ErrorsCarryTheSystemsCodesAndTexts) {
     EXPECT_EQ(std::string(ioError(ERROR_INVALID_NAME).what()), "I/O error 123");
 
     wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, ERROR_ACCESS_DENIED, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, ERROR_ACCESS_DENIED, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     ASSERT_GT(n, 0u);
     std::string expected = platform::narrow(std::wstring_view(text, n));
     ::LocalFree(text);
-    while (!expected.empty() && (expected.back() == '.' || expected.back() == ' ' || expected.back() == '\r' ||
-                                 expected.back() == '\n'))
+    while (!expected.empty() &&
+           (expected.back() == '.' || expected.back() == ' ' || expected.back() == '\r' || expected.back() == '\n'))
         expected.pop_back();
     EXPECT_EQ(systemReason(ERROR_ACCESS_DENIED), expected);
     EXPECT_EQ(std::string(cannotCreateFile("C:\\x\\a.htm", ERROR_ACCESS_DENIED).what()),
@@ -238,8 +237,8 @@ TEST_F(WindowsControls, TheFileListMatchesMasksWithoutRegardToCaseAndLeavesOutHi
     ASSERT_EQ(platform::changeDirectory(base), 0);
 
     // Wine gives every name beginning with "." the hidden attribute; Windows gives it none.
-    const std::vector<std::string> dot = hidden(base + "\\.dot.jpg") ? std::vector<std::string>{}
-                                                                        : std::vector<std::string>{".dot.jpg"};
+    const std::vector<std::string> dot =
+        hidden(base + "\\.dot.jpg") ? std::vector<std::string>{} : std::vector<std::string>{".dot.jpg"};
     const auto withDot = [&dot](std::vector<std::string> names) {
         names.insert(names.begin(), dot.begin(), dot.end());
         return names;
@@ -381,9 +380,12 @@ MapRun runMap(const std::vector<std::string>& args, const std::string& captureFo
     std::wstring commandLine = quoted(program);
     for (const std::string& arg : args) commandLine += L" " + quoted(platform::wide(arg));
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const std::wstring outName = platform::wide(captureFolder + "\\out"), errName = platform::wide(captureFolder + "\\err");
-    const HANDLE out = ::CreateFileW(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    const HANDLE err = ::CreateFileW(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    const std::wstring outName = platform::wide(captureFolder + "\\out"),
+                       errName = platform::wide(captureFolder + "\\err");
+    const HANDLE out =
+        ::CreateFileW(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE err =
+        ::CreateFileW(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

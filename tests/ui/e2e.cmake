@@ -5,7 +5,9 @@ if(TARGET orvista AND TARGET orvista-map AND Python3_Interpreter_FOUND)
   orvista_add_test(e2e_roads TIMEOUT 115
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/e2e/roads.py
                    --orvista $<TARGET_FILE:orvista> --orvista-map $<TARGET_FILE:orvista-map>)
-  set_tests_properties(e2e_roads PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e)
+  # It drives a real display with waits measured in seconds: alone, it never competes with the heavy tests
+  # (the package install, the browser) for the two cores.
+  set_tests_properties(e2e_roads PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE)
 elseif(NOT Python3_Interpreter_FOUND)
   message(STATUS "python3 not found: the end-to-end test is left out (scripts/deps.sh installs it)")
 endif()

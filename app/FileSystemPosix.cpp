@@ -11,10 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <set>
 
 #include "app/Error.h"
+#include "app/UnfinishedReplacements.h"
 
 namespace orv {
 
@@ -103,30 +102,9 @@ bool mayReplace(const std::string& fileName, mode_t& keptMode, bool& keepMode) {
     return false;
 }
 
-// The new files of the replacements in progress, for removeUnfinishedReplacements().
-std::mutex unfinishedLock;
-std::set<std::string>& unfinished() {
-    static std::set<std::string> names;
-    return names;
-}
-
-void track(const std::string& name) {
-    const std::lock_guard<std::mutex> guard(unfinishedLock);
-    unfinished().insert(name);
-}
-
-void untrack(const std::string& name) {
-    const std::lock_guard<std::mutex> guard(unfinishedLock);
-    unfinished().erase(name);
-}
-
 }  // namespace
 
-void removeUnfinishedReplacements() noexcept {
-    const std::lock_guard<std::mutex> guard(unfinishedLock);
-    for (const std::string& name : unfinished()) ::unlink(name.c_str());
-    unfinished().clear();
-}
+void removeUnfinishedFile(const std::string& name) noexcept { ::unlink(name.c_str()); }
 
 struct FileReplacement::Handle {
     std::string target;
@@ -163,7 +141,7 @@ FileReplacement::FileReplacement(const std::string& fileName, WriteErrors errors
         h.temporary = folder + "." + (base.size() + suffix.size() < 250 ? base : std::string("page")) + suffix;
         h.file.reset(::open(h.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (h.file.get() >= 0) {
-            track(h.temporary);
+            trackUnfinishedReplacement(h.temporary);
             break;
         }
         if (errno != EEXIST || attempt >= 100) {
@@ -180,7 +158,7 @@ FileReplacement::~FileReplacement() {
     if (!handle_->committed && !handle_->temporary.empty()) {
         handle_->file.reset(-1);
         ::unlink(handle_->temporary.c_str());
-        untrack(handle_->temporary);
+        untrackUnfinishedReplacement(handle_->temporary);
     }
 }
 
@@ -200,7 +178,7 @@ void FileReplacement::commit() {
     if (!mayReplace(h.target, keptMode, keepMode) || ::rename(h.temporary.c_str(), h.target.c_str()) != 0)
         throw h.creating(errno);
     h.committed = true;
-    untrack(h.temporary);
+    untrackUnfinishedReplacement(h.temporary);
     // The rename itself reaches the disk with its folder; a folder that cannot be synced loses nothing.
     const std::string folder = folderOf(h.target);
     Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -7,12 +7,11 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "app/Error.h"
 #include "app/Platform.h"
+#include "app/UnfinishedReplacements.h"
 #include "app/WideText.h"
 
 namespace orv {
@@ -105,30 +104,10 @@ int replaceable(const std::string& fileName, bool& exists) {
     return 0;
 }
 
-std::mutex unfinishedLock;
-std::set<std::string>& unfinished() {
-    static std::set<std::string> names;
-    return names;
-}
-
-void track(const std::string& name) {
-    const std::lock_guard<std::mutex> guard(unfinishedLock);
-    unfinished().insert(name);
-}
-
-void untrack(const std::string& name) {
-    const std::lock_guard<std::mutex> guard(unfinishedLock);
-    unfinished().erase(name);
-}
-
 }  // namespace
 
-void removeUnfinishedReplacements() noexcept {
-    const std::lock_guard<std::mutex> guard(unfinishedLock);
-    // The new files were opened with FILE_SHARE_DELETE: removing one still open marks it for deletion.
-    for (const std::string& name : unfinished()) ::DeleteFileW(wide(name).c_str());
-    unfinished().clear();
-}
+// The new files were opened with FILE_SHARE_DELETE: removing one still open marks it for deletion.
+void removeUnfinishedFile(const std::string& name) noexcept { ::DeleteFileW(wide(name).c_str()); }
 
 struct FileReplacement::Handle {
     std::string target;
@@ -163,7 +142,7 @@ FileReplacement::FileReplacement(const std::string& fileName, WriteErrors errors
         h.file.reset(::CreateFileW(wide(h.temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (h.file.valid()) {
-            track(h.temporary);
+            trackUnfinishedReplacement(h.temporary);
             break;
         }
         const int error = lastError();
@@ -178,7 +157,7 @@ FileReplacement::~FileReplacement() {
     if (!handle_->committed && !handle_->temporary.empty()) {
         handle_->file.reset();
         ::DeleteFileW(wide(handle_->temporary).c_str());
-        untrack(handle_->temporary);
+        untrackUnfinishedReplacement(handle_->temporary);
     }
 }
 
@@ -204,7 +183,7 @@ void FileReplacement::commit() {
     if (!moved && !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw h.creating(lastError());
     h.committed = true;
-    untrack(h.temporary);
+    untrackUnfinishedReplacement(h.temporary);
 }
 
 void writeOwnFile(const std::string& fileName, std::string_view bytes) {

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "folder_fixture.h"
 #include "fsbrowse/DirectoryListBox.h"
 #include "fsbrowse/DirectoryOutline.h"
@@ -16,12 +18,14 @@ namespace orv::fsbrowse::test {
 
 using Names = std::vector<std::string>;
 
-// The folders of an absolute path below "/", by plain name.
+// The folders of an absolute path below its root, by plain name.
 Names componentsOf(const std::string& path) {
     Names parts;
-    for (const auto& part : std::filesystem::path(path).relative_path()) parts.push_back(part.string());
+    for (const auto& part : pathOf(path).relative_path()) parts.push_back(orvtest::utf8Of(part));
     return parts;
 }
+
+using orvtest::firstDriveRoot;
 
 using DirectoryList = TempFolderTest;
 
@@ -30,6 +34,8 @@ TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
     mkdirs("a/b/alpha");
     mkdirs("a/b/.cache");
     touch("a/b/file.txt");
+    // Windows lists a dot name unless it carries the hidden attribute, which Wine gives it.
+    const bool dotListed = !orvtest::hiddenBySystem(at("a/b/.cache"));
     DirectoryListBox list;
     int changes = 0;
     list.onChange = [&] { ++changes; };
@@ -38,26 +44,28 @@ TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(cwd(), at("a/b"));
     EXPECT_EQ(list.directory(), at("a/b"));
-    EXPECT_EQ(list.drive(), "/");
-    Names expected{"/"};
+    EXPECT_EQ(list.drive(), firstDriveRoot());
+    Names expected{firstDriveRoot()};
     for (const std::string& part : componentsOf(at("a/b"))) expected.push_back(part);
     const int open = static_cast<int>(expected.size()) - 1;
+    const int firstSubfolder = open + 1 + (dotListed ? 1 : 0);
+    if (dotListed) expected.push_back(".cache");
     expected.push_back("alpha");
     expected.push_back("Zeta");
     EXPECT_EQ(list.items(), expected);
     EXPECT_EQ(list.openIndex(), open);
     EXPECT_EQ(list.itemIndex(), open);
-    EXPECT_EQ(list.entryPath(0), "/");
+    EXPECT_EQ(list.entryPath(0), firstDriveRoot());
     EXPECT_EQ(list.entryPath(open), at("a/b"));
     EXPECT_EQ(list.entryPath(open - 1), at("a"));
-    EXPECT_EQ(list.entryPath(1), "/" + expected[1]);
-    EXPECT_EQ(list.entryPath(open + 1), at("a/b/alpha"));
-    EXPECT_EQ(list.entryPath(open + 2), at("a/b/Zeta"));
+    EXPECT_EQ(list.entryPath(1), firstDriveRoot() + expected[1]);
+    EXPECT_EQ(list.entryPath(firstSubfolder), at("a/b/alpha"));
+    EXPECT_EQ(list.entryPath(firstSubfolder + 1), at("a/b/Zeta"));
 
     // A single click moves the selection only.
-    std::filesystem::current_path(root_);
-    list.setItemIndex(open + 2);
-    EXPECT_EQ(list.itemIndex(), open + 2);
+    enter(root_);
+    list.setItemIndex(firstSubfolder + 1);
+    EXPECT_EQ(list.itemIndex(), firstSubfolder + 1);
     EXPECT_EQ(list.directory(), at("a/b"));
     EXPECT_EQ(cwd(), root_);
     EXPECT_EQ(changes, 1);
@@ -66,7 +74,7 @@ TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
     for (const std::string& same : {at("a/b"), at("a/b/"), at("a/./b"), at("a/b/Zeta/..")}) list.setDirectory(same);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(cwd(), root_);
-    EXPECT_EQ(list.itemIndex(), open + 2);
+    EXPECT_EQ(list.itemIndex(), firstSubfolder + 1);
 
     list.openItem(list.itemIndex());
     EXPECT_EQ(changes, 2);
@@ -76,29 +84,58 @@ TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
     EXPECT_EQ(list.count(), open + 2);  // no subfolders
 
     // A relative path is taken against the current directory.
-    list.setDirectory("../alpha");
+    list.setDirectory(native("../alpha"));
     EXPECT_EQ(list.directory(), at("a/b/alpha"));
     EXPECT_EQ(changes, 3);
 }
 
 TEST_F(DirectoryList, RootOpen) {
     DirectoryListBox list;
-    list.setDirectory("/");
-    EXPECT_EQ(list.directory(), "/");
-    EXPECT_EQ(cwd(), "/");
-    EXPECT_EQ(list.item(0), "/");
+    const std::string root = firstDriveRoot();
+    list.setDirectory(root);
+    EXPECT_EQ(list.directory(), root);
+    EXPECT_EQ(cwd(), root);
+    EXPECT_EQ(list.item(0), root);
     EXPECT_EQ(list.openIndex(), 0);
     EXPECT_EQ(list.itemIndex(), 0);
     const Names subfolders(list.items().begin() + 1, list.items().end());
-    EXPECT_EQ(subfolders, readSubfolders("/"));
+    EXPECT_EQ(subfolders, readSubfolders(root));
     const std::string tmp = componentsOf(root_).front();
     const auto it = std::find(list.items().begin(), list.items().end(), tmp);
     ASSERT_NE(it, list.items().end());
-    EXPECT_EQ(list.entryPath(static_cast<int>(it - list.items().begin())), "/" + tmp);
-    EXPECT_EQ(list.entryPath(0), "/");
+    EXPECT_EQ(list.entryPath(static_cast<int>(it - list.items().begin())), root + tmp);
+    EXPECT_EQ(list.entryPath(0), root);
+}
+
+// Windows: a drive is a letter, and the other drive is one the system lists (Z:\ under Wine), told apart
+// from C: also when written in lower case.
+TEST_F(DirectoryList, AnotherDriveLetter) {
+    if (!onWindows()) GTEST_SKIP() << "POSIX has no drive letters: DriveOtherThanSlash takes a folder as a volume";
+    std::string other;
+    for (const std::string& r : volumeRoots())
+        if (r != firstDriveRoot() && messageOf([&] { readSubfolders(r); }) == orvtest::NoError) other = r;
+    if (other.empty()) GTEST_SKIP() << "Windows: no readable drive besides C:";
+    enter(root_);
+    DirectoryListBox list;
+    int changes = 0;
+    list.onChange = [&] { ++changes; };
+    list.setDrive(other);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list.drive(), other);
+    EXPECT_EQ(list.directory(), other);
+    EXPECT_TRUE(orv::platform::samePath(cwd(), other)) << cwd();
+    const Names subfolders(list.items().begin() + 1, list.items().end());
+    EXPECT_EQ(list.item(0), other);
+    EXPECT_EQ(subfolders, readSubfolders(other));
+    list.setDrive(orv::platform::treeText(other));
+    EXPECT_EQ(changes, 1);
+    list.setDirectory(root_);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(list.drive(), firstDriveRoot());
 }
 
 TEST_F(DirectoryList, DriveOtherThanSlash) {
+    if (onWindows()) GTEST_SKIP() << "Windows: a drive is a letter or a share, never a folder (AnotherDriveLetter)";
     mkdirs("photos/2005");
     mkdirs("music");
     DirectoryListBox list;
@@ -132,6 +169,12 @@ TEST_F(FileList, PointingMaskAndRereadMoveTheCurrentDirectory) {
     touch("one/a.JPG");
     touch("one/c.txt");
     touch("one/.hidden");
+    // Windows lists a dot name unless it carries the hidden attribute, which Wine gives it.
+    const Names dot = orvtest::hiddenBySystem(at("one/.hidden")) ? Names{} : Names{".hidden"};
+    const auto withDot = [&dot](Names names) {
+        names.insert(names.begin(), dot.begin(), dot.end());
+        return names;
+    };
     mkdirs("one/sub.jpg");
     touch("two/z.jpg");
     FileListBox files;
@@ -139,16 +182,16 @@ TEST_F(FileList, PointingMaskAndRereadMoveTheCurrentDirectory) {
 
     files.setDirectory(at("one"));
     EXPECT_EQ(cwd(), at("one"));
-    EXPECT_EQ(files.items(), (Names{"a.JPG", "b.jpg", "c.txt"}));
+    EXPECT_EQ(files.items(), withDot({"a.JPG", "b.jpg", "c.txt"}));
 
     // Every re-read enters the folder first, so a new mask moves the current directory.
-    std::filesystem::current_path(at("two"));
+    enter(at("two"));
     files.setMask("*.jpg;");
     EXPECT_EQ(cwd(), at("one"));
     EXPECT_EQ(files.items(), (Names{"a.JPG", "b.jpg"}));
 
     // The same mask or folder again: no move.
-    std::filesystem::current_path(at("two"));
+    enter(at("two"));
     files.setMask("*.jpg;");
     files.setDirectory(at("one/"));
     EXPECT_EQ(cwd(), at("two"));
@@ -166,6 +209,7 @@ TEST_F(FileList, PointingMaskAndRereadMoveTheCurrentDirectory) {
 }
 
 TEST_F(FileList, UnenterableFolderKeepsEveryControlsState) {
+    if (onWindows()) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
     touch("open/a.txt");
     mkdirs("open/sub");
     mkdirs("locked");
@@ -178,7 +222,7 @@ TEST_F(FileList, UnenterableFolderKeepsEveryControlsState) {
     std::filesystem::permissions(at("locked"), std::filesystem::perms::none);
 
     const bool ran = runRefused([&] {
-        std::filesystem::current_path(at("open"));
+        enter(at("open"));
         DirectoryListBox list;
         FileListBox files;
         int changes = 0;
@@ -198,7 +242,7 @@ TEST_F(FileList, UnenterableFolderKeepsEveryControlsState) {
         EXPECT_EQ(changes, 1);
         EXPECT_EQ(list.items().back(), "sub");
 
-        std::filesystem::current_path(at("open"));
+        enter(at("open"));
         DirectoryOutline tree;
         int treeChanges = 0;
         tree.onChange = [&] { ++treeChanges; };
@@ -221,8 +265,8 @@ TEST_F(FileList, MaskChangeOnAVanishedFolderKeepsMaskAndItems) {
     touch("gone/a.txt");
     FileListBox files;
     files.setDirectory(at("gone"));
-    std::filesystem::current_path(root_);
-    std::filesystem::remove_all(at("gone"));
+    enter(root_);
+    std::filesystem::remove_all(pathOf(at("gone")));
     EXPECT_EQ(messageOf([&] { files.setMask("*.jpg"); }), "File not found");
     EXPECT_EQ(files.mask(), "*.*");
     EXPECT_EQ(files.items(), (Names{"a.txt"}));
@@ -264,21 +308,34 @@ TEST(FilterBox, ParsesTheFilterAndChoosesEntries) {
 }
 
 TEST(DriveBox, SelectionAndEvents) {
+    // The box shows the drives as the tree does: lowercased on Windows. A drive the system does not list
+    // (a letter on Windows) is added when chosen.
+    const std::string first = orvtest::treeForm(firstDriveRoot());
+    Names shown = volumeRoots();
+    std::string unlisted = "/media/orvista-test-volume";
+    if (onWindows())
+        for (char letter = 'Y'; letter > 'D'; --letter)
+            if (std::find(shown.begin(), shown.end(), std::string(1, letter) + ":\\") == shown.end()) {
+                unlisted = std::string(1, letter) + ":";
+                break;
+            }
+    const std::string unlistedShown = orvtest::treeForm(unlisted) + orvtest::separator();
     DriveComboBox box;
-    EXPECT_EQ(box.drives(), volumeRoots());
-    EXPECT_EQ(box.drive(), driveOf(std::filesystem::current_path().string()));
-    const bool startedOnSlash = box.drive() == "/";
+    for (std::string& root : shown) root = orvtest::treeForm(root);
+    EXPECT_EQ(box.drives(), shown);
+    EXPECT_EQ(box.drive(), orvtest::treeForm(driveOf(orvtest::currentFolder())));
+    const bool startedOnFirst = box.drive() == first;
     int changes = 0;
     box.onChange = [&] { ++changes; };
-    box.setDrive("/");
-    box.setDrive("/media/orvista-test-volume");
-    EXPECT_EQ(box.drive(), "/media/orvista-test-volume/");
-    EXPECT_EQ(box.drives().back(), "/media/orvista-test-volume/");
-    box.setDrive("/media/orvista-test-volume/");
+    box.setDrive(firstDriveRoot());
+    box.setDrive(unlisted);
+    EXPECT_EQ(box.drive(), unlistedShown);
+    EXPECT_EQ(box.drives().back(), unlistedShown);
+    box.setDrive(unlistedShown);
     box.refresh();
-    EXPECT_EQ(box.drive(), "/media/orvista-test-volume/");
-    box.setDrive("/");
-    EXPECT_EQ(changes, startedOnSlash ? 2 : 3);
+    EXPECT_EQ(box.drive(), unlistedShown);
+    box.setDrive(firstDriveRoot());
+    EXPECT_EQ(changes, startedOnFirst ? 2 : 3);
 }
 
 }  // namespace orv::fsbrowse::test

@@ -1,5 +1,6 @@
 #include "fsbrowse/DirectoryOutline.h"
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "folder_fixture.h"
+#include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Names.h"
+#include "fsbrowse/Volumes.h"
 
 namespace orv::fsbrowse::test {
 
@@ -34,6 +38,16 @@ public:
 
 using Events = std::vector<std::string>;
 
+using orvtest::treeForm;
+
+// The tree's own forms: the first drive as its root ("c:\\" on Windows, "/"), a path written from a tree
+// root with the system's separator.
+std::string firstTreeRoot() { return treeForm(orvtest::firstDriveRoot()); }
+
+// Folders compare as the system compares them (case ignored on Windows, where the tree lowercases what it
+// enters); on POSIX byte for byte.
+bool sameFolder(const std::string& a, const std::string& b) { return orv::platform::samePath(a, b); }
+
 }  // namespace
 
 using Outline = TempFolderTest;
@@ -41,31 +55,31 @@ using Outline = TempFolderTest;
 TEST_F(Outline, CreationRevealsTheCurrentDirectory) {
     mkdirs("a/b/c");
     mkdirs(".cache/x");
-    std::filesystem::current_path(at("a/b"));
+    enter(at("a/b"));
     {
         DirectoryOutline tree;
-        EXPECT_EQ(tree.drive(), "/");
-        EXPECT_EQ(tree.folder(), at("a/b"));
+        EXPECT_EQ(tree.drive(), firstTreeRoot());
+        EXPECT_EQ(tree.folder(), treeForm(at("a/b")));
         ASSERT_NE(tree.selected(), nullptr);
         const OutlineItem& b = *tree.selected();
         EXPECT_EQ(b.text(), "b");
-        EXPECT_EQ(tree.rawFolderPath(b), "/" + at("a/b"));
-        EXPECT_EQ(tree.normalisedPath(b), at("a/b"));
+        EXPECT_EQ(tree.rawFolderPath(b), orvtest::rawForm(orvtest::firstDriveRoot(), at("a/b")));
+        EXPECT_EQ(tree.normalisedPath(b), treeForm(at("a/b")));
         EXPECT_FALSE(b.childrenRead());
         EXPECT_FALSE(b.expanded());
         for (const OutlineItem* a = b.parent(); a; a = a->parent()) EXPECT_TRUE(a->expanded()) << a->text();
         EXPECT_EQ(tree.selectedItem(), tree.numberOf(b));
         EXPECT_EQ(&tree.item(tree.selectedItem()), &b);
-        EXPECT_EQ(tree.rootItem()->text(), "/");
-        EXPECT_EQ(tree.rawFolderPath(*tree.rootItem()), "/");
+        EXPECT_EQ(tree.rootItem()->text(), firstTreeRoot());
+        EXPECT_EQ(tree.rawFolderPath(*tree.rootItem()), firstTreeRoot());
         EXPECT_EQ(cwd(), at("a/b"));
     }
     // Below a folder the tree leaves out: the deepest item on the path is selected.
-    std::filesystem::current_path(at(".cache/x"));
+    enter(at(".cache/x"));
     DirectoryOutline hidden;
-    EXPECT_EQ(hidden.folder(), at(".cache/x"));
+    EXPECT_EQ(hidden.folder(), treeForm(at(".cache/x")));
     ASSERT_NE(hidden.selected(), nullptr);
-    EXPECT_EQ(hidden.normalisedPath(*hidden.selected()), root_);
+    EXPECT_EQ(hidden.normalisedPath(*hidden.selected()), treeForm(root_));
     EXPECT_EQ(hidden.reveal(at(".cache/x")), nullptr);
     EXPECT_EQ(hidden.reveal(at("a")), &hidden.item(hidden.numberOf(*hidden.selected()) + 1));
 }
@@ -75,7 +89,9 @@ TEST_F(Outline, NumberingAfterExpansionsAndErrors) {
     touch("file.txt");
     DirectoryOutline tree;
     tree.setDrive(root_);
-    const std::string r = root_ + "/";
+    // The root's text is the folder's with a final separator; a raw path repeats the separator after it.
+    const std::string r = treeForm(root_) + orvtest::separator();
+    const auto raw = [&r](const std::string& relative) { return r + orvtest::separator() + native(relative); };
     EXPECT_EQ(tree.itemCount(), 1);
     tree.expand(1);
     tree.expand(2);  // 2005
@@ -86,8 +102,8 @@ TEST_F(Outline, NumberingAfterExpansionsAndErrors) {
         int level;
     };
     const Row table[] = {
-        {1, r, 1},           {2, r + "/2005", 2},    {3, r + "/2005/a", 3},    {4, r + "/2005/b", 3},
-        {5, r + "/_old", 2}, {6, r + "/windows", 2}, {7, r + "/windows/x", 3}, {8, r + "/архив", 2},
+        {1, r, 1},           {2, raw("2005"), 2},    {3, raw("2005/a"), 3},    {4, raw("2005/b"), 3},
+        {5, raw("_old"), 2}, {6, raw("windows"), 2}, {7, raw("windows/x"), 3}, {8, raw("архив"), 2},
     };
     ASSERT_EQ(tree.itemCount(), 8);
     for (const Row& row : table) {
@@ -95,7 +111,7 @@ TEST_F(Outline, NumberingAfterExpansionsAndErrors) {
         EXPECT_EQ(tree.item(row.number).level(), row.level) << row.number;
     }
     for (long long n = 8; n >= 1; --n) EXPECT_EQ(tree.numberOf(tree.item(n)), n);
-    EXPECT_EQ(tree.normalisedPath(tree.item(7)), at("windows/x"));
+    EXPECT_EQ(tree.normalisedPath(tree.item(7)), treeForm(at("windows/x")));
     EXPECT_EQ(tree.normalisedPath(tree.item(1)), r);
 
     EXPECT_EQ(messageOf([&] { tree.item(0); }), "Invalid outline index");
@@ -118,11 +134,12 @@ TEST_F(Outline, NumberingAfterExpansionsAndErrors) {
     EXPECT_EQ(tree.itemCount(), 8);  // read once, never again
     tree.expand(7);
     EXPECT_EQ(tree.itemCount(), 9);
-    EXPECT_EQ(tree.rawFolderPath(tree.item(8)), r + "/windows/x/y");
-    EXPECT_EQ(tree.rawFolderPath(tree.item(9)), r + "/архив");
+    EXPECT_EQ(tree.rawFolderPath(tree.item(8)), raw("windows/x/y"));
+    EXPECT_EQ(tree.rawFolderPath(tree.item(9)), raw("архив"));
 }
 
 TEST_F(Outline, FolderAndDriveRules) {
+    if (onWindows()) GTEST_SKIP() << "Windows: a drive is a letter, never a folder (FolderRulesOnADriveLetter)";
     mkdirs("a/inner");
     mkdirs("b");
     DirectoryOutline tree;
@@ -142,7 +159,7 @@ TEST_F(Outline, FolderAndDriveRules) {
     EXPECT_EQ(cwd(), root_);
 
     // The drive or folder it has already: nothing happens, the current directory stays.
-    std::filesystem::current_path(at("b"));
+    enter(at("b"));
     tree.setDrive(root_);
     tree.setDrive(root_ + "/");
     tree.setFolder(root_);
@@ -196,19 +213,84 @@ TEST_F(Outline, FolderAndDriveRules) {
     EXPECT_EQ(changes, 6);
 }
 
+// Windows: the tree's drive is a letter and its folder moves below it, letter case ignored; a folder on
+// another drive rebuilds the tree on that drive's root.
+TEST_F(Outline, FolderRulesOnADriveLetter) {
+    if (!onWindows()) GTEST_SKIP() << "POSIX has no drive letters: FolderAndDriveRules takes a folder as a volume";
+    mkdirs("a/inner");
+    mkdirs("b");
+    enter(root_);
+    DirectoryOutline tree;
+    Recorder recorder;
+    tree.setListener(&recorder);
+    int changes = 0;
+    tree.onChange = [&] { ++changes; };
+    EXPECT_EQ(tree.drive(), firstTreeRoot());
+    EXPECT_EQ(tree.folder(), treeForm(root_));
+
+    std::string upper = root_;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& same : {root_, root_ + "\\", treeForm(root_), upper}) tree.setFolder(same);
+    EXPECT_EQ(changes, 0);
+
+    tree.setFolder(at("a"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(tree.drive(), firstTreeRoot());
+    EXPECT_EQ(tree.folder(), treeForm(at("a")));
+    EXPECT_PRED2(sameFolder, cwd(), at("a"));
+    tree.setFolder(at("A"));
+    tree.setFolder("..\\a");
+    EXPECT_EQ(changes, 1);
+    tree.setFolder("..\\b");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(tree.folder(), treeForm(at("b")));
+
+    EXPECT_EQ(messageOf([&] { tree.setFolder(at("missing")); }), "File not found");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(tree.folder(), treeForm(at("b")));
+    EXPECT_PRED2(sameFolder, cwd(), at("b"));
+
+    OutlineItem* a = tree.reveal(at("a"));
+    ASSERT_NE(a, nullptr);
+    recorder.take();
+    tree.click(*a);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(tree.selected(), a);
+    EXPECT_EQ(tree.folder(), treeForm(at("a")));
+    EXPECT_EQ(recorder.take(), (Events{"selected a"}));
+
+    std::string other;
+    for (const std::string& r : volumeRoots())
+        if (r != orvtest::firstDriveRoot() && messageOf([&] { readSubfolders(r); }) == orvtest::NoError) other = r;
+    if (other.empty()) GTEST_SKIP() << "Windows: no readable drive besides C:";
+    tree.setFolder(other);
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(tree.drive(), treeForm(other));
+    EXPECT_EQ(tree.folder(), treeForm(other));
+    EXPECT_EQ(tree.itemCount(), 1);
+    EXPECT_EQ(recorder.take(), (Events{"begin reset", "end reset", "selected " + treeForm(other)}));
+    tree.setFolder(orvtest::firstDriveRoot());
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(tree.drive(), firstTreeRoot());
+    EXPECT_EQ(tree.selected(), tree.rootItem());
+}
+
 // "*" lists links to folders but never goes into them, wherever they lead; opened by hand, a link opens.
 TEST_F(Outline, ABranchListsLinksWithoutGoingIntoThem) {
     mkdirs("a/b");
     mkdirs("c/d");
-    std::filesystem::create_directory_symlink(at("a"), at("a/b/up"));
-    std::filesystem::create_directory_symlink(".", at("a/self"));
-    std::filesystem::create_directory_symlink(at("c"), at("a/b/peer"));
+    if (!orvtest::makeFolderLink(at("a"), at("a/b/up")))
+        GTEST_SKIP() << "Windows: the system made no symbolic link (Wine makes none; Windows needs the privilege)";
+    orvtest::makeFolderLink(".", at("a/self"));
+    orvtest::makeFolderLink(at("c"), at("a/b/peer"));
     DirectoryOutline tree;
     tree.setDrive(root_);
     tree.expandBranch(*tree.rootItem());
-    const std::string r = root_ + "//";
-    const std::vector<std::string> expected{root_ + "/",  r + "a",      r + "a/b", r + "a/b/peer",
-                                            r + "a/b/up", r + "a/self", r + "c",   r + "c/d"};
+    const std::string top = treeForm(root_) + orvtest::separator();
+    const std::string r = top + orvtest::separator();
+    std::vector<std::string> expected{top};
+    for (const char* below : {"a", "a/b", "a/b/peer", "a/b/up", "a/self", "c", "c/d"})
+        expected.push_back(r + native(below));
     ASSERT_EQ(tree.itemCount(), static_cast<int>(expected.size()));
     for (int n = 1; n <= tree.itemCount(); ++n) {
         const std::string path = tree.rawFolderPath(tree.item(n));
@@ -218,7 +300,7 @@ TEST_F(Outline, ABranchListsLinksWithoutGoingIntoThem) {
         EXPECT_EQ(tree.item(n).childrenRead(), !link) << path;
     }
     tree.expand(4);  // a/b/peer by hand
-    EXPECT_EQ(tree.rawFolderPath(tree.item(5)), r + "a/b/peer/d");
+    EXPECT_EQ(tree.rawFolderPath(tree.item(5)), r + native("a/b/peer/d"));
 }
 
 // "*" a part at a time (the window's way, with input between the parts) leaves the very tree that "*" in
@@ -254,7 +336,7 @@ TEST_F(Outline, WalkPatternNumbersTheSubtreeInPreOrder) {
             std::string name = std::string(stems[(k * 7 + depth) % 9]) + std::to_string(k);
             if (k % 5 == 4) name = ".hidden" + std::to_string(k);
             const std::string child = rel + "/" + name;
-            std::filesystem::create_directories(at(child));
+            mkdirs(child);
             ++made;
             if (depth < 2 && name[0] != '.') build(child, depth + 1);
         }
@@ -264,14 +346,17 @@ TEST_F(Outline, WalkPatternNumbersTheSubtreeInPreOrder) {
     mkdirs("zzz/after");
     ASSERT_GT(made, 1900);
 
-    // A plain recursive listing: pre-order, subfolders by the tree's order, hidden names left out.
+    // A plain recursive listing: pre-order, subfolders by the tree's order of the names as it shows them,
+    // dot names and what the system hides left out.
     std::function<void(const std::string&, std::vector<std::string>&)> listing = [&](const std::string& rel,
                                                                                      std::vector<std::string>& out) {
-        out.push_back(rel);
+        out.push_back(native(rel));
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(at(rel)))
-            if (entry.is_directory() && entry.path().filename().string()[0] != '.')
-                names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(pathOf(at(rel)))) {
+            const std::string name = orvtest::utf8Of(entry.path().filename());
+            if (entry.is_directory() && name[0] != '.' && !orvtest::hiddenBySystem(at(rel + "/" + name)))
+                names.push_back(treeForm(name));
+        }
         sortNames(names);
         for (const std::string& n : names) listing(rel + "/" + n, out);
     };
@@ -300,13 +385,14 @@ TEST_F(Outline, WalkPatternNumbersTheSubtreeInPreOrder) {
     std::cout << "[ walk     ] " << walked.size() << " folders walked in " << ms << " ms (reading included)\n";
 
     ASSERT_EQ(walked.size(), expected.size());
-    for (size_t j = 0; j < walked.size(); ++j) ASSERT_EQ(walked[j], root_ + "//" + expected[j]) << j;
+    const std::string r = treeForm(root_) + orvtest::separator() + orvtest::separator();
+    for (size_t j = 0; j < walked.size(); ++j) ASSERT_EQ(walked[j], r + expected[j]) << j;
     EXPECT_EQ(e, s + static_cast<long long>(expected.size()) - 1);
     // Lookups in the other direction, each on its own, agree with the numbering.
     for (long long n = tree.itemCount(); n >= 1; --n) ASSERT_EQ(tree.numberOf(tree.item(n)), n);
     EXPECT_EQ(&tree.item(e + 1), tree.rootItem()->child(2));
     EXPECT_EQ(tree.selected(), tree.rootItem());  // the walk moves neither the selection nor the folder
-    EXPECT_EQ(tree.folder(), root_ + "/");
+    EXPECT_EQ(tree.folder(), treeForm(root_) + orvtest::separator());
 }
 
 }  // namespace orv::fsbrowse::test

@@ -53,7 +53,7 @@ TEST(NameOrder, TreeExampleAndCaseRules) {
     EXPECT_FALSE(nameLess("same", "same"));
 }
 
-// The order written out the long way: a whole key per name (each character lowercased by the C library
+// The order written out the long way: a whole key per name (each character lowercased by the system's rule
 // where its lower case is in the code page too, then taken as its byte; any other 256 + its code point),
 // the keys compared as sequences, ties broken by the bytes.
 bool referenceLess(const std::string& a, const std::string& b) {
@@ -65,7 +65,8 @@ bool referenceLess(const std::string& a, const std::string& b) {
                 c += 256;
                 continue;
             }
-            const auto lower = static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+            char32_t lower = c;
+            orvtest::systemLowerCase(c, &lower);
             unsigned char lowerByte = 0;
             c = (lower != c && cp1251Byte(lower, &lowerByte)) ? lowerByte : byte;
         }
@@ -76,8 +77,8 @@ bool referenceLess(const std::string& a, const std::string& b) {
 }
 
 TEST(NameOrder, AgreesWithWholeKeysOnMixedNames) {
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
-        GTEST_SKIP() << "no C.UTF-8 locale for the reference case rules";
+    char32_t lower = 0;
+    if (!orvtest::systemLowerCase(U'A', &lower)) GTEST_SKIP() << "no C.UTF-8 locale for the reference case rules";
     const std::vector<std::string> pieces = {"a", "B", "z", "_", "0", ".",  " ", "Я",    "я",    "Ё",    "ё",
                                              "ж", "Ў", "ў", "ä", "Ä", "日", "😀", "\xFF", "\xD0", "\x80", "€"};
     std::mt19937 random(7);
@@ -135,45 +136,84 @@ TEST(Masks, PatternsCaseAndSeparators) {
 }
 
 TEST(Drives, RootOfAPathAtComponentBoundaries) {
-    const Names roots{"/", "/media/usb/", "/media/usb2/", "/mnt/"};
     struct Case {
         const char* path;
         const char* drive;
     };
-    const Case cases[] = {
-        {"/", "/"},
-        {"/home/me", "/"},
-        {"/media/usb", "/media/usb/"},
-        {"/media/usb/", "/media/usb/"},
-        {"/media/usb/photos/2005", "/media/usb/"},
-        {"/media/usbx", "/"},
-        {"/media/usb2/a", "/media/usb2/"},
-        {"/mnt", "/mnt/"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(driveAmong(roots, c.path), c.drive) << c.path;
+    if (onWindows()) {
+        // Every absolute path names its own drive, a letter or a network share, in its own letter case.
+        const Case cases[] = {
+            {"C:\\", "C:\\"},
+            {"C:\\docs\\a", "C:\\"},
+            {"c:/docs", "c:/"},
+            {"d:", "d:\\"},
+            {"\\\\server\\share\\a", "\\\\server\\share\\"},
+        };
+        for (const Case& c : cases) EXPECT_EQ(driveAmong({"C:\\"}, c.path), c.drive) << c.path;
+    } else {
+        const Names roots{"/", "/media/usb/", "/media/usb2/", "/mnt/"};
+        const Case cases[] = {
+            {"/", "/"},
+            {"/home/me", "/"},
+            {"/media/usb", "/media/usb/"},
+            {"/media/usb/", "/media/usb/"},
+            {"/media/usb/photos/2005", "/media/usb/"},
+            {"/media/usbx", "/"},
+            {"/media/usb2/a", "/media/usb2/"},
+            {"/mnt", "/mnt/"},
+        };
+        for (const Case& c : cases) EXPECT_EQ(driveAmong(roots, c.path), c.drive) << c.path;
+    }
 
+    // Roots end with the separator; the system's first drive is among them (first, on POSIX).
     const Names live = volumeRoots();
     ASSERT_FALSE(live.empty());
-    EXPECT_EQ(live.front(), "/");
+    EXPECT_NE(std::find(live.begin(), live.end(), orvtest::firstDriveRoot()), live.end());
+    if (!onWindows()) {
+        EXPECT_EQ(live.front(), "/");
+    }
     for (const std::string& r : live) {
-        EXPECT_EQ(r.back(), '/') << r;
+        EXPECT_EQ(r.back(), orvtest::separator()[0]) << r;
         EXPECT_EQ(std::count(live.begin(), live.end(), r), 1) << r;
     }
-    EXPECT_EQ(driveOf("/"), "/");
+    EXPECT_EQ(driveOf(orvtest::firstDriveRoot()), orvtest::firstDriveRoot());
 }
 
 TEST(Paths, AbsoluteFolderAndRoots) {
-    const std::string here = std::filesystem::current_path().string();
-    EXPECT_EQ(absoluteFolder("/a/b/"), "/a/b");
-    EXPECT_EQ(absoluteFolder("/a/./b/../c"), "/a/c");
-    EXPECT_EQ(absoluteFolder("/"), "/");
-    EXPECT_EQ(absoluteFolder("//a"), "/a");
-    EXPECT_EQ(absoluteFolder("/a//b"), "/a/b");
-    EXPECT_EQ(absoluteFolder("/a/b/.."), "/a");
-    EXPECT_EQ(absoluteFolder("/a/.b/..c"), "/a/.b/..c");
-    EXPECT_EQ(absoluteFolder("x/y"), (here == "/" ? "" : here) + "/x/y");
-    EXPECT_EQ(asRoot("/media/usb"), "/media/usb/");
-    EXPECT_EQ(asRoot("/"), "/");
+    const std::string here = orvtest::currentFolder();
+    struct Case {
+        std::string path, absolute;
+    };
+    // "." and ".." by name, doubled and final separators dropped, a relative path against the current
+    // directory; a root keeps its separator.
+    const std::vector<Case> cases =
+        onWindows() ? std::vector<Case>{
+                          {"C:\\a\\b\\", "C:\\a\\b"},
+                          {"c:/a/./b/../c", "C:\\a\\c"},
+                          {"C:\\", "C:\\"},
+                          {"C:\\a\\\\b", "C:\\a\\b"},
+                          {"C:\\a\\b\\..", "C:\\a"},
+                          {"C:\\a\\.b\\..c", "C:\\a\\.b\\..c"},
+                          {"x\\y", here + (here.back() == '\\' ? "" : "\\") + "x\\y"},
+                      }
+                    : std::vector<Case>{
+                          {"/a/b/", "/a/b"},
+                          {"/a/./b/../c", "/a/c"},
+                          {"/", "/"},
+                          {"//a", "/a"},
+                          {"/a//b", "/a/b"},
+                          {"/a/b/..", "/a"},
+                          {"/a/.b/..c", "/a/.b/..c"},
+                          {"x/y", (here == "/" ? "" : here) + "/x/y"},
+                      };
+    for (const Case& c : cases) EXPECT_EQ(absoluteFolder(c.path), c.absolute) << c.path;
+    if (onWindows()) {
+        EXPECT_EQ(asRoot("c:"), "C:\\");
+        EXPECT_EQ(asRoot("C:\\"), "C:\\");
+    } else {
+        EXPECT_EQ(asRoot("/media/usb"), "/media/usb/");
+        EXPECT_EQ(asRoot("/"), "/");
+    }
 }
 
 using Reading = TempFolderTest;
@@ -184,26 +224,38 @@ TEST_F(Reading, SubfoldersLeaveOutHiddenAndFollowLinks) {
     mkdirs("2005");
     mkdirs("архив");
     mkdirs(".cache");
+    mkdirs("скрытая");
     touch("file.txt");
-    std::filesystem::create_directory_symlink(at("windows"), at("link"));
-    std::filesystem::create_symlink(at("missing"), at("broken"));
-    EXPECT_EQ(readSubfolders(root_), (Names{"2005", "_old", "link", "windows", "архив"}));
-    try {
-        readSubfolders(at("missing"));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "File not found");
-    }
+    Names expected{"2005", "_old", "windows", "архив"};
+    // Windows hides by attribute: a dot name stays unless the system marks it (Wine does), and a folder
+    // with the hidden attribute is left out.
+    if (onWindows()) orvtest::markHidden(at("скрытая"));
+    if (!orvtest::hiddenBySystem(at(".cache"))) expected.insert(expected.begin(), ".cache");
+    if (!orvtest::hiddenBySystem(at("скрытая"))) expected.push_back("скрытая");
+    if (orvtest::makeFolderLink(at("windows"), at("link"))) expected.insert(expected.begin() + 2, "link");
+    // A link whose folder is gone is no folder.
+    orvtest::makeFolderLink(at("missing"), at("broken"));
+    sortNames(expected);
+    EXPECT_EQ(readSubfolders(root_), expected);
+    EXPECT_EQ(messageOf([&] { readSubfolders(at("missing")); }), readingMissingMessage());
 }
 
 TEST_F(Reading, FilesOfEveryPatternInOneOrder) {
     for (const char* f : {"b.jpg", "A.JPG", "c.png", "a.png", ".hidden.jpg", "x.txt", "Я.jpg", "d.html"}) touch(f);
     mkdirs("folder.jpg");
-    std::filesystem::create_symlink(at("x.txt"), at("linked.jpg"));
-    std::filesystem::create_symlink(at("missing"), at("broken.jpg"));
+    const bool linked = orvtest::makeFileLink(at("x.txt"), at("linked.jpg"));
+    orvtest::makeFileLink(at("missing"), at("broken.jpg"));
+    // Where the system hides a dot name by attribute (Wine), it is not listed; Windows itself lists it.
+    const bool dotListed = onWindows() && !orvtest::hiddenBySystem(at(".hidden.jpg"));
+    const Names withLink = linked ? Names{"linked.jpg"} : Names{};
+    const Names withDot = dotListed ? Names{".hidden.jpg"} : Names{};
 
     // The patterns are searched one after another, but the list stands in one alphabetical order.
-    EXPECT_EQ(readFiles(root_, "*.jpg;*.png"), (Names{"A.JPG", "a.png", "b.jpg", "c.png", "linked.jpg", "Я.jpg"}));
+    Names jpgAndPng{"A.JPG", "a.png", "b.jpg", "c.png", "Я.jpg"};
+    jpgAndPng.insert(jpgAndPng.end(), withLink.begin(), withLink.end());
+    jpgAndPng.insert(jpgAndPng.end(), withDot.begin(), withDot.end());
+    sortNames(jpgAndPng);
+    EXPECT_EQ(readFiles(root_, "*.jpg;*.png"), jpgAndPng);
     EXPECT_EQ(readFiles(root_, "*.png;*.jpg"), readFiles(root_, "*.jpg;*.png"));
     EXPECT_EQ(readFiles(root_, "*.txt;*.*htm*;*.png"), (Names{"a.png", "c.png", "d.html", "x.txt"}));
     EXPECT_EQ(readFiles(root_, "*.jpg;"), readFiles(root_, "*.jpg"));
@@ -211,7 +263,7 @@ TEST_F(Reading, FilesOfEveryPatternInOneOrder) {
     EXPECT_EQ(readFiles(root_, "*.png;*.PNG"), (Names{"a.png", "a.png", "c.png", "c.png"}));
     EXPECT_EQ(readFiles(root_, "*.*htm*"), (Names{"d.html"}));
     EXPECT_EQ(readFiles(root_, "?.png"), (Names{"a.png", "c.png"}));
-    EXPECT_EQ(readFiles(root_, "").size(), 8u);
+    EXPECT_EQ(readFiles(root_, "").size(), 7u + withLink.size() + withDot.size());
 }
 
 TEST_F(Reading, SharedReadsServeOneFolderUntilAnotherIsRead) {
@@ -244,19 +296,17 @@ TEST_F(Reading, SharedReadsServeOneFolderUntilAnotherIsRead) {
     EXPECT_EQ(readSubfolders(at("a")), (Names{"x", "y", "z"}));
 
     const SharedFolderReads shared;
-    try {
-        readFiles(at("missing"), "*.*");
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "File not found");
-    }
-    FolderIdentity a, link;
-    std::filesystem::create_directory_symlink(at("a"), at("link"));
+    EXPECT_EQ(messageOf([&] { readFiles(at("missing"), "*.*"); }), readingMissingMessage());
+    FolderIdentity a, b, link;
     readSubfolders(at("a"), a);
+    readSubfolders(at("b"), b);
+    EXPECT_NE(a.inode, 0u);
+    EXPECT_NE(a.inode, b.inode);
+    if (!orvtest::makeFolderLink(at("a"), at("link")))
+        GTEST_SKIP() << "Windows: the system made no symbolic link (Wine makes none; Windows needs the privilege)";
     readSubfolders(at("link"), link);
     EXPECT_EQ(a.device, link.device);
     EXPECT_EQ(a.inode, link.inode);
-    EXPECT_NE(a.inode, 0u);
 }
 
 // A walk goes down one level at a time and enters each folder it has just read, then climbs back to a
@@ -285,7 +335,7 @@ TEST_F(Reading, WalkScopeReadsAndEntersTheFolderNamed) {
     }
     // Removed after its parent was read: its reading and entering fail as without the scope.
     EXPECT_EQ(readSubfolders(at("b")), (Names{"y"}));
-    std::filesystem::remove(at("b/y"));
+    std::filesystem::remove(pathOf(at("b/y")));
     EXPECT_THROW(readSubfolders(at("b/y")), Error);
     EXPECT_THROW(enterFolder(at("b/y")), Error);
     EXPECT_EQ(cwd(), at("b"));
@@ -295,11 +345,11 @@ TEST_F(Reading, EnterFolderMessages) {
     touch("plain");
     struct Case {
         std::string path;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {at("missing"), "File not found"},
-        {at("plain"), "Invalid filename"},
+        {at("plain"), fileAsFolderMessage()},
         {at("plain/below"), "Invalid filename"},
     };
     for (const Case& c : cases) {
@@ -307,7 +357,7 @@ TEST_F(Reading, EnterFolderMessages) {
             enterFolder(c.path);
             ADD_FAILURE() << "no error for " << c.path;
         } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.path;
+            EXPECT_EQ(e.what(), c.message) << c.path;
         }
     }
     enterFolder(root_);

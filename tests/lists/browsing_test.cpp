@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         ListsTest::SetUp();
         for (const std::string& name : Kinds) put("kinds/" + name);
-        std::filesystem::current_path(at("kinds"));
+        enter(at("kinds"));
     }
 };
 
@@ -96,7 +96,7 @@ protected:
         put("база/a.jpg");
         put("база/b.txt");
         put("база/sub/c.jpg");
-        std::filesystem::current_path(base_);
+        enter(base_);
     }
     std::string base_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -9,33 +11,52 @@
 
 #include "app/Frame.h"
 #include "app/WorkingStore.h"
-#include "support/FileText.h"
 #include "support/RunAsNobody.h"
+#include "support/SystemForms.h"
 #include "support/TempFolder.h"
 
 namespace orv::liststest {
 
+using orvtest::enter;
+using orvtest::native;
+using orvtest::onWindows;
+using orvtest::pathOf;
+using orvtest::separator;
+
 // One test's own folder tree: a fresh folder (root_, its real path) holding the fixture and a program
 // folder "prog/" with its "system/" beside, which ProgramFolder() answers for the test's duration. The
-// current directory and the program folder are put back afterwards.
+// current directory and the program folder are put back afterwards. Relative names are written with "/"
+// and reach the disk in the system's own form.
 class ListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(at("prog/system"));
-        overrideProgramFolderForTests(at("prog") + "/");
+        std::filesystem::create_directories(pathOf(at("prog/system")));
+        overrideProgramFolderForTests(at("prog") + separator());
     }
     void TearDown() override { overrideProgramFolderForTests(""); }
 
-    std::string at(const std::string& relative) const { return temp_.at(relative); }
-    std::string mkdirs(const std::string& relative) const { return temp_.mkdirs(relative); }
-    std::string put(const std::string& relative, const std::string& content = "x") const {
-        return temp_.put(relative, content);
+    std::string at(const std::string& relative) const {
+        return relative.empty() ? root_ : root_ + separator() + native(relative);
     }
-    std::string systemFile(const std::string& name) const { return at("prog/system/" + name); }
+    std::string mkdirs(const std::string& relative) const {
+        std::filesystem::create_directories(pathOf(at(relative)));
+        return at(relative);
+    }
+    std::string put(const std::string& relative, const std::string& content = "x") const {
+        std::filesystem::create_directories(pathOf(at(relative)).parent_path());
+        std::ofstream(pathOf(at(relative)), std::ios::binary) << content;
+        return at(relative);
+    }
+    // A working file as the program names it: the "/" before "system/" and the name is its own on every
+    // system.
+    std::string systemFile(const std::string& name) const { return at("prog") + separator() + "system/" + name; }
 
-    static std::string bytesOf(const std::string& path) { return orvtest::readFile(path); }
-    static bool exists(const std::string& path) { return std::filesystem::exists(path); }
-    static std::string cwd() { return std::filesystem::current_path().string(); }
+    static std::string bytesOf(const std::string& path) {
+        std::ifstream in(pathOf(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static bool exists(const std::string& path) { return std::filesystem::exists(pathOf(path)); }
+    static std::string cwd() { return orvtest::currentFolder(); }
 
     // Runs `body` in a forked child as a user that permissions refuse; what the body returned, nothing
     // when no such user can be had.

@@ -47,7 +47,7 @@ protected:
         mkdirs("каталог/Папка/inner");
         mkdirs("каталог/日記");
         mkdirs("каталог/.git");
-        std::filesystem::current_path(folder_);
+        enter(folder_);
     }
 
     std::string folder_;
@@ -117,7 +117,7 @@ TEST_F(SimpleListsTest, ASelectionMovedByASingleClickIsWhatIsListed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.baseFolder);
-        std::filesystem::current_path(folder_);
+        enter(folder_);
         RecordingMainWindow window;
         browsing.DirectoryListBox1.setItemIndex(c.index);
         MakeFolderList(state_, browsing, window);

@@ -48,7 +48,7 @@ protected:
     // The full-tree window's controls built with `folder` as the current directory: its item selected, not
     // opened, and the file list and the hidden directory list on it.
     std::unique_ptr<TreeBrowsing> browseFrom(const std::string& folder) {
-        std::filesystem::current_path(folder);
+        enter(folder);
         return std::make_unique<TreeBrowsing>();
     }
     std::string numbered(long long number) const { return systemFile(std::to_string(number) + ".txt"); }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Error.h"
+#include "app/Platform.h"
+#include "fsbrowse/FolderReading.h"
+#include "fsbrowse/Volumes.h"
 #include "lists/Browsing.h"
 #include "lists_fixture.h"
 
@@ -114,14 +118,14 @@ TEST_F(BrowsingTest, TheMainWindowsControlsFollowOneAnother) {
     const int sub = browsing.DirectoryListBox1.openIndex() + 1;
     ASSERT_EQ(browsing.DirectoryListBox1.item(sub), "sub");
     browsing.DirectoryListBox1.openItem(sub);
-    EXPECT_EQ(browsing.FileListBox1.directory(), base_ + "/sub");
+    EXPECT_EQ(browsing.FileListBox1.directory(), at("база/sub"));
     EXPECT_EQ(browsing.FileListBox1.items(), (std::vector<std::string>{"c.jpg"}));
-    EXPECT_EQ(cwd(), base_ + "/sub");
+    EXPECT_EQ(cwd(), at("база/sub"));
 
-    browsing.DriveComboBox1.setDrive(base_ + "/");
-    EXPECT_EQ(browsing.DirectoryListBox1.drive(), base_ + "/");
+    browsing.DriveComboBox1.setDrive(base_ + separator());
+    EXPECT_PRED2(sameFolder, browsing.DirectoryListBox1.drive(), base_ + separator());
     EXPECT_EQ(browsing.FileListBox1.items(), (std::vector<std::string>{"a.jpg"}));
-    EXPECT_EQ(cwd(), base_);
+    EXPECT_PRED2(sameFolder, cwd(), base_);
 }
 
 TEST_F(BrowsingTest, TheTreeWindowsControlsFollowTheTreeAndTheHiddenList) {
@@ -132,10 +136,13 @@ TEST_F(BrowsingTest, TheTreeWindowsControlsFollowTheTreeAndTheHiddenList) {
 
     outline.expand(*outline.selected());
     outline.click(*outline.selected()->child(0));  // "sub"
-    EXPECT_EQ(browsing.FileListBox1.directory(), base_ + "/sub");
-    EXPECT_EQ(browsing.DirectoryListBox1.directory(), base_ + "/sub");
+    // The tree hands on its folder as it names it: lowercased on Windows, where every control takes it as
+    // the same folder in its own letter case.
+    const std::string sub = orvtest::treeForm(at("база/sub"));
+    EXPECT_PRED2(sameFolder, browsing.FileListBox1.directory(), sub);
+    EXPECT_PRED2(sameFolder, browsing.DirectoryListBox1.directory(), sub);
     EXPECT_EQ(browsing.FileListBox1.items(), (std::vector<std::string>{"c.jpg"}));
-    EXPECT_EQ(cwd(), base_ + "/sub");
+    EXPECT_PRED2(sameFolder, cwd(), sub);
 
     browsing.DirectoryListBox1.setDirectory(base_);
     EXPECT_EQ(browsing.FileListBox1.directory(), base_);
@@ -143,10 +150,10 @@ TEST_F(BrowsingTest, TheTreeWindowsControlsFollowTheTreeAndTheHiddenList) {
     EXPECT_EQ(browsing.FileListBox1.mask(), "*.jpg;");
     EXPECT_EQ(browsing.FileListBox1.items(), (std::vector<std::string>{"a.jpg"}));
 
-    browsing.DriveComboBox1.setDrive(base_ + "/");
-    EXPECT_EQ(outline.drive(), base_ + "/");
+    browsing.DriveComboBox1.setDrive(base_ + separator());
+    EXPECT_EQ(outline.drive(), orvtest::treeForm(base_) + separator());
     EXPECT_EQ(outline.itemCount(), 1);
-    EXPECT_EQ(cwd(), base_);
+    EXPECT_PRED2(sameFolder, cwd(), base_);
 }
 
 // Activation: the tree to the first root, then to the main window's drive (rebuilt when that is another
@@ -155,26 +162,45 @@ TEST_F(BrowsingTest, ActivationTakesTheMainWindowsDriveAndMask) {
     TreeBrowsing browsing;
     fsbrowse::DirectoryOutline& outline = browsing.DirectoryOutline1;
 
-    browsing.activate("/", "*.txt");
-    EXPECT_EQ(outline.drive(), "/");
-    EXPECT_EQ(outline.folder(), "/");
+    const std::string first = orvtest::treeForm(orvtest::firstDriveRoot());
+    browsing.activate(orvtest::firstDriveRoot(), "*.txt");
+    EXPECT_EQ(outline.drive(), first);
+    EXPECT_EQ(outline.folder(), first);
     EXPECT_EQ(outline.selected(), outline.rootItem());
-    EXPECT_EQ(browsing.DriveComboBox1.drive(), "/");
+    EXPECT_EQ(browsing.DriveComboBox1.drive(), first);
     EXPECT_EQ(browsing.FileListBox1.mask(), "*.txt");
-    EXPECT_EQ(browsing.FileListBox1.directory(), "/");
+    EXPECT_PRED2(sameFolder, browsing.FileListBox1.directory(), first);
     EXPECT_EQ(browsing.FilterComboBox1.itemIndex(), 0);
 
-    browsing.activate(base_ + "/", "*.jpg");
-    EXPECT_EQ(outline.drive(), base_ + "/");
+    // The main window's drive: base's folder taken as a volume on POSIX; on Windows another drive letter.
+    std::string drive = base_ + separator();
+    if (onWindows()) {
+        drive.clear();
+        for (const std::string& root : fsbrowse::volumeRoots())
+            if (root != orvtest::firstDriveRoot()) {
+                try {
+                    fsbrowse::readSubfolders(root);
+                    drive = root;
+                } catch (const Error&) {
+                }
+            }
+        if (drive.empty()) GTEST_SKIP() << "Windows: no readable drive besides C:";
+    }
+    const std::string shown = orvtest::treeForm(drive);
+    browsing.activate(drive, "*.jpg");
+    EXPECT_EQ(outline.drive(), shown);
     EXPECT_EQ(outline.itemCount(), 1);
     EXPECT_EQ(outline.selected(), outline.rootItem());
-    EXPECT_EQ(browsing.DriveComboBox1.drive(), base_ + "/");
-    EXPECT_EQ(browsing.FileListBox1.items(), (std::vector<std::string>{"a.jpg"}));
+    EXPECT_EQ(browsing.DriveComboBox1.drive(), shown);
+    EXPECT_EQ(browsing.FileListBox1.mask(), "*.jpg");
+    if (!onWindows()) {
+        EXPECT_EQ(browsing.FileListBox1.items(), (std::vector<std::string>{"a.jpg"}));
+    }
 
-    // Again: the first step takes the tree to "/", and the drive box, already showing the drive, fires
-    // nothing, yet the tree comes back to it.
-    browsing.activate(base_ + "/", "*.*");
-    EXPECT_EQ(outline.drive(), base_ + "/");
+    // Again: the first step takes the tree to the first drive, and the drive box, already showing the
+    // drive, fires nothing, yet the tree comes back to it.
+    browsing.activate(drive, "*.*");
+    EXPECT_EQ(outline.drive(), shown);
     EXPECT_EQ(outline.itemCount(), 1);
 }
 

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "app/Error.h"
 #include "app/Frame.h"
+#include "app/Platform.h"
 #include "app/WorkingStore.h"
 #include "support/RunAsNobody.h"
 #include "support/SystemForms.h"
@@ -27,6 +31,10 @@ using orvtest::separator;
 // folder "prog/" with its "system/" beside, which ProgramFolder() answers for the test's duration. The
 // current directory and the program folder are put back afterwards. Relative names are written with "/"
 // and reach the disk in the system's own form.
+// Two texts name the same folder as the system compares them: case ignored on Windows, where the controls
+// each keep their own letter case (the tree lowercases), byte for byte on POSIX.
+inline bool sameFolder(const std::string& a, const std::string& b) { return platform::samePath(a, b); }
+
 class ListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,6 +65,9 @@ protected:
     }
     static bool exists(const std::string& path) { return std::filesystem::exists(pathOf(path)); }
     static std::string cwd() { return orvtest::currentFolder(); }
+    // The system's reason when a file cannot be made because its folder is not there: ENOENT on POSIX,
+    // the path not found (3) on Windows.
+    static std::string missingFolderReason() { return systemReason(onWindows() ? 3 : ENOENT); }
 
     // Runs `body` in a forked child as a user that permissions refuse; what the body returned, nothing
     // when no such user can be had.

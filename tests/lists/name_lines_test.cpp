@@ -32,18 +32,26 @@ std::multiset<std::string> asSet(const std::vector<std::string>& names) { return
 
 // Every road on a folder "d\xFFir" whose entries no plain line can carry: line breaks of every kind, bytes
 // that are no UTF-8, a name that looks like a reference, and a subfolder whose first byte is a UTF-8
-// continuation byte (a cut by characters takes it with the separator before it).
+// continuation byte (a cut by characters takes it with the separator before it). Windows holds no CR or LF
+// in a name and no byte that is not UTF-8 (Wine not even an unpaired surrogate): there the folder and the
+// names carry the line and paragraph separators, characters outside Windows-1251 and a reference instead,
+// and the subfolders are named in lower case, as the tree shows them.
 class NameLinesTest : public ListsTest {
 protected:
     void SetUp() override {
         ListsTest::SetUp();
-        folder_ = mkdirs("d\xFFir");
-        for (const std::string name : {"line\nfeed.txt", "cr\rname.txt", "ls\xE2\x80\xA8.txt", "ps\xE2\x80\xA9.txt",
-                                       "caf\xE9.txt", "&#26085;.txt", "\x80lead.txt", "日本.txt"})
-            put("d\xFFir/" + name);
-        put("d\xFFir/sub\nfolder/in\xFEside.txt");
-        put("d\xFFir/\xBFsub/x.txt");
+        const std::vector<std::string> posixNames = {"line\nfeed.txt", "cr\rname.txt", "ls\xE2\x80\xA8.txt",
+                                                     "ps\xE2\x80\xA9.txt", "caf\xE9.txt", "&#26085;.txt",
+                                                     "\x80lead.txt", "日本.txt", "sub\nfolder/in\xFEside.txt",
+                                                     "\xBFsub/x.txt"};
+        const std::vector<std::string> windowsNames = {"ls\xE2\x80\xA8.txt", "ps\xE2\x80\xA9.txt", "café.txt",
+                                                       "&#26085;.txt", "日本.txt", "&#10;.txt",
+                                                       "sub\xE2\x80\xA8" "folder/inşide.txt", "ёsub/x.txt"};
+        const std::string folder = onWindows() ? "d\xE2\x80\xA9ir" : "d\xFFir";
+        folder_ = mkdirs(folder);
+        for (const std::string& name : onWindows() ? windowsNames : posixNames) put(folder + "/" + name);
     }
+    std::string inFolder(const std::string& name) const { return folder_ + separator() + native(name); }
 
     // The entries below the folder, relative to it, as the disk names them: its files, its subfolders, or
     // the whole subtree with the folder itself as "".
@@ -52,12 +60,12 @@ protected:
         if (recursive) names.push_back("");
         const auto take = [&](const fs::directory_entry& e) {
             if ((e.is_directory() && folders) || (e.is_regular_file() && files))
-                names.push_back(fs::relative(e.path(), folder_).string());
+                names.push_back(orvtest::utf8Of(fs::relative(e.path(), pathOf(folder_))));
         };
         if (recursive)
-            for (const auto& e : fs::recursive_directory_iterator(folder_)) take(e);
+            for (const auto& e : fs::recursive_directory_iterator(pathOf(folder_))) take(e);
         else
-            for (const auto& e : fs::directory_iterator(folder_)) take(e);
+            for (const auto& e : fs::directory_iterator(pathOf(folder_))) take(e);
         return names;
     }
 
@@ -66,7 +74,7 @@ protected:
         const std::string text = state_.MapList.text();
         EXPECT_EQ(lineCount(text), expected.size()) << "a name broke its line";
         EXPECT_EQ(asSet(namesOf(text)), asSet(expected));
-        for (const std::string& name : namesOf(text)) EXPECT_TRUE(fs::exists(folder_ + "/" + name)) << name;
+        for (const std::string& name : namesOf(text)) EXPECT_TRUE(exists(inFolder(name))) << name;
     }
 
     std::string folder_;
@@ -77,7 +85,7 @@ protected:
 };
 
 TEST_F(NameLinesTest, TheFilesRoadKeepsEveryName) {
-    fs::current_path(folder_);
+    enter(folder_);
     MainBrowsing browsing;
     MakeFileList(state_, store_, browsing, mainWindow_);
     expectListOf(onDisk(true, false, false));
@@ -86,32 +94,33 @@ TEST_F(NameLinesTest, TheFilesRoadKeepsEveryName) {
 }
 
 TEST_F(NameLinesTest, TheFoldersRoadKeepsEveryName) {
-    fs::current_path(folder_);
+    enter(folder_);
     MainBrowsing browsing;
     browsing.DirectoryListBox1.setDirectory(folder_);
     MakeFolderList(state_, browsing, mainWindow_);
     expectListOf(onDisk(false, true, false));
     EXPECT_EQ(lineToName(state_.BaseFolder.text()), folder_);
-    EXPECT_EQ(namesOf(readWholeText(folder_ + "/filetree.txt")), namesOf(state_.MapList.text()));
+    EXPECT_EQ(namesOf(readWholeText(inFolder("filetree.txt"))), namesOf(state_.MapList.text()));
 }
 
 TEST_F(NameLinesTest, TheTreeRoadsKeepEveryNameAndCutTheBaseFolderByItsBytes) {
     for (const bool withFiles : {false, true}) {
         SCOPED_TRACE(withFiles ? "tree-files" : "tree");
-        fs::current_path(folder_);
+        enter(folder_);
         auto browsing = std::make_unique<TreeBrowsing>();
         ExpandTree(state_, store_, *browsing, treeWindow_);
         // The walk's list: every folder's path, each on its own line.
+        const std::string raw = orvtest::rawForm(orvtest::firstDriveRoot(), orvtest::treeForm(folder_));
         std::vector<std::string> paths;
         for (const std::string& name : onDisk(false, true, true))
-            paths.push_back("/" + folder_ + (name.empty() ? "" : "/" + name));
+            paths.push_back(raw + (name.empty() ? "" : separator() + name));
         EXPECT_EQ(asSet(namesOf(state_.MapList.text())), asSet(paths));
-        EXPECT_EQ(lineToName(state_.BaseFolder.text()), "/" + folder_ + "/");
+        EXPECT_EQ(lineToName(state_.BaseFolder.text()), raw + separator());
         // Each folder's file list gives back its files' names.
         for (std::size_t j = 1; j <= state_.WalkCount; ++j) {
             std::vector<std::string> files;
-            for (const auto& e : fs::directory_iterator(state_.FolderPaths[j]))
-                if (e.is_regular_file()) files.push_back(e.path().filename().string());
+            for (const auto& e : fs::directory_iterator(pathOf(state_.FolderPaths[j])))
+                if (e.is_regular_file()) files.push_back(orvtest::utf8Of(e.path().filename()));
             EXPECT_EQ(asSet(namesOf(store_.readFolderList(state_.FolderNumbers[j]))), asSet(files));
         }
 
@@ -120,12 +129,12 @@ TEST_F(NameLinesTest, TheTreeRoadsKeepEveryNameAndCutTheBaseFolderByItsBytes) {
             expectListOf(onDisk(true, true, true));
             // The structure copy holds the absolute paths.
             for (const std::string& path : namesOf(readWholeText(store_.structureCopyFile())))
-                EXPECT_TRUE(fs::exists(path)) << path;
+                EXPECT_TRUE(exists(path)) << path;
         } else {
             MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
             expectListOf(onDisk(false, true, true));
         }
-        EXPECT_EQ(lineToName(state_.BaseFolder.text()), folder_);
+        EXPECT_EQ(lineToName(state_.BaseFolder.text()), orvtest::treeForm(folder_));
     }
 }
 

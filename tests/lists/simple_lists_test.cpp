@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ protected:
         mkdirs("каталог/Папка/inner");
         mkdirs("каталог/日記");
         mkdirs("каталог/.git");
+        // Windows hides by attribute: the dot names get it there (Wine gives it to them by itself).
+        orvtest::markHidden(at("каталог/.hidden"));
+        orvtest::markHidden(at("каталог/.git"));
         enter(folder_);
     }
 
@@ -66,7 +70,7 @@ TEST_F(SimpleListsTest, MakeFileListWritesTheShownFilesToTheProgramFolder) {
     EXPECT_EQ(window.page, 1);
     EXPECT_TRUE(window.openEnabled);
     EXPECT_EQ(window.clearCount, 1);
-    EXPECT_FALSE(exists(folder_ + "/filetree.txt"));
+    EXPECT_FALSE(exists(at("каталог/filetree.txt")));
 
     // A second run with the controls unchanged gives the same bytes.
     const std::string first = bytesOf(at("prog/filetree.txt"));
@@ -81,7 +85,7 @@ TEST_F(SimpleListsTest, MakeFolderListWritesTheSubfoldersToTheCurrentDirectory) 
     RecordingMainWindow window;
     MakeFolderList(state_, browsing, window);
 
-    EXPECT_EQ(bytesOf(folder_ + "/filetree.txt"), "beta\r\n" + Papka1251 + "\r\n&#26085;&#35352;\r\n");
+    EXPECT_EQ(bytesOf(at("каталог/filetree.txt")), "beta\r\n" + Papka1251 + "\r\n&#26085;&#35352;\r\n");
     EXPECT_EQ(state_.MapList.text(), "beta\r\nПапка\r\n日記\r\n");
     EXPECT_EQ(state_.SubfolderNames, (std::vector<std::string>{"beta", "Папка", "日記"}));
     EXPECT_EQ(state_.BaseFolder.text(), folder_);
@@ -90,9 +94,9 @@ TEST_F(SimpleListsTest, MakeFolderListWritesTheSubfoldersToTheCurrentDirectory) 
     EXPECT_EQ(window.clearCount, 1);
     EXPECT_FALSE(exists(at("prog/filetree.txt")));
 
-    const std::string first = bytesOf(folder_ + "/filetree.txt");
+    const std::string first = bytesOf(at("каталог/filetree.txt"));
     MakeFolderList(state_, browsing, window);
-    EXPECT_EQ(bytesOf(folder_ + "/filetree.txt"), first);
+    EXPECT_EQ(bytesOf(at("каталог/filetree.txt")), first);
     EXPECT_EQ(state_.MapList.text(), "beta\r\nПапка\r\n日記\r\n");
 }
 
@@ -112,8 +116,8 @@ TEST_F(SimpleListsTest, ASelectionMovedByASingleClickIsWhatIsListed) {
     };
     const std::vector<Case> cases = {
         {open - 1, root_, {"каталог", "beta", "Папка", "日記"}},
-        {open + 1, folder_ + "/beta", {"Папка", "日記"}},
-        {open + 3, folder_ + "/日記", {}},
+        {open + 1, at("каталог/beta"), {"Папка", "日記"}},
+        {open + 3, at("каталог/日記"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.baseFolder);
@@ -147,8 +151,8 @@ TEST_F(SimpleListsTest, AnEmptyFolderGivesEmptyListsAndZeroByteFiles) {
     state_.MapList.setText("old");
     MakeFolderList(state_, browsing, window);
     EXPECT_EQ(state_.MapList.text(), "");
-    EXPECT_TRUE(exists(empty + "/filetree.txt"));
-    EXPECT_EQ(bytesOf(empty + "/filetree.txt"), "");
+    EXPECT_TRUE(exists(at("пусто/filetree.txt")));
+    EXPECT_EQ(bytesOf(at("пусто/filetree.txt")), "");
     EXPECT_TRUE(state_.SubfolderNames.empty());
 }
 
@@ -169,9 +173,13 @@ TEST_F(SimpleListsTest, TheNestedRunFromUntickingGivesTheSameResult) {
     MakeFolderList(state_, browsing, window);
     EXPECT_EQ(window.clearCount, 4);
     EXPECT_EQ(state_.MapList.text(), "beta\r\nПапка\r\n日記\r\n");
-    EXPECT_EQ(bytesOf(folder_ + "/filetree.txt"), "beta\r\n" + Papka1251 + "\r\n&#26085;&#35352;\r\n");
+    EXPECT_EQ(bytesOf(at("каталог/filetree.txt")), "beta\r\n" + Papka1251 + "\r\n&#26085;&#35352;\r\n");
     EXPECT_EQ(state_.BaseFolder.text(), folder_);
 }
+
+// What the system says when a file is to be made where a folder stands: EISDIR on POSIX, access denied
+// (5) on Windows.
+int folderInTheWayCode() { return onWindows() ? 5 : EISDIR; }
 
 // The program list file cannot be created: the list is already in MapList and "Шаг 2" shown; BaseFolder,
 // "Открыть" and the command boxes are as they were.
@@ -183,7 +191,8 @@ TEST_F(SimpleListsTest, MakeFileListStopsAtTheWriteWithThePartialState) {
         MakeFileList(state_, store_, browsing, window);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + at("prog/filetree.txt") + "\". Is a directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + at("prog/filetree.txt") + "\". " + systemReason(folderInTheWayCode()));
     }
     EXPECT_EQ(window.page, 1);
     EXPECT_EQ(state_.MapList.text(), "alpha.txt\r\nБета.txt\r\n日本.txt\r\n");
@@ -193,6 +202,7 @@ TEST_F(SimpleListsTest, MakeFileListStopsAtTheWriteWithThePartialState) {
 }
 
 TEST_F(SimpleListsTest, WithoutWriteAccessBothListsStopWithTheSystemsMessage) {
+    if (onWindows()) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
     ::chmod(at("prog").c_str(), 0555);
     ::chmod(folder_.c_str(), 0555);
     const auto result = runRefused([&] {

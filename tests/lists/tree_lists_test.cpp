@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ std::string crlfJoin(const std::vector<std::string>& lines) {
     return text;
 }
 
+// Lines of paths relative to the walked folder, written here with "/", in the system's form.
+std::string relativeLines(std::vector<std::string> lines) {
+    for (std::string& line : lines) line = native(line);
+    return crlfJoin(lines);
+}
+
 // The walked example in its Linux form, below a folder whose name holds Cyrillic letters and a space, so
 // that a cut that mixed up bytes and characters would show:
 //   apps/  docs/{readme.txt, a/{1.jpg, x/}, b/{2.jpg, 3.jpg}, .git/objects/}  tmp/
@@ -34,7 +41,8 @@ protected:
     void SetUp() override {
         ListsTest::SetUp();
         base_ = mkdirs("Фото архив");
-        docs_ = base_ + "/docs";
+        docs_ = at("Фото архив/docs");
+        tdocs_ = orvtest::treeForm(docs_);
         mkdirs("Фото архив/apps");
         mkdirs("Фото архив/tmp");
         put("Фото архив/docs/readme.txt");
@@ -60,7 +68,16 @@ protected:
         return start;
     }
 
-    std::string base_, docs_;
+    // docs as the tree names it (lowercased on Windows), and a folder below it in that form.
+    std::string tdocs(const std::string& relative) const {
+        return relative.empty() ? tdocs_ : tdocs_ + separator() + native(relative);
+    }
+    // The raw path of a folder below docs, as the walk's list writes it.
+    std::string raw(const std::string& relative) const {
+        return orvtest::rawForm(orvtest::firstDriveRoot(), tdocs(relative));
+    }
+
+    std::string base_, docs_, tdocs_;
     StandaloneState standalone_;
     SharedState& state_ = standalone_.state;
     RecordingTreeWindow treeWindow_;
@@ -83,21 +100,21 @@ TEST_F(TreeListsTest, TheWalkVisitsTheSubtreeInPreOrder) {
     EXPECT_EQ(state_.WalkCount, 4u);
     ASSERT_EQ(state_.FolderNumbers.size(), static_cast<std::size_t>(end + 1));
     ASSERT_EQ(state_.FolderPaths.size(), static_cast<std::size_t>(end + 1));
-    const std::vector<std::string> paths = {docs_, docs_ + "/a", docs_ + "/a/x", docs_ + "/b"};
+    const std::vector<std::string> paths = {tdocs(""), tdocs("a"), tdocs("a/x"), tdocs("b")};
     for (std::size_t j = 1; j <= 4; ++j) {
         EXPECT_EQ(state_.FolderNumbers[j], std::to_string(start + static_cast<long long>(j) - 1));
         EXPECT_EQ(state_.FolderPaths[j], paths[j - 1]);
     }
     EXPECT_EQ(state_.MapList.text(),
-              crlfJoin({"/" + docs_, "/" + docs_ + "/a", "/" + docs_ + "/a/x", "/" + docs_ + "/b"}));
+              crlfJoin({raw(""), raw("a"), raw("a/x"), raw("b")}));
     EXPECT_EQ(bytesOf(numbered(start)), "later.txt\r\nreadme.txt\r\n");
     EXPECT_EQ(bytesOf(numbered(start + 1)), "1.jpg\r\n");
     EXPECT_TRUE(exists(numbered(start + 2)));
     EXPECT_EQ(bytesOf(numbered(start + 2)), "");
     EXPECT_EQ(bytesOf(numbered(start + 3)), "2.jpg\r\n3.jpg\r\n");
     EXPECT_FALSE(exists(numbered(start + 4)));  // .git and its subfolder get no number
-    EXPECT_EQ(state_.BaseFolder.text(), "/" + docs_ + "/");
-    EXPECT_EQ(state_.WalkBaseFolder, "/" + docs_ + "/");
+    EXPECT_EQ(state_.BaseFolder.text(), raw("") + separator());
+    EXPECT_EQ(state_.WalkBaseFolder, raw("") + separator());
 
     EXPECT_EQ(treeWindow_.g1.min, start);
     EXPECT_EQ(treeWindow_.g1.max, end);
@@ -106,9 +123,9 @@ TEST_F(TreeListsTest, TheWalkVisitsTheSubtreeInPreOrder) {
     // The selection and the tree's folder stay; the file list and the current directory end on the last
     // visited folder.
     EXPECT_EQ(outline.selectedItem(), start);
-    EXPECT_EQ(outline.folder(), docs_);
-    EXPECT_EQ(browsing->FileListBox1.directory(), docs_ + "/b");
-    EXPECT_EQ(cwd(), docs_ + "/b");
+    EXPECT_EQ(outline.folder(), tdocs(""));
+    EXPECT_PRED2(sameFolder, browsing->FileListBox1.directory(), tdocs("b"));
+    EXPECT_PRED2(sameFolder, cwd(), tdocs("b"));
 }
 
 TEST_F(TreeListsTest, TheFolderStructureIsRelativeToTheWalkedFolder) {
@@ -119,8 +136,8 @@ TEST_F(TreeListsTest, TheFolderStructureIsRelativeToTheWalkedFolder) {
     MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
 
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(raw));
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "a", "a/x", "b"}));
-    EXPECT_EQ(state_.BaseFolder.text(), docs_);
+    EXPECT_EQ(state_.MapList.text(), relativeLines({"", "a", "a/x", "b"}));
+    EXPECT_EQ(state_.BaseFolder.text(), tdocs(""));
     EXPECT_EQ(mainWindow_.clearCount, 1);
     EXPECT_EQ(mainWindow_.showCount, 1);
     EXPECT_EQ(mainWindow_.page, 1);
@@ -135,11 +152,11 @@ TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
     MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
 
     const std::vector<std::string> joined = {
-        docs_,          docs_ + "/readme.txt", docs_ + "/a",       docs_ + "/a/1.jpg",
-        docs_ + "/a/x", docs_ + "/b",          docs_ + "/b/2.jpg", docs_ + "/b/3.jpg"};
+        tdocs(""),      tdocs("readme.txt"), tdocs("a"),       tdocs("a/1.jpg"),
+        tdocs("a/x"), tdocs("b"),          tdocs("b/2.jpg"), tdocs("b/3.jpg")};
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(crlfJoin(joined)));
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"}));
-    EXPECT_EQ(state_.BaseFolder.text(), docs_);
+    EXPECT_EQ(state_.MapList.text(), relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"}));
+    EXPECT_EQ(state_.BaseFolder.text(), tdocs(""));
     EXPECT_EQ(treeWindow_.g2.min, 0);
     EXPECT_EQ(treeWindow_.g2.max, 8);
     EXPECT_EQ(treeWindow_.g2.progress, 8);
@@ -151,24 +168,25 @@ TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
 
 // A folder's name may hold a line break: its lines stay whole, the break written as a reference.
 TEST_F(TreeListsTest, AFolderWhoseNameHoldsALineBreakKeepsItsLinesWhole) {
+    if (onWindows()) GTEST_SKIP() << "Windows: a name cannot hold CR or LF (NameLinesTest has U+2028 and U+2029)";
     const std::string folder = mkdirs("breaks");
     put("breaks/p\r\nq/f.txt");
     auto browsing = browseFrom(folder);
     ExpandTree(state_, store_, *browsing, treeWindow_);
     MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "p&#13;&#10;q", "p&#13;&#10;q/f.txt"}));
+    EXPECT_EQ(state_.MapList.text(), relativeLines({"", "p&#13;&#10;q", "p&#13;&#10;q/f.txt"}));
     EXPECT_EQ(treeWindow_.g2.max, 3);
 }
 
 TEST_F(TreeListsTest, AFolderWithoutSubfoldersIsVisitedAlone) {
-    auto browsing = browseFrom(docs_ + "/a/x");
+    auto browsing = browseFrom(at("Фото архив/docs/a/x"));
     const long long start = browsing->DirectoryOutline1.selectedItem();
     ExpandTree(state_, store_, *browsing, treeWindow_);
     EXPECT_EQ(state_.WalkCount, 1u);
-    EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "/a/x\r\n");
+    EXPECT_EQ(state_.MapList.text(), raw("a/x") + "\r\n");
     EXPECT_TRUE(exists(numbered(start)));
     EXPECT_EQ(bytesOf(numbered(start)), "");
-    EXPECT_EQ(state_.BaseFolder.text(), "/" + docs_ + "/a/x/");
+    EXPECT_EQ(state_.BaseFolder.text(), raw("a/x") + separator());
 }
 
 // Its subfolders read before the click, the selected folder is all the walk visits.
@@ -185,7 +203,7 @@ TEST_F(TreeListsTest, AFolderOpenedBeforeTheWalkIsVisitedAlone) {
     EXPECT_EQ(outline.itemCount(), count);
     EXPECT_EQ(state_.WalkCount, 1u);
     EXPECT_EQ(state_.FolderNumbers.size(), static_cast<std::size_t>(start + 1));
-    EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "\r\n");
+    EXPECT_EQ(state_.MapList.text(), raw("") + "\r\n");
     EXPECT_EQ(bytesOf(numbered(start)), "readme.txt\r\n");
     EXPECT_FALSE(exists(numbered(start + 1)));
 }
@@ -204,8 +222,8 @@ TEST_F(TreeListsTest, ALaterWalkInsideTheSubtreeOverwritesOnlyItsOwnNumbers) {
     EXPECT_EQ(state_.WalkCount, 1u);
     EXPECT_EQ(state_.FolderNumbers[1], std::to_string(start + 1));
     EXPECT_EQ(state_.FolderPaths.size(), static_cast<std::size_t>(start + 2));
-    EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "/a\r\n");
-    EXPECT_EQ(state_.BaseFolder.text(), "/" + docs_ + "/a/");
+    EXPECT_EQ(state_.MapList.text(), raw("a") + "\r\n");
+    EXPECT_EQ(state_.BaseFolder.text(), raw("a") + separator());
     EXPECT_EQ(bytesOf(numbered(start + 1)), "");  // a under "*.txt"
     EXPECT_EQ(bytesOf(numbered(start)), "readme.txt\r\n");
     EXPECT_EQ(bytesOf(numbered(start + 3)), "2.jpg\r\n3.jpg\r\n");
@@ -214,7 +232,7 @@ TEST_F(TreeListsTest, ALaterWalkInsideTheSubtreeOverwritesOnlyItsOwnNumbers) {
 // SystemFolder is never created: the first save fails after docs was opened and its line appended.
 TEST_F(TreeListsTest, AMissingSystemFolderStopsTheWalkAtTheFirstSave) {
     mkdirs("noprog");
-    overrideProgramFolderForTests(at("noprog") + "/");
+    overrideProgramFolderForTests(at("noprog") + separator());
     auto browsing = browseFrom(docs_);
     fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
     const long long start = outline.selectedItem();
@@ -223,26 +241,27 @@ TEST_F(TreeListsTest, AMissingSystemFolderStopsTheWalkAtTheFirstSave) {
         ExpandTree(state_, store_, *browsing, treeWindow_);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + at("noprog/system/") + std::to_string(start) +
-                                             ".txt\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + at("noprog") + separator() + "system/" +
+                                             std::to_string(start) + ".txt\". " + missingFolderReason());
     }
     EXPECT_EQ(outline.itemCount(), count + 2);  // docs was opened: a and b
-    EXPECT_EQ(state_.MapList.text(), "/" + docs_ + "\r\n");
+    EXPECT_EQ(state_.MapList.text(), raw("") + "\r\n");
     EXPECT_EQ(state_.FolderNumbers[1], std::to_string(start));
-    EXPECT_EQ(state_.FolderPaths[1], docs_);
+    EXPECT_EQ(state_.FolderPaths[1], tdocs(""));
     EXPECT_EQ(state_.BaseFolder.text(), InitialBaseFolder);
     EXPECT_FALSE(treeWindow_.structureButtonsEnabled);
     EXPECT_EQ(state_.WalkCount, 0u);
 
     // With no complete walk behind them the structure lists take no folder.
-    overrideProgramFolderForTests(at("prog") + "/");
+    overrideProgramFolderForTests(at("prog") + separator());
     MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
     EXPECT_EQ(state_.MapList.text(), "");
 }
 
 TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
+    if (onWindows()) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
     ::chmod(at("prog/system").c_str(), 0777);
-    ::chmod((docs_ + "/a").c_str(), 0);
+    ::chmod(at("Фото архив/docs/a").c_str(), 0);
     const auto result = runRefused([&] {
         auto browsing = browseFrom(docs_);
         const long long start = browsing->DirectoryOutline1.selectedItem();
@@ -257,19 +276,20 @@ TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
                state_.BaseFolder.text();
         return out;
     });
-    ::chmod((docs_ + "/a").c_str(), 0755);
+    ::chmod(at("Фото архив/docs/a").c_str(), 0755);
     if (!result) GTEST_SKIP() << "no other user to run as: a folder that cannot be entered cannot be tested";
     EXPECT_EQ(*result, "File access denied\n/" + docs_ + "\r\n/" + docs_ + "/a\r\n|100|" + InitialBaseFolder);
 }
 
 // A link back to docs is listed like a folder but never gone into: its file list is empty and the walk ends.
 TEST_F(TreeListsTest, ALinkToAFolderIsListedButNotEntered) {
-    std::filesystem::create_directory_symlink(docs_, docs_ + "/a/loop");
+    if (!orvtest::makeFolderLink(docs_, at("Фото архив/docs/a/loop")))
+        GTEST_SKIP() << "Windows: the system made no symbolic link (Wine makes none; Windows needs the privilege)";
     auto browsing = browseFrom(docs_);
     const long long start = walkDocs(*browsing);
     EXPECT_EQ(state_.WalkCount, 5u);
-    EXPECT_EQ(state_.FolderPaths[3], docs_ + "/a/loop");
-    EXPECT_EQ(state_.FolderPaths[4], docs_ + "/a/x");
+    EXPECT_EQ(state_.FolderPaths[3], tdocs("a/loop"));
+    EXPECT_EQ(state_.FolderPaths[4], tdocs("a/x"));
     EXPECT_EQ(bytesOf(numbered(start + 2)), "");
     EXPECT_EQ(bytesOf(numbered(start)), "readme.txt\r\n");
 }
@@ -280,9 +300,11 @@ TEST_F(TreeListsTest, LinksThatMeetAgainDoNotMultiplyTheWalk) {
     const std::string chain = mkdirs("chain");
     for (int i = 0; i < 40; ++i) mkdirs("chain/f" + std::to_string(100 + i));
     for (int i = 0; i < 39; ++i)
-        for (const char* link : {"/one", "/two"})
-            std::filesystem::create_directory_symlink(chain + "/f" + std::to_string(101 + i),
-                                                      chain + "/f" + std::to_string(100 + i) + link);
+        for (const char* link : {"one", "two"})
+            if (!orvtest::makeFolderLink(at("chain/f" + std::to_string(101 + i)),
+                                         at("chain/f" + std::to_string(100 + i) + "/" + link)))
+                GTEST_SKIP() << "Windows: the system made no symbolic link (Wine makes none; Windows needs the "
+                                "privilege)";
     auto browsing = browseFrom(chain);
     walkDocs(*browsing);
     EXPECT_EQ(state_.WalkCount, 1u + 40u + 78u);
@@ -301,18 +323,18 @@ TEST_F(TreeListsTest, StructureListsAfterTheUserChangedTheListUseTheWalksData) {
         std::string name, mapList, baseFolder, folderStructure, fullStructure;
     };
     const std::vector<Case> cases = {
-        {"as the walk left them", walkedList, walkBase, crlfJoin({"", "a", "a/x", "b"}),
-         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
-        {"two lines left", "one\r\ntwo", walkBase, crlfJoin({"", "a"}), crlfJoin({"", "readme.txt", "a", "a/1.jpg"})},
+        {"as the walk left them", walkedList, walkBase, relativeLines({"", "a", "a/x", "b"}),
+         relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"two lines left", "one\r\ntwo", walkBase, crlfJoin({"", "a"}), relativeLines({"", "readme.txt", "a", "a/1.jpg"})},
         {"no line left", "", walkBase, "", ""},
-        {"lines added", walkedList + "more\r\nand more\r\n", walkBase, crlfJoin({"", "a", "a/x", "b"}),
-         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
-        {"base folder emptied", walkedList, "", crlfJoin({"", "a", "a/x", "b"}),
-         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
-        {"base folder set by a structure list", walkedList, docs_, crlfJoin({"", "a", "a/x", "b"}),
-         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
-        {"base folder edited", walkedList, "/x", crlfJoin({"", "a", "a/x", "b"}),
-         crlfJoin({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"lines added", walkedList + "more\r\nand more\r\n", walkBase, relativeLines({"", "a", "a/x", "b"}),
+         relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"base folder emptied", walkedList, "", relativeLines({"", "a", "a/x", "b"}),
+         relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"base folder set by a structure list", walkedList, tdocs(""), relativeLines({"", "a", "a/x", "b"}),
+         relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
+        {"base folder edited", walkedList, "/x", relativeLines({"", "a", "a/x", "b"}),
+         relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,13 +342,13 @@ TEST_F(TreeListsTest, StructureListsAfterTheUserChangedTheListUseTheWalksData) {
         state_.BaseFolder.setText(c.baseFolder);
         MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
         EXPECT_EQ(state_.MapList.text(), c.folderStructure);
-        EXPECT_EQ(state_.BaseFolder.text(), docs_);
+        EXPECT_EQ(state_.BaseFolder.text(), tdocs(""));
 
         state_.MapList.setText(c.mapList);
         state_.BaseFolder.setText(c.baseFolder);
         MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
         EXPECT_EQ(state_.MapList.text(), c.fullStructure);
-        EXPECT_EQ(state_.BaseFolder.text(), docs_);
+        EXPECT_EQ(state_.BaseFolder.text(), tdocs(""));
     }
 }
 
@@ -336,13 +358,13 @@ TEST_F(TreeListsTest, AFolderStructureThatCannotSaveChangesNothing) {
     walkDocs(*browsing);
     const std::string list = state_.MapList.text();
     const std::string walkBase = state_.BaseFolder.text();
-    std::filesystem::remove_all(at("prog/system"));
+    std::filesystem::remove_all(pathOf(at("prog/system")));
     try {
         MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + systemFile("filetree.txt") + "\". No such file or directory");
+                  "Cannot create file \"" + systemFile("filetree.txt") + "\". " + missingFolderReason());
     }
     EXPECT_EQ(state_.MapList.text(), list);
     EXPECT_EQ(state_.BaseFolder.text(), walkBase);
@@ -355,15 +377,15 @@ TEST_F(TreeListsTest, AMissingFileListFileStopsTheFullStructureAtItsFolder) {
     auto browsing = browseFrom(docs_);
     const long long start = walkDocs(*browsing);
     const std::string walkBase = state_.BaseFolder.text();
-    std::filesystem::remove(numbered(start + 2));
+    std::filesystem::remove(pathOf(numbered(start + 2)));
     try {
         MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + numbered(start + 2) + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + numbered(start + 2) + "\". " + systemReason(ENOENT));
     }
     EXPECT_EQ(state_.MapList.text(),
-              crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
+              crlfJoin({tdocs(""), tdocs("readme.txt"), tdocs("a"), tdocs("a/1.jpg"), tdocs("a/x")}));
     EXPECT_EQ(state_.BaseFolder.text(), walkBase);
     EXPECT_EQ(mainWindow_.showCount, 0);
     EXPECT_TRUE(treeWindow_.visible);
@@ -383,32 +405,36 @@ TEST_F(TreeListsTest, BeforeAnyWalkTheStructureListsTakeNoFolder) {
     EXPECT_EQ(treeWindow_.g2.progress, 0);
 }
 
-// The walk of a volume root, as it leaves the state (a real walk of "/" is far too big for a test): the
-// root's raw and normalised paths are both "/", BaseFolder "//" gives the cut 1, so the root's own file
-// lines "//boot.ini" keep one leading "/" and deeper lines none.
+// The walk of a volume root, as it leaves the state (a real walk of a whole drive is far too big for a
+// test): the root's raw and normalised paths are both its text R ("/" or "c:\\"), BaseFolder is R and the
+// separator S once more, which cuts one character less than its length, so the root's own file lines R S
+// "boot.ini" keep one leading S and deeper lines none.
 TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
-    state_.FolderPaths = {"", "/", "/boot", "/boot/grub", "/home"};
+    const std::string R = orvtest::treeForm(orvtest::firstDriveRoot()), S = separator();
+    state_.FolderPaths = {"", R, R + "boot", R + native("boot/grub"), R + "home"};
     state_.FolderNumbers = {"", "1", "2", "3", "4"};
     state_.WalkCount = 4;
-    state_.WalkBaseFolder = "//";
-    state_.BaseFolder.setText("//");
-    state_.MapList.setText(crlfJoin({"/", "//boot", "//boot/grub", "//home"}));
+    state_.WalkBaseFolder = R + S;
+    state_.BaseFolder.setText(R + S);
+    const std::string walked = crlfJoin({R, R + S + "boot", R + S + native("boot/grub"), R + S + "home"});
+    state_.MapList.setText(walked);
     put("prog/system/1.txt", "boot.ini\r\n\xE2\xF5\xEE\xE4.sys\r\n");  // "вход.sys"
     put("prog/system/2.txt", "grub.cfg\r\n");
     put("prog/system/3.txt", "");
     put("prog/system/4.txt", "");
 
     MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
-    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), crlfJoin({"/", "//boot", "//boot/grub", "//home"}));
-    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", "boot", "boot/grub", "home"}));
-    EXPECT_EQ(state_.BaseFolder.text(), "/");
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), walked);
+    EXPECT_EQ(state_.MapList.text(), relativeLines({"", "boot", "boot/grub", "home"}));
+    EXPECT_EQ(state_.BaseFolder.text(), R);
 
     MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
-    EXPECT_EQ(bytesOf(systemFile("filetree.txt")), crlfJoin({"/", "//boot.ini", "//\xE2\xF5\xEE\xE4.sys", "/boot",
-                                                             "/boot/grub.cfg", "/boot/grub", "/home"}));
+    EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
+              crlfJoin({R, R + S + "boot.ini", R + S + "\xE2\xF5\xEE\xE4.sys", R + "boot", R + native("boot/grub.cfg"),
+                        R + native("boot/grub"), R + "home"}));
     EXPECT_EQ(state_.MapList.text(),
-              crlfJoin({"", "/boot.ini", "/вход.sys", "boot", "boot/grub.cfg", "boot/grub", "home"}));
-    EXPECT_EQ(state_.BaseFolder.text(), "/");
+              crlfJoin({"", S + "boot.ini", S + "вход.sys", "boot", native("boot/grub.cfg"), native("boot/grub"), "home"}));
+    EXPECT_EQ(state_.BaseFolder.text(), R);
 }
 
 // orvista-map keeps its working lists in memory and drops the structure copy; the windows keep them in
@@ -416,15 +442,22 @@ TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
 // through the lists' reversible form (a line break, a character outside Windows-1251, a literal "&#...;")
 // and for a walk whose cut falls inside the file names' folder part.
 TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
-    put("Фото архив/docs/b/line\r\nbreak.txt");
-    put("Фото архив/docs/b/日本 &#1234; & <x>.txt");
-    put("Фото архив/docs/a/x/\xFF stray.txt");
+    // Windows holds no CR, LF, "<" or ">" in a name, nor a byte that is not UTF-8 (Wine not even an unpaired
+    // surrogate): there a line separator and a quote stand in for them.
+    if (onWindows()) {
+        put("Фото архив/docs/b/line\xE2\x80\xA8" "break.txt");
+        put("Фото архив/docs/b/日本 &#1234; & 'x'.txt");
+    } else {
+        put("Фото архив/docs/b/line\r\nbreak.txt");
+        put("Фото архив/docs/b/日本 &#1234; & <x>.txt");
+        put("Фото архив/docs/a/x/\xFF stray.txt");
+    }
     mkdirs("Фото архив/docs/a/Ёлка");
     struct Road {
         bool files;
         std::string folder;
     };
-    for (const Road& road : {Road{true, docs_}, Road{false, docs_}, Road{true, base_}, Road{true, docs_ + "/b"}}) {
+    for (const Road& road : {Road{true, docs_}, Road{false, docs_}, Road{true, base_}, Road{true, at("Фото архив/docs/b")}}) {
         std::string lists[2], pages[2];
         for (int memory = 0; memory < 2; ++memory) {
             StandaloneState standalone;
@@ -444,7 +477,7 @@ TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
         }
         EXPECT_EQ(lists[1], lists[0]) << road.folder;
         EXPECT_EQ(pages[1], pages[0]) << road.folder;
-        EXPECT_NE(lists[0].find(road.files ? "break.txt" : "a"), std::string::npos);
+        EXPECT_NE(lists[0].find(road.files ? "break.txt" : "a"), std::string::npos) << lists[0];
     }
 }
 
@@ -463,7 +496,7 @@ TEST_F(TreeListsTest, AListMissingFromTheMemoryStoreStopsTheFullStructureAtItsFo
     store.forgotten = std::to_string(start + 2);
     EXPECT_THROW(MakeFullStructure(state_, store, treeWindow_, mainWindow_), Error);
     EXPECT_EQ(state_.MapList.text(),
-              crlfJoin({docs_, docs_ + "/readme.txt", docs_ + "/a", docs_ + "/a/1.jpg", docs_ + "/a/x"}));
+              crlfJoin({tdocs(""), tdocs("readme.txt"), tdocs("a"), tdocs("a/1.jpg"), tdocs("a/x")}));
     EXPECT_EQ(mainWindow_.showCount, 0);
 }
 

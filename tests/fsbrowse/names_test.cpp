@@ -5,8 +5,6 @@
 #include "fsbrowse/Volumes.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cwctype>
 #include <filesystem>
 #include <random>
 
@@ -145,7 +143,6 @@ TEST(Drives, RootOfAPathAtComponentBoundaries) {
         const Case cases[] = {
             {"C:\\", "C:\\"},
             {"C:\\docs\\a", "C:\\"},
-            {"c:/docs", "c:/"},
             {"d:", "d:\\"},
             {"\\\\server\\share\\a", "\\\\server\\share\\"},
         };

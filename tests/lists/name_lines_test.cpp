@@ -40,13 +40,18 @@ class NameLinesTest : public ListsTest {
 protected:
     void SetUp() override {
         ListsTest::SetUp();
-        const std::vector<std::string> posixNames = {"line\nfeed.txt", "cr\rname.txt", "ls\xE2\x80\xA8.txt",
-                                                     "ps\xE2\x80\xA9.txt", "caf\xE9.txt", "&#26085;.txt",
-                                                     "\x80lead.txt", "日本.txt", "sub\nfolder/in\xFEside.txt",
-                                                     "\xBFsub/x.txt"};
-        const std::vector<std::string> windowsNames = {"ls\xE2\x80\xA8.txt", "ps\xE2\x80\xA9.txt", "café.txt",
-                                                       "&#26085;.txt", "日本.txt", "&#10;.txt",
-                                                       "sub\xE2\x80\xA8" "folder/inşide.txt", "ёsub/x.txt"};
+        const std::vector<std::string> posixNames = {
+            "line\nfeed.txt", "cr\rname.txt", "ls\xE2\x80\xA8.txt", "ps\xE2\x80\xA9.txt",         "caf\xE9.txt",
+            "&#26085;.txt",   "\x80lead.txt", "日本.txt",           "sub\nfolder/in\xFEside.txt", "\xBFsub/x.txt"};
+        const std::vector<std::string> windowsNames = {"ls\xE2\x80\xA8.txt",
+                                                       "ps\xE2\x80\xA9.txt",
+                                                       "café.txt",
+                                                       "&#26085;.txt",
+                                                       "日本.txt",
+                                                       "&#10;.txt",
+                                                       "sub\xE2\x80\xA8"
+                                                       "folder/inşide.txt",
+                                                       "ёsub/x.txt"};
         const std::string folder = onWindows() ? "d\xE2\x80\xA9ir" : "d\xFFir";
         folder_ = mkdirs(folder);
         for (const std::string& name : onWindows() ? windowsNames : posixNames) put(folder + "/" + name);

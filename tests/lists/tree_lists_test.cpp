@@ -105,8 +105,7 @@ TEST_F(TreeListsTest, TheWalkVisitsTheSubtreeInPreOrder) {
         EXPECT_EQ(state_.FolderNumbers[j], std::to_string(start + static_cast<long long>(j) - 1));
         EXPECT_EQ(state_.FolderPaths[j], paths[j - 1]);
     }
-    EXPECT_EQ(state_.MapList.text(),
-              crlfJoin({raw(""), raw("a"), raw("a/x"), raw("b")}));
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({raw(""), raw("a"), raw("a/x"), raw("b")}));
     EXPECT_EQ(bytesOf(numbered(start)), "later.txt\r\nreadme.txt\r\n");
     EXPECT_EQ(bytesOf(numbered(start + 1)), "1.jpg\r\n");
     EXPECT_TRUE(exists(numbered(start + 2)));
@@ -151,11 +150,11 @@ TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
 
     MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
 
-    const std::vector<std::string> joined = {
-        tdocs(""),      tdocs("readme.txt"), tdocs("a"),       tdocs("a/1.jpg"),
-        tdocs("a/x"), tdocs("b"),          tdocs("b/2.jpg"), tdocs("b/3.jpg")};
+    const std::vector<std::string> joined = {tdocs(""),    tdocs("readme.txt"), tdocs("a"),       tdocs("a/1.jpg"),
+                                             tdocs("a/x"), tdocs("b"),          tdocs("b/2.jpg"), tdocs("b/3.jpg")};
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")), toCp1251(crlfJoin(joined)));
-    EXPECT_EQ(state_.MapList.text(), relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"}));
+    EXPECT_EQ(state_.MapList.text(),
+              relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"}));
     EXPECT_EQ(state_.BaseFolder.text(), tdocs(""));
     EXPECT_EQ(treeWindow_.g2.min, 0);
     EXPECT_EQ(treeWindow_.g2.max, 8);
@@ -325,7 +324,8 @@ TEST_F(TreeListsTest, StructureListsAfterTheUserChangedTheListUseTheWalksData) {
     const std::vector<Case> cases = {
         {"as the walk left them", walkedList, walkBase, relativeLines({"", "a", "a/x", "b"}),
          relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
-        {"two lines left", "one\r\ntwo", walkBase, crlfJoin({"", "a"}), relativeLines({"", "readme.txt", "a", "a/1.jpg"})},
+        {"two lines left", "one\r\ntwo", walkBase, crlfJoin({"", "a"}),
+         relativeLines({"", "readme.txt", "a", "a/1.jpg"})},
         {"no line left", "", walkBase, "", ""},
         {"lines added", walkedList + "more\r\nand more\r\n", walkBase, relativeLines({"", "a", "a/x", "b"}),
          relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"})},
@@ -432,8 +432,8 @@ TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
     EXPECT_EQ(bytesOf(systemFile("filetree.txt")),
               crlfJoin({R, R + S + "boot.ini", R + S + "\xE2\xF5\xEE\xE4.sys", R + "boot", R + native("boot/grub.cfg"),
                         R + native("boot/grub"), R + "home"}));
-    EXPECT_EQ(state_.MapList.text(),
-              crlfJoin({"", S + "boot.ini", S + "вход.sys", "boot", native("boot/grub.cfg"), native("boot/grub"), "home"}));
+    EXPECT_EQ(state_.MapList.text(), crlfJoin({"", S + "boot.ini", S + "вход.sys", "boot", native("boot/grub.cfg"),
+                                               native("boot/grub"), "home"}));
     EXPECT_EQ(state_.BaseFolder.text(), R);
 }
 
@@ -445,7 +445,8 @@ TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
     // Windows holds no CR, LF, "<" or ">" in a name, nor a byte that is not UTF-8 (Wine not even an unpaired
     // surrogate): there a line separator and a quote stand in for them.
     if (onWindows()) {
-        put("Фото архив/docs/b/line\xE2\x80\xA8" "break.txt");
+        put("Фото архив/docs/b/line\xE2\x80\xA8"
+            "break.txt");
         put("Фото архив/docs/b/日本 &#1234; & 'x'.txt");
     } else {
         put("Фото архив/docs/b/line\r\nbreak.txt");
@@ -457,7 +458,8 @@ TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
         bool files;
         std::string folder;
     };
-    for (const Road& road : {Road{true, docs_}, Road{false, docs_}, Road{true, base_}, Road{true, at("Фото архив/docs/b")}}) {
+    for (const Road& road :
+         {Road{true, docs_}, Road{false, docs_}, Road{true, base_}, Road{true, at("Фото архив/docs/b")}}) {
         std::string lists[2], pages[2];
         for (int memory = 0; memory < 2; ++memory) {
             StandaloneState standalone;

@@ -57,6 +57,10 @@ std::string userStateFolder();
 std::vector<std::string> commandArguments(int argc, char** argv);
 // Standard output passes bytes as they are: on Windows no CR goes in before each LF.
 void setBinaryStandardOutput();
+// Whether the windows can open here, before the window library tries (and aborts where it cannot): on
+// POSIX a display is set (X11 or Wayland) or the user chose Qt's platform (QT_QPA_PLATFORM, -platform);
+// Windows always has its desktop.
+bool displayAvailable(int argc, char** argv);
 // True when the stream is a terminal (a console on Windows).
 bool isTerminal(std::FILE* stream);
 // Writes UTF-8 text to a standard stream: a Windows console gets it as wide characters, so that it shows

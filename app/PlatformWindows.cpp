@@ -130,6 +130,8 @@ void setBinaryStandardOutput() {
     ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
+bool displayAvailable(int, char**) { return true; }
+
 bool isTerminal(std::FILE* stream) {
     DWORD mode = 0;
     const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +17,7 @@
 #include "support/ErrorMessage.h"
 #include "support/FileText.h"
 #include "support/RunAsNobody.h"
+#include "support/SystemForms.h"
 #include "support/TempFolder.h"
 
 using namespace orv;
@@ -197,10 +195,11 @@ TEST(SaveMap, MissingFolderFailsAndChangesNothing) {
         SaveMap(s.state, s.mainWindow);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + dir.path() + "/missing/index_QZ5.htm\". No such file or directory");
+        // Windows: "path not found", in the system's own words.
+        const std::string reason = orvtest::perSystem("No such file or directory", orvtest::systemText(3));
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + dir.path() + "/missing/index_QZ5.htm\". " + reason);
         EXPECT_EQ(messageBoxText(e.what()),
-                  "Cannot create file \"" + dir.path() + "/missing/index_QZ5.htm\". No such file or directory.");
+                  "Cannot create file \"" + dir.path() + "/missing/index_QZ5.htm\". " + reason + ".");
     }
     EXPECT_EQ(s.state.HtmlText.text(), "page\r\n");
     EXPECT_FALSE(s.mainWindow.saveNoticeVisible);
@@ -208,11 +207,15 @@ TEST(SaveMap, MissingFolderFailsAndChangesNothing) {
 }
 
 TEST(SaveMap, WriteProtectedFolderFailsAndKeepsTheEarlierNotice) {
+    if (orvtest::OnWindows) GTEST_SKIP() << "Windows: no POSIX modes, and no other user to run the save as";
+    using std::filesystem::perms;
     orvtest::TempFolder dir;
     const std::string locked = dir.path() + "/locked";
     std::filesystem::create_directory(locked);
-    chmod(dir.path().c_str(), 0755);
-    chmod(locked.c_str(), 0555);
+    const perms readable = perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                           perms::others_read | perms::others_exec;
+    std::filesystem::permissions(dir.path(), readable | perms::owner_write);
+    std::filesystem::permissions(locked, readable);
 
     // The save runs in a child process, as another user when the tests run as root; the child reports
     // "<message>|<html text>|<notice folder>".

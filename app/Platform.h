@@ -43,6 +43,11 @@ std::string executableFile();
 std::string folderOfFile(const std::string& fileName);
 // The process's current directory, without a final separator unless it is a root; "" when it is gone.
 std::string currentDirectory();
+// A name that is not absolute, taken against the current directory as the system takes it, "." and ".."
+// left as they stand: the current directory, a separator, the name. On Windows "\x" lies on the current
+// directory's drive and "d:x" in drive d's current folder. The name itself when the current directory is
+// gone.
+std::string againstCurrentDirectory(const std::string& name);
 // Makes `path` the current directory: 0, or the system's error code (see lastError).
 int changeDirectory(const std::string& path);
 // The user's home folder, "" when there is none.

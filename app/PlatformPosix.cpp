@@ -87,6 +87,12 @@ std::string currentDirectory() {
     }
 }
 
+std::string againstCurrentDirectory(const std::string& name) {
+    const std::string dir = currentDirectory();
+    if (dir.empty()) return name;  // the current directory is gone: the name is all there is
+    return dir.back() == '/' ? dir + name : dir + '/' + name;
+}
+
 int changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
 
 std::string homeFolder() {

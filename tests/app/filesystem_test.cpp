@@ -58,7 +58,8 @@ protected:
     orvtest::TempFolder dir;
 };
 
-const char* const NoLinks = "Windows: this system refuses to make a symbolic link (it needs the privilege to)";
+const char* const NoLinks =
+    "Windows: this system makes no symbolic link here (it needs the privilege or developer mode; Wine makes none)";
 
 // A link named like the file is replaced by the new file; what it pointed at stays as it was.
 TEST_F(ReplacedFiles, ALinkOfThatNameIsReplacedAndItsTargetUntouched) {

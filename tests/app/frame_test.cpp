@@ -89,6 +89,10 @@ TEST(Frame, AbsoluteNameAgainstTheCurrentDirectory) {
         {"C:\\abs\\olute.txt", "C:\\abs\\olute.txt"},
         {"d:/abs/olute.txt", "d:/abs/olute.txt"},
         {"\\\\server\\share\\a.txt", "\\\\server\\share\\a.txt"},
+        // From a separator: the root of the current drive; a drive alone: that drive's current folder.
+        {"\\a.txt", cwd.substr(0, 2) + "\\a.txt"},
+        {cwd.substr(0, 2) + "a.txt", cwd + "\\a.txt"},
+        {cwd.substr(0, 2), cwd},
         {"Фото.txt", cwd + "\\Фото.txt"},
     };
     for (const auto& c : OnWindows ? windows : posix) EXPECT_EQ(absoluteName(c.name), c.absolute) << c.name;

@@ -1,7 +1,5 @@
 #include "support/SystemForms.h"
 
-#include <system_error>
-
 #include "app/Platform.h"
 
 namespace orvtest {
@@ -19,12 +17,6 @@ std::filesystem::path fsPath(const std::string& utf8) {
 std::string utf8Of(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
-}
-
-bool makeSymbolicLink(const std::string& target, const std::string& link) {
-    std::error_code ec;
-    std::filesystem::create_symlink(fsPath(target), fsPath(link), ec);
-    return !ec;
 }
 
 }  // namespace orvtest

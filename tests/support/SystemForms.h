@@ -40,8 +40,8 @@ std::string systemText(int code);
 // Makes a FIFO (named pipe) in a folder: false where the file system holds none (Windows).
 bool makeFifo(const std::string& path);
 
-// A symbolic link at `link` to `target`: false when the system refuses to make one (Windows without the
-// privilege or developer mode, or a file system without links).
+// A symbolic link at `link` to `target`: false when the system makes none (Windows without the privilege
+// or developer mode, Wine, a file system without links).
 bool makeSymbolicLink(const std::string& target, const std::string& link);
 
 // Sets an environment variable of the process (removes it when `value` has none), as the system's own

@@ -46,6 +46,18 @@ std::string systemText(int code) {
 
 bool makeFifo(const std::string&) { return false; }
 
+bool makeSymbolicLink(const std::string& target, const std::string& link) {
+    const std::wstring wlink = wide(link), wtarget = wide(target);
+    const DWORD targetAttributes = ::GetFileAttributesW(wtarget.c_str());
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    // Wine answers success and makes nothing: the link must be there afterwards.
+    if (!::CreateSymbolicLinkW(wlink.c_str(), wtarget.c_str(), flags)) return false;
+    const DWORD attributes = ::GetFileAttributesW(wlink.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 ScopedVariable::ScopedVariable(const std::string& name, const std::optional<std::string>& value) : name_(name) {
     const std::wstring wname = wide(name);
     std::vector<wchar_t> buffer(32768);

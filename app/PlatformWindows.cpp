@@ -112,8 +112,9 @@ std::string againstCurrentDirectory(const std::string& name) {
     if (name.size() >= 2 && isDriveLetter(name[0]) && name[1] == ':') {
         // The system keeps a current folder per drive; the full name of "d:" alone is that folder.
         const std::wstring drive = wide(name.substr(0, 2));
-        dir = narrow(filled(
-            [&drive](wchar_t* buffer, DWORD size) { return ::GetFullPathNameW(drive.c_str(), size, buffer, nullptr); }));
+        dir = narrow(filled([&drive](wchar_t* buffer, DWORD size) {
+            return ::GetFullPathNameW(drive.c_str(), size, buffer, nullptr);
+        }));
         while (dir.size() > 3 && isSeparator(dir.back())) dir.pop_back();
         rest = name.substr(2);
         if (rest.empty()) return dir.empty() ? name : dir;

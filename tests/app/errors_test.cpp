@@ -232,15 +232,15 @@ TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile) {
     if (OnWindows) GTEST_SKIP() << "Windows: no POSIX modes, and no other user to run the part as";
     using std::filesystem::perms;
     // The folders must be reachable for the unprivileged user; only "protected" refuses new files.
-    std::filesystem::permissions(dir.path(), perms::owner_all | perms::group_read | perms::group_exec |
-                                                 perms::others_read | perms::others_exec);
+    std::filesystem::permissions(
+        dir.path(), perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
     const std::string folder = dir / "protected";
     std::filesystem::create_directory(folder);
     const std::string secret = folder + "/secret.txt";
     orvtest::writeFile(secret, "s\r\n");
     std::filesystem::permissions(secret, perms::none);
-    std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read |
-                                             perms::group_exec | perms::others_read | perms::others_exec);
+    std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                             perms::others_read | perms::others_exec);
     const std::string target = folder + "/filetree.txt";
 
     const auto whole = messageAsUnprivileged([&] { writeWholeText(target, "a\r\n"); });

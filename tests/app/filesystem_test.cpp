@@ -148,8 +148,7 @@ TEST_F(ReplacedFiles, OnlyARegularFileIsRead) {
         ASSERT_TRUE(orvtest::makeFifo(fifo));
         EXPECT_EQ(messageOf([&] { readWholeText(zero); }), "Cannot open file \"" + zero + "\". Not a regular file");
         EXPECT_EQ(messageOf([&] { readWholeText(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
-        EXPECT_EQ(messageOf([&] { readWholeText("/dev/null"); }),
-                  "Cannot open file \"/dev/null\". Not a regular file");
+        EXPECT_EQ(messageOf([&] { readWholeText("/dev/null"); }), "Cannot open file \"/dev/null\". Not a regular file");
     }
     if (!orvtest::makeSymbolicLink(list, dir / "link.txt") && OnWindows) GTEST_SKIP() << NoLinks;
     EXPECT_EQ(readWholeText(dir / "link.txt"), "a\r\n");
@@ -187,9 +186,9 @@ TEST_F(ReplacedFiles, FolderListsAreNeverWrittenThroughALink) {
     const std::string list = dir / "work/" + "system/7.txt";
     if (!orvtest::makeSymbolicLink(outside, list) && OnWindows) GTEST_SKIP() << NoLinks;
     // POSIX refuses to open it without following it; Windows opens the link itself, which is no file.
-    EXPECT_EQ(messageOf([&] { store.writeFolderList("7", {"a"}); }),
-              "Cannot create file \"" + list + "\". " +
-                  perSystem("Too many levels of symbolic links", NotARegularFile));
+    EXPECT_EQ(
+        messageOf([&] { store.writeFolderList("7", {"a"}); }),
+        "Cannot create file \"" + list + "\". " + perSystem("Too many levels of symbolic links", NotARegularFile));
     EXPECT_EQ(orvtest::readFile(outside), "precious");
     store.writeFolderList("8", {"a", "b"});
     store.writeFolderList("8", {"c"});

@@ -107,8 +107,8 @@ bool isDevice(const std::wstring& name) {
 // What replaceable() answers for a device: no system code says "not a regular file".
 constexpr int NotRegular = -1;
 
-// What stands under the name: nothing, a file or a link (which may be replaced), a folder (which may not:
-// the system's code for it is returned) or a device (NotRegular).
+// What stands under the name: nothing, a file or a link (which may be replaced), a folder or a read-only
+// file (which may not: the system's code for it is returned) or a device (NotRegular).
 int replaceable(const std::string& fileName, bool& exists) {
     exists = false;
     const std::wstring name = wide(fileName);
@@ -122,6 +122,8 @@ int replaceable(const std::string& fileName, bool& exists) {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 0;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
     if ((attributes & FILE_ATTRIBUTE_DEVICE) || isDevice(name)) return NotRegular;
+    // Windows refuses to replace a read-only file; Wine's MoveFileExW replaces it all the same.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
     return 0;
 }
 

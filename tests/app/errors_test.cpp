@@ -253,3 +253,24 @@ TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile) {
               "Cannot open file \"" + secret + "\". Permission denied");
     EXPECT_FALSE(std::filesystem::exists(target));
 }
+
+// Windows keeps a read-only file from being written: no write replaces it.
+TEST_F(FileErrors, AReadOnlyFileIsRefusedAndKept) {
+    if (!OnWindows)
+        GTEST_SKIP() << "POSIX: a file is replaced by renaming, which its folder's permissions allow or refuse (see "
+                        "WriteProtectedFolderAndUnreadableFile)";
+    const std::string file = dir / "index_QZ5.htm";
+    orvtest::writeFile(file, "kept");
+    using std::filesystem::perms;
+    std::filesystem::permissions(orvtest::fsPath(file), perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const std::string denied = "Cannot create file \"" + file + "\". " + orvtest::systemText(WinAccessDenied);
+    EXPECT_EQ(messageOf([&] { writeWholeText(file, "new"); }), denied);
+    EXPECT_EQ(messageOf([&] { writeEntries(file, {"new"}); }), denied);
+    EXPECT_EQ(messageOf([&] { writeLineByLine(file, {"new"}); }), "File access denied");
+    EXPECT_EQ(orvtest::readFile(file), "kept");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(orvtest::fsPath(dir.path())))
+        names.push_back(orvtest::utf8Of(entry.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{"index_QZ5.htm"});
+}

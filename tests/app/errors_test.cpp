@@ -229,7 +229,9 @@ TEST_F(FileErrors, LineByLineWriteBySystemCode) {
 }
 
 TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile) {
-    if (OnWindows) GTEST_SKIP() << "Windows: no POSIX modes, and no other user to run the part as";
+    if (OnWindows)
+        GTEST_SKIP() << "Windows: no POSIX modes, and no other user to run the part as (a read-only file: "
+                        "AReadOnlyFileIsRefusedAndKept)";
     using std::filesystem::perms;
     // The folders must be reachable for the unprivileged user; only "protected" refuses new files.
     std::filesystem::permissions(

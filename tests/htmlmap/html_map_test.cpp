@@ -206,8 +206,31 @@ TEST(SaveMap, MissingFolderFailsAndChangesNothing) {
     EXPECT_EQ(s.mainWindow.savedFolder, "");
 }
 
+// Windows keeps a read-only page from being written (a folder's read-only attribute protects nothing there).
+TEST(SaveMap, ReadOnlyPageFailsAndKeepsTheEarlierNotice) {
+    if (!orvtest::OnWindows)
+        GTEST_SKIP() << "POSIX: a page is replaced by renaming, which its folder's permissions allow or refuse "
+                        "(WriteProtectedFolderFailsAndKeepsTheEarlierNotice)";
+    orvtest::TempFolder dir;
+    const std::string page = dir.path() + "/index_QZ5.htm";
+    orvtest::writeFile(page, "earlier page");
+    std::filesystem::permissions(orvtest::fsPath(page),
+                                 std::filesystem::perms::all & ~std::filesystem::perms::owner_write);
+    Session s;
+    s.mainWindow.showSaveNotice("/earlier");
+    s.state.BaseFolder.setText(dir.path());
+    s.state.HtmlText.setText("page\r\n");
+    EXPECT_EQ(orvtest::messageOf([&] { SaveMap(s.state, s.mainWindow); }),
+              "Cannot create file \"" + page + "\". " + orvtest::systemText(5));
+    EXPECT_EQ(s.state.HtmlText.text(), "page\r\n");
+    EXPECT_EQ(s.mainWindow.savedFolder, "/earlier");
+    EXPECT_EQ(orvtest::readFile(page), "earlier page");
+}
+
 TEST(SaveMap, WriteProtectedFolderFailsAndKeepsTheEarlierNotice) {
-    if (orvtest::OnWindows) GTEST_SKIP() << "Windows: no POSIX modes, and no other user to run the save as";
+    if (orvtest::OnWindows)
+        GTEST_SKIP() << "Windows: no POSIX modes, and no other user to run the save as (a read-only page: "
+                        "ReadOnlyPageFailsAndKeepsTheEarlierNotice)";
     using std::filesystem::perms;
     orvtest::TempFolder dir;
     const std::string locked = dir.path() + "/locked";

@@ -21,11 +21,11 @@ using Names = std::vector<std::string>;
 // The folders of an absolute path below its root, by plain name.
 Names componentsOf(const std::string& path) {
     Names parts;
-    for (const auto& part : pathOf(path).relative_path()) parts.push_back(orvtest::utf8Of(part));
+    for (const auto& part : fsPath(path).relative_path()) parts.push_back(orvtest::utf8Of(part));
     return parts;
 }
 
-using orvtest::firstDriveRoot;
+using orvtest::systemRoot;
 
 using DirectoryList = TempFolderTest;
 
@@ -44,8 +44,8 @@ TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(cwd(), at("a/b"));
     EXPECT_EQ(list.directory(), at("a/b"));
-    EXPECT_EQ(list.drive(), firstDriveRoot());
-    Names expected{firstDriveRoot()};
+    EXPECT_EQ(list.drive(), systemRoot());
+    Names expected{systemRoot()};
     for (const std::string& part : componentsOf(at("a/b"))) expected.push_back(part);
     const int open = static_cast<int>(expected.size()) - 1;
     const int firstSubfolder = open + 1 + (dotListed ? 1 : 0);
@@ -55,10 +55,10 @@ TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
     EXPECT_EQ(list.items(), expected);
     EXPECT_EQ(list.openIndex(), open);
     EXPECT_EQ(list.itemIndex(), open);
-    EXPECT_EQ(list.entryPath(0), firstDriveRoot());
+    EXPECT_EQ(list.entryPath(0), systemRoot());
     EXPECT_EQ(list.entryPath(open), at("a/b"));
     EXPECT_EQ(list.entryPath(open - 1), at("a"));
-    EXPECT_EQ(list.entryPath(1), firstDriveRoot() + expected[1]);
+    EXPECT_EQ(list.entryPath(1), systemRoot() + expected[1]);
     EXPECT_EQ(list.entryPath(firstSubfolder), at("a/b/alpha"));
     EXPECT_EQ(list.entryPath(firstSubfolder + 1), at("a/b/Zeta"));
 
@@ -91,7 +91,7 @@ TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
 
 TEST_F(DirectoryList, RootOpen) {
     DirectoryListBox list;
-    const std::string root = firstDriveRoot();
+    const std::string root = systemRoot();
     list.setDirectory(root);
     EXPECT_EQ(list.directory(), root);
     EXPECT_EQ(cwd(), root);
@@ -110,10 +110,10 @@ TEST_F(DirectoryList, RootOpen) {
 // Windows: a drive is a letter, and the other drive is one the system lists (Z:\ under Wine), told apart
 // from C: also when written in lower case.
 TEST_F(DirectoryList, AnotherDriveLetter) {
-    if (!onWindows()) GTEST_SKIP() << "POSIX has no drive letters: DriveOtherThanSlash takes a folder as a volume";
+    if (!OnWindows) GTEST_SKIP() << "POSIX has no drive letters: DriveOtherThanSlash takes a folder as a volume";
     std::string other;
     for (const std::string& r : volumeRoots())
-        if (r != firstDriveRoot() && messageOf([&] { readSubfolders(r); }) == orvtest::NoError) other = r;
+        if (r != systemRoot() && messageOf([&] { readSubfolders(r); }) == orvtest::NoError) other = r;
     if (other.empty()) GTEST_SKIP() << "Windows: no readable drive besides C:";
     enter(root_);
     DirectoryListBox list;
@@ -131,11 +131,11 @@ TEST_F(DirectoryList, AnotherDriveLetter) {
     EXPECT_EQ(changes, 1);
     list.setDirectory(root_);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(list.drive(), firstDriveRoot());
+    EXPECT_EQ(list.drive(), systemRoot());
 }
 
 TEST_F(DirectoryList, DriveOtherThanSlash) {
-    if (onWindows()) GTEST_SKIP() << "Windows: a drive is a letter or a share, never a folder (AnotherDriveLetter)";
+    if (OnWindows) GTEST_SKIP() << "Windows: a drive is a letter or a share, never a folder (AnotherDriveLetter)";
     mkdirs("photos/2005");
     mkdirs("music");
     DirectoryListBox list;
@@ -209,7 +209,7 @@ TEST_F(FileList, PointingMaskAndRereadMoveTheCurrentDirectory) {
 }
 
 TEST_F(FileList, UnenterableFolderKeepsEveryControlsState) {
-    if (onWindows()) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
+    if (OnWindows) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
     touch("open/a.txt");
     mkdirs("open/sub");
     mkdirs("locked");
@@ -266,7 +266,7 @@ TEST_F(FileList, MaskChangeOnAVanishedFolderKeepsMaskAndItems) {
     FileListBox files;
     files.setDirectory(at("gone"));
     enter(root_);
-    std::filesystem::remove_all(pathOf(at("gone")));
+    std::filesystem::remove_all(fsPath(at("gone")));
     EXPECT_EQ(messageOf([&] { files.setMask("*.jpg"); }), "File not found");
     EXPECT_EQ(files.mask(), "*.*");
     EXPECT_EQ(files.items(), (Names{"a.txt"}));
@@ -310,10 +310,10 @@ TEST(FilterBox, ParsesTheFilterAndChoosesEntries) {
 TEST(DriveBox, SelectionAndEvents) {
     // The box shows the drives as the tree does: lowercased on Windows. A drive the system does not list
     // (a letter on Windows) is added when chosen.
-    const std::string first = orvtest::treeForm(firstDriveRoot());
+    const std::string first = orvtest::treeForm(systemRoot());
     Names shown = volumeRoots();
     std::string unlisted = "/media/orvista-test-volume";
-    if (onWindows())
+    if (OnWindows)
         for (char letter = 'Y'; letter > 'D'; --letter)
             if (std::find(shown.begin(), shown.end(), std::string(1, letter) + ":\\") == shown.end()) {
                 unlisted = std::string(1, letter) + ":";
@@ -327,14 +327,14 @@ TEST(DriveBox, SelectionAndEvents) {
     const bool startedOnFirst = box.drive() == first;
     int changes = 0;
     box.onChange = [&] { ++changes; };
-    box.setDrive(firstDriveRoot());
+    box.setDrive(systemRoot());
     box.setDrive(unlisted);
     EXPECT_EQ(box.drive(), unlistedShown);
     EXPECT_EQ(box.drives().back(), unlistedShown);
     box.setDrive(unlistedShown);
     box.refresh();
     EXPECT_EQ(box.drive(), unlistedShown);
-    box.setDrive(firstDriveRoot());
+    box.setDrive(systemRoot());
     EXPECT_EQ(changes, startedOnFirst ? 2 : 3);
 }
 

@@ -42,7 +42,7 @@ using orvtest::treeForm;
 
 // The tree's own forms: the first drive as its root ("c:\\" on Windows, "/"), a path written from a tree
 // root with the system's separator.
-std::string firstTreeRoot() { return treeForm(orvtest::firstDriveRoot()); }
+std::string firstTreeRoot() { return treeForm(orvtest::systemRoot()); }
 
 // Folders compare as the system compares them (case ignored on Windows, where the tree lowercases what it
 // enters); on POSIX byte for byte.
@@ -63,7 +63,7 @@ TEST_F(Outline, CreationRevealsTheCurrentDirectory) {
         ASSERT_NE(tree.selected(), nullptr);
         const OutlineItem& b = *tree.selected();
         EXPECT_EQ(b.text(), "b");
-        EXPECT_EQ(tree.rawFolderPath(b), orvtest::rawForm(orvtest::firstDriveRoot(), at("a/b")));
+        EXPECT_EQ(tree.rawFolderPath(b), orvtest::rawForm(orvtest::systemRoot(), at("a/b")));
         EXPECT_EQ(tree.normalisedPath(b), treeForm(at("a/b")));
         EXPECT_FALSE(b.childrenRead());
         EXPECT_FALSE(b.expanded());
@@ -139,7 +139,7 @@ TEST_F(Outline, NumberingAfterExpansionsAndErrors) {
 }
 
 TEST_F(Outline, FolderAndDriveRules) {
-    if (onWindows()) GTEST_SKIP() << "Windows: a drive is a letter, never a folder (FolderRulesOnADriveLetter)";
+    if (OnWindows) GTEST_SKIP() << "Windows: a drive is a letter, never a folder (FolderRulesOnADriveLetter)";
     mkdirs("a/inner");
     mkdirs("b");
     DirectoryOutline tree;
@@ -216,7 +216,7 @@ TEST_F(Outline, FolderAndDriveRules) {
 // Windows: the tree's drive is a letter and its folder moves below it, letter case ignored; a folder on
 // another drive rebuilds the tree on that drive's root.
 TEST_F(Outline, FolderRulesOnADriveLetter) {
-    if (!onWindows()) GTEST_SKIP() << "POSIX has no drive letters: FolderAndDriveRules takes a folder as a volume";
+    if (!OnWindows) GTEST_SKIP() << "POSIX has no drive letters: FolderAndDriveRules takes a folder as a volume";
     mkdirs("a/inner");
     mkdirs("b");
     enter(root_);
@@ -261,7 +261,7 @@ TEST_F(Outline, FolderRulesOnADriveLetter) {
 
     std::string other;
     for (const std::string& r : volumeRoots())
-        if (r != orvtest::firstDriveRoot() && messageOf([&] { readSubfolders(r); }) == orvtest::NoError) other = r;
+        if (r != orvtest::systemRoot() && messageOf([&] { readSubfolders(r); }) == orvtest::NoError) other = r;
     if (other.empty()) GTEST_SKIP() << "Windows: no readable drive besides C:";
     tree.setFolder(other);
     EXPECT_EQ(changes, 4);
@@ -269,7 +269,7 @@ TEST_F(Outline, FolderRulesOnADriveLetter) {
     EXPECT_EQ(tree.folder(), treeForm(other));
     EXPECT_EQ(tree.itemCount(), 1);
     EXPECT_EQ(recorder.take(), (Events{"begin reset", "end reset", "selected " + treeForm(other)}));
-    tree.setFolder(orvtest::firstDriveRoot());
+    tree.setFolder(orvtest::systemRoot());
     EXPECT_EQ(changes, 5);
     EXPECT_EQ(tree.drive(), firstTreeRoot());
     EXPECT_EQ(tree.selected(), tree.rootItem());
@@ -279,10 +279,10 @@ TEST_F(Outline, FolderRulesOnADriveLetter) {
 TEST_F(Outline, ABranchListsLinksWithoutGoingIntoThem) {
     mkdirs("a/b");
     mkdirs("c/d");
-    if (!orvtest::makeFolderLink(at("a"), at("a/b/up")))
+    if (!orvtest::makeLink(at("a"), at("a/b/up")))
         GTEST_SKIP() << "Windows: the system made no symbolic link (Wine makes none; Windows needs the privilege)";
-    orvtest::makeFolderLink(".", at("a/self"));
-    orvtest::makeFolderLink(at("c"), at("a/b/peer"));
+    orvtest::makeLink(".", at("a/self"));
+    orvtest::makeLink(at("c"), at("a/b/peer"));
     DirectoryOutline tree;
     tree.setDrive(root_);
     tree.expandBranch(*tree.rootItem());
@@ -352,7 +352,7 @@ TEST_F(Outline, WalkPatternNumbersTheSubtreeInPreOrder) {
                                                                                      std::vector<std::string>& out) {
         out.push_back(native(rel));
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(pathOf(at(rel)))) {
+        for (const auto& entry : std::filesystem::directory_iterator(fsPath(at(rel)))) {
             const std::string name = orvtest::utf8Of(entry.path().filename());
             if (entry.is_directory() && name[0] != '.' && !orvtest::hiddenBySystem(at(rel + "/" + name)))
                 names.push_back(treeForm(name));

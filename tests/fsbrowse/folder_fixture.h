@@ -1,12 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/BrowseForms.h"
 #include "support/ErrorMessage.h"
 #include "support/RunAsNobody.h"
 #include "support/SystemForms.h"
@@ -15,35 +15,26 @@
 namespace orv::fsbrowse::test {
 
 using orvtest::enter;
+using orvtest::fsPath;
 using orvtest::messageOf;
 using orvtest::native;
-using orvtest::onWindows;
-using orvtest::pathOf;
+using orvtest::OnWindows;
 
 // A fresh folder of the test's own (root_, its real path), removed afterwards; the current directory is
-// put back as it was. Relative names are written with "/" and reach the disk in the system's own form.
+// put back as it was. Relative names are written with "/", paths are in the system's own form.
 class TempFolderTest : public ::testing::Test {
 protected:
-    std::string at(const std::string& relative) const {
-        return relative.empty() ? root_ : root_ + orvtest::separator() + native(relative);
-    }
-    std::string mkdirs(const std::string& relative) const {
-        std::filesystem::create_directories(pathOf(at(relative)));
-        return at(relative);
-    }
-    std::string touch(const std::string& relative) const {
-        std::filesystem::create_directories(pathOf(at(relative)).parent_path());
-        std::ofstream(pathOf(at(relative)), std::ios::binary) << "x";
-        return at(relative);
-    }
+    std::string at(const std::string& relative) const { return temp_.at(relative); }
+    std::string mkdirs(const std::string& relative) const { return temp_.mkdirs(relative); }
+    std::string touch(const std::string& relative) const { return temp_.put(relative); }
     static std::string cwd() { return orvtest::currentFolder(); }
 
     // What reading a folder that is not there says: ENOENT is "File not found" on POSIX, while Windows'
     // search reports the path not found (3), "Invalid filename". Entering it is "File not found" on both.
-    static std::string readingMissingMessage() { return onWindows() ? "Invalid filename" : "File not found"; }
+    static std::string readingMissingMessage() { return OnWindows ? "Invalid filename" : "File not found"; }
     // What entering a file as a folder says: Windows reports the folder name invalid (267), which has no text
     // of its own.
-    static std::string fileAsFolderMessage() { return onWindows() ? "I/O error 267" : "Invalid filename"; }
+    static std::string fileAsFolderMessage() { return OnWindows ? "I/O error 267" : "Invalid filename"; }
 
     // Runs `body`, with its expectations, as a user that a folder of mode 000 refuses. False when no such
     // user can be had.

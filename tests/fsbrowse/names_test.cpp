@@ -138,7 +138,7 @@ TEST(Drives, RootOfAPathAtComponentBoundaries) {
         const char* path;
         const char* drive;
     };
-    if (onWindows()) {
+    if (OnWindows) {
         // Every absolute path names its own drive, a letter or a network share, in its own letter case.
         const Case cases[] = {
             {"C:\\", "C:\\"},
@@ -165,15 +165,15 @@ TEST(Drives, RootOfAPathAtComponentBoundaries) {
     // Roots end with the separator; the system's first drive is among them (first, on POSIX).
     const Names live = volumeRoots();
     ASSERT_FALSE(live.empty());
-    EXPECT_NE(std::find(live.begin(), live.end(), orvtest::firstDriveRoot()), live.end());
-    if (!onWindows()) {
+    EXPECT_NE(std::find(live.begin(), live.end(), orvtest::systemRoot()), live.end());
+    if (!OnWindows) {
         EXPECT_EQ(live.front(), "/");
     }
     for (const std::string& r : live) {
         EXPECT_EQ(r.back(), orvtest::separator()[0]) << r;
         EXPECT_EQ(std::count(live.begin(), live.end(), r), 1) << r;
     }
-    EXPECT_EQ(driveOf(orvtest::firstDriveRoot()), orvtest::firstDriveRoot());
+    EXPECT_EQ(driveOf(orvtest::systemRoot()), orvtest::systemRoot());
 }
 
 TEST(Paths, AbsoluteFolderAndRoots) {
@@ -184,7 +184,7 @@ TEST(Paths, AbsoluteFolderAndRoots) {
     // "." and ".." by name, doubled and final separators dropped, a relative path against the current
     // directory; a root keeps its separator.
     const std::vector<Case> cases =
-        onWindows() ? std::vector<Case>{
+        OnWindows ? std::vector<Case>{
                           {"C:\\a\\b\\", "C:\\a\\b"},
                           {"c:/a/./b/../c", "C:\\a\\c"},
                           {"C:\\", "C:\\"},
@@ -204,7 +204,7 @@ TEST(Paths, AbsoluteFolderAndRoots) {
                           {"x/y", (here == "/" ? "" : here) + "/x/y"},
                       };
     for (const Case& c : cases) EXPECT_EQ(absoluteFolder(c.path), c.absolute) << c.path;
-    if (onWindows()) {
+    if (OnWindows) {
         EXPECT_EQ(asRoot("c:"), "C:\\");
         EXPECT_EQ(asRoot("C:\\"), "C:\\");
     } else {
@@ -226,12 +226,12 @@ TEST_F(Reading, SubfoldersLeaveOutHiddenAndFollowLinks) {
     Names expected{"2005", "_old", "windows", "архив"};
     // Windows hides by attribute: a dot name stays unless the system marks it (Wine does), and a folder
     // with the hidden attribute is left out.
-    if (onWindows()) orvtest::markHidden(at("скрытая"));
+    if (OnWindows) orvtest::markHidden(at("скрытая"));
     if (!orvtest::hiddenBySystem(at(".cache"))) expected.insert(expected.begin(), ".cache");
     if (!orvtest::hiddenBySystem(at("скрытая"))) expected.push_back("скрытая");
-    if (orvtest::makeFolderLink(at("windows"), at("link"))) expected.insert(expected.begin() + 2, "link");
+    if (orvtest::makeLink(at("windows"), at("link"))) expected.insert(expected.begin() + 2, "link");
     // A link whose folder is gone is no folder.
-    orvtest::makeFolderLink(at("missing"), at("broken"));
+    orvtest::makeLink(at("missing"), at("broken"));
     sortNames(expected);
     EXPECT_EQ(readSubfolders(root_), expected);
     EXPECT_EQ(messageOf([&] { readSubfolders(at("missing")); }), readingMissingMessage());
@@ -240,10 +240,10 @@ TEST_F(Reading, SubfoldersLeaveOutHiddenAndFollowLinks) {
 TEST_F(Reading, FilesOfEveryPatternInOneOrder) {
     for (const char* f : {"b.jpg", "A.JPG", "c.png", "a.png", ".hidden.jpg", "x.txt", "Я.jpg", "d.html"}) touch(f);
     mkdirs("folder.jpg");
-    const bool linked = orvtest::makeFileLink(at("x.txt"), at("linked.jpg"));
-    orvtest::makeFileLink(at("missing"), at("broken.jpg"));
+    const bool linked = orvtest::makeLink(at("x.txt"), at("linked.jpg"));
+    orvtest::makeLink(at("missing"), at("broken.jpg"));
     // Where the system hides a dot name by attribute (Wine), it is not listed; Windows itself lists it.
-    const bool dotListed = onWindows() && !orvtest::hiddenBySystem(at(".hidden.jpg"));
+    const bool dotListed = OnWindows && !orvtest::hiddenBySystem(at(".hidden.jpg"));
     const Names withLink = linked ? Names{"linked.jpg"} : Names{};
     const Names withDot = dotListed ? Names{".hidden.jpg"} : Names{};
 
@@ -299,7 +299,7 @@ TEST_F(Reading, SharedReadsServeOneFolderUntilAnotherIsRead) {
     readSubfolders(at("b"), b);
     EXPECT_NE(a.inode, 0u);
     EXPECT_NE(a.inode, b.inode);
-    if (!orvtest::makeFolderLink(at("a"), at("link")))
+    if (!orvtest::makeLink(at("a"), at("link")))
         GTEST_SKIP() << "Windows: the system made no symbolic link (Wine makes none; Windows needs the privilege)";
     readSubfolders(at("link"), link);
     EXPECT_EQ(a.device, link.device);
@@ -332,7 +332,7 @@ TEST_F(Reading, WalkScopeReadsAndEntersTheFolderNamed) {
     }
     // Removed after its parent was read: its reading and entering fail as without the scope.
     EXPECT_EQ(readSubfolders(at("b")), (Names{"y"}));
-    std::filesystem::remove(pathOf(at("b/y")));
+    std::filesystem::remove(fsPath(at("b/y")));
     EXPECT_THROW(readSubfolders(at("b/y")), Error);
     EXPECT_THROW(enterFolder(at("b/y")), Error);
     EXPECT_EQ(cwd(), at("b"));

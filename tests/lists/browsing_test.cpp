@@ -162,8 +162,8 @@ TEST_F(BrowsingTest, ActivationTakesTheMainWindowsDriveAndMask) {
     TreeBrowsing browsing;
     fsbrowse::DirectoryOutline& outline = browsing.DirectoryOutline1;
 
-    const std::string first = orvtest::treeForm(orvtest::firstDriveRoot());
-    browsing.activate(orvtest::firstDriveRoot(), "*.txt");
+    const std::string first = orvtest::treeForm(orvtest::systemRoot());
+    browsing.activate(orvtest::systemRoot(), "*.txt");
     EXPECT_EQ(outline.drive(), first);
     EXPECT_EQ(outline.folder(), first);
     EXPECT_EQ(outline.selected(), outline.rootItem());
@@ -174,10 +174,10 @@ TEST_F(BrowsingTest, ActivationTakesTheMainWindowsDriveAndMask) {
 
     // The main window's drive: base's folder taken as a volume on POSIX; on Windows another drive letter.
     std::string drive = base_ + separator();
-    if (onWindows()) {
+    if (OnWindows) {
         drive.clear();
         for (const std::string& root : fsbrowse::volumeRoots())
-            if (root != orvtest::firstDriveRoot()) {
+            if (root != orvtest::systemRoot()) {
                 try {
                     fsbrowse::readSubfolders(root);
                     drive = root;
@@ -193,7 +193,7 @@ TEST_F(BrowsingTest, ActivationTakesTheMainWindowsDriveAndMask) {
     EXPECT_EQ(outline.selected(), outline.rootItem());
     EXPECT_EQ(browsing.DriveComboBox1.drive(), shown);
     EXPECT_EQ(browsing.FileListBox1.mask(), "*.jpg");
-    if (!onWindows()) {
+    if (!OnWindows) {
         EXPECT_EQ(browsing.FileListBox1.items(), (std::vector<std::string>{"a.jpg"}));
     }
 

@@ -52,9 +52,9 @@ protected:
                                                        "sub\xE2\x80\xA8"
                                                        "folder/inşide.txt",
                                                        "ёsub/x.txt"};
-        const std::string folder = onWindows() ? "d\xE2\x80\xA9ir" : "d\xFFir";
+        const std::string folder = OnWindows ? "d\xE2\x80\xA9ir" : "d\xFFir";
         folder_ = mkdirs(folder);
-        for (const std::string& name : onWindows() ? windowsNames : posixNames) put(folder + "/" + name);
+        for (const std::string& name : OnWindows ? windowsNames : posixNames) put(folder + "/" + name);
     }
     std::string inFolder(const std::string& name) const { return folder_ + separator() + native(name); }
 
@@ -65,12 +65,12 @@ protected:
         if (recursive) names.push_back("");
         const auto take = [&](const fs::directory_entry& e) {
             if ((e.is_directory() && folders) || (e.is_regular_file() && files))
-                names.push_back(orvtest::utf8Of(fs::relative(e.path(), pathOf(folder_))));
+                names.push_back(orvtest::utf8Of(fs::relative(e.path(), fsPath(folder_))));
         };
         if (recursive)
-            for (const auto& e : fs::recursive_directory_iterator(pathOf(folder_))) take(e);
+            for (const auto& e : fs::recursive_directory_iterator(fsPath(folder_))) take(e);
         else
-            for (const auto& e : fs::directory_iterator(pathOf(folder_))) take(e);
+            for (const auto& e : fs::directory_iterator(fsPath(folder_))) take(e);
         return names;
     }
 
@@ -115,7 +115,7 @@ TEST_F(NameLinesTest, TheTreeRoadsKeepEveryNameAndCutTheBaseFolderByItsBytes) {
         auto browsing = std::make_unique<TreeBrowsing>();
         ExpandTree(state_, store_, *browsing, treeWindow_);
         // The walk's list: every folder's path, each on its own line.
-        const std::string raw = orvtest::rawForm(orvtest::firstDriveRoot(), orvtest::treeForm(folder_));
+        const std::string raw = orvtest::rawForm(orvtest::systemRoot(), orvtest::treeForm(folder_));
         std::vector<std::string> paths;
         for (const std::string& name : onDisk(false, true, true))
             paths.push_back(raw + (name.empty() ? "" : separator() + name));
@@ -124,7 +124,7 @@ TEST_F(NameLinesTest, TheTreeRoadsKeepEveryNameAndCutTheBaseFolderByItsBytes) {
         // Each folder's file list gives back its files' names.
         for (std::size_t j = 1; j <= state_.WalkCount; ++j) {
             std::vector<std::string> files;
-            for (const auto& e : fs::directory_iterator(pathOf(state_.FolderPaths[j])))
+            for (const auto& e : fs::directory_iterator(fsPath(state_.FolderPaths[j])))
                 if (e.is_regular_file()) files.push_back(orvtest::utf8Of(e.path().filename()));
             EXPECT_EQ(asSet(namesOf(store_.readFolderList(state_.FolderNumbers[j]))), asSet(files));
         }

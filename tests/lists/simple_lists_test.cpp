@@ -179,7 +179,7 @@ TEST_F(SimpleListsTest, TheNestedRunFromUntickingGivesTheSameResult) {
 
 // What the system says when a file is to be made where a folder stands: EISDIR on POSIX, access denied
 // (5) on Windows.
-int folderInTheWayCode() { return onWindows() ? 5 : EISDIR; }
+int folderInTheWayCode() { return OnWindows ? 5 : EISDIR; }
 
 // The program list file cannot be created: the list is already in MapList and "Шаг 2" shown; BaseFolder,
 // "Открыть" and the command boxes are as they were.
@@ -202,7 +202,7 @@ TEST_F(SimpleListsTest, MakeFileListStopsAtTheWriteWithThePartialState) {
 }
 
 TEST_F(SimpleListsTest, WithoutWriteAccessBothListsStopWithTheSystemsMessage) {
-    if (onWindows()) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
+    if (OnWindows) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
     ::chmod(at("prog").c_str(), 0555);
     ::chmod(folder_.c_str(), 0555);
     const auto result = runRefused([&] {

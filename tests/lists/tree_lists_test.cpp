@@ -74,7 +74,7 @@ protected:
     }
     // The raw path of a folder below docs, as the walk's list writes it.
     std::string raw(const std::string& relative) const {
-        return orvtest::rawForm(orvtest::firstDriveRoot(), tdocs(relative));
+        return orvtest::rawForm(orvtest::systemRoot(), tdocs(relative));
     }
 
     std::string base_, docs_, tdocs_;
@@ -167,7 +167,7 @@ TEST_F(TreeListsTest, TheFullStructureJoinsEachFoldersFiles) {
 
 // A folder's name may hold a line break: its lines stay whole, the break written as a reference.
 TEST_F(TreeListsTest, AFolderWhoseNameHoldsALineBreakKeepsItsLinesWhole) {
-    if (onWindows()) GTEST_SKIP() << "Windows: a name cannot hold CR or LF (NameLinesTest has U+2028 and U+2029)";
+    if (OnWindows) GTEST_SKIP() << "Windows: a name cannot hold CR or LF (NameLinesTest has U+2028 and U+2029)";
     const std::string folder = mkdirs("breaks");
     put("breaks/p\r\nq/f.txt");
     auto browsing = browseFrom(folder);
@@ -258,7 +258,7 @@ TEST_F(TreeListsTest, AMissingSystemFolderStopsTheWalkAtTheFirstSave) {
 }
 
 TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
-    if (onWindows()) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
+    if (OnWindows) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
     ::chmod(at("prog/system").c_str(), 0777);
     ::chmod(at("Фото архив/docs/a").c_str(), 0);
     const auto result = runRefused([&] {
@@ -282,7 +282,7 @@ TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
 
 // A link back to docs is listed like a folder but never gone into: its file list is empty and the walk ends.
 TEST_F(TreeListsTest, ALinkToAFolderIsListedButNotEntered) {
-    if (!orvtest::makeFolderLink(docs_, at("Фото архив/docs/a/loop")))
+    if (!orvtest::makeLink(docs_, at("Фото архив/docs/a/loop")))
         GTEST_SKIP() << "Windows: the system made no symbolic link (Wine makes none; Windows needs the privilege)";
     auto browsing = browseFrom(docs_);
     const long long start = walkDocs(*browsing);
@@ -300,8 +300,8 @@ TEST_F(TreeListsTest, LinksThatMeetAgainDoNotMultiplyTheWalk) {
     for (int i = 0; i < 40; ++i) mkdirs("chain/f" + std::to_string(100 + i));
     for (int i = 0; i < 39; ++i)
         for (const char* link : {"one", "two"})
-            if (!orvtest::makeFolderLink(at("chain/f" + std::to_string(101 + i)),
-                                         at("chain/f" + std::to_string(100 + i) + "/" + link)))
+            if (!orvtest::makeLink(at("chain/f" + std::to_string(101 + i)),
+                                   at("chain/f" + std::to_string(100 + i) + "/" + link)))
                 GTEST_SKIP() << "Windows: the system made no symbolic link (Wine makes none; Windows needs the "
                                 "privilege)";
     auto browsing = browseFrom(chain);
@@ -358,7 +358,7 @@ TEST_F(TreeListsTest, AFolderStructureThatCannotSaveChangesNothing) {
     walkDocs(*browsing);
     const std::string list = state_.MapList.text();
     const std::string walkBase = state_.BaseFolder.text();
-    std::filesystem::remove_all(pathOf(at("prog/system")));
+    std::filesystem::remove_all(fsPath(at("prog/system")));
     try {
         MakeFolderStructure(state_, store_, treeWindow_, mainWindow_);
         FAIL() << "no error";
@@ -377,7 +377,7 @@ TEST_F(TreeListsTest, AMissingFileListFileStopsTheFullStructureAtItsFolder) {
     auto browsing = browseFrom(docs_);
     const long long start = walkDocs(*browsing);
     const std::string walkBase = state_.BaseFolder.text();
-    std::filesystem::remove(pathOf(numbered(start + 2)));
+    std::filesystem::remove(fsPath(numbered(start + 2)));
     try {
         MakeFullStructure(state_, store_, treeWindow_, mainWindow_);
         FAIL() << "no error";
@@ -410,7 +410,7 @@ TEST_F(TreeListsTest, BeforeAnyWalkTheStructureListsTakeNoFolder) {
 // separator S once more, which cuts one character less than its length, so the root's own file lines R S
 // "boot.ini" keep one leading S and deeper lines none.
 TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
-    const std::string R = orvtest::treeForm(orvtest::firstDriveRoot()), S = separator();
+    const std::string R = orvtest::treeForm(orvtest::systemRoot()), S = separator();
     state_.FolderPaths = {"", R, R + "boot", R + native("boot/grub"), R + "home"};
     state_.FolderNumbers = {"", "1", "2", "3", "4"};
     state_.WalkCount = 4;
@@ -444,7 +444,7 @@ TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
 TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
     // Windows holds no CR, LF, "<" or ">" in a name, nor a byte that is not UTF-8 (Wine not even an unpaired
     // surrogate): there a line separator and a quote stand in for them.
-    if (onWindows()) {
+    if (OnWindows) {
         put("Фото архив/docs/b/line\xE2\x80\xA8"
             "break.txt");
         put("Фото архив/docs/b/日本 &#1234; & 'x'.txt");

@@ -1,52 +1,61 @@
 #pragma once
 
-// The forms a test expects that differ between the systems: the separator and the roots the program shows,
-// paths made from UTF-8 names, what the system hides, and whether it can make a symbolic link. Each system
-// answers in its own file (SystemFormsPosix.cpp, SystemFormsWindows.cpp).
+// The forms a test expects that differ between the systems: the separator, a root, paths for the standard
+// library, the system's own error texts, what the file system can hold. A test picks its expected values
+// here instead of testing which system it runs on.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace orvtest {
 
-// True on Windows, for the few expectations a table cannot hold (a name Windows refuses, and the like).
-bool onWindows();
-// The separator the program writes between names: "\" on Windows, "/" elsewhere.
-std::string separator();
-// A relative path written with "/" in the test, with the system's own separator.
-std::string native(const std::string& relative);
-// The root of the system's first drive as the directory list and the drive box show it: "C:\" or "/".
-std::string firstDriveRoot();
-// A path as the folder tree shows it: lowercased on Windows, as on disk elsewhere.
-std::string treeForm(const std::string& path);
-// The folder tree's raw path of a folder below a drive root: the root's text and the names after it, joined
-// by the separator, so that the separator stands twice after the root ("c:\\docs\a", "//home/me").
-std::string rawForm(const std::string& driveRoot, const std::string& folder);
+#ifdef _WIN32
+inline constexpr bool OnWindows = true;
+#else
+inline constexpr bool OnWindows = false;
+#endif
 
-// The file system's own path of a UTF-8 name: a narrow path takes the ANSI code page on Windows.
-std::filesystem::path pathOf(const std::string& utf8);
-// A path the file system gave back, as UTF-8.
+// The expected value for the system the test runs on.
+inline std::string perSystem(const std::string& posix, const std::string& windows) {
+    return OnWindows ? windows : posix;
+}
+inline int perSystem(int posix, int windows) { return OnWindows ? windows : posix; }
+
+// The root of the first volume: "/" on POSIX, "C:\" on Windows.
+inline std::string systemRoot() { return perSystem("/", "C:\\"); }
+
+// A relative path written with "/" in the system's own form: "a\b" on Windows.
+std::string native(std::string path);
+
+// A path for the standard library from UTF-8 text, and back. A narrow std::string is taken in the ANSI code
+// page on Windows, which cannot hold every name.
+std::filesystem::path fsPath(const std::string& utf8);
 std::string utf8Of(const std::filesystem::path& path);
-// The current directory as the program reads it.
-std::string currentFolder();
-// Makes `path` the current directory; throws filesystem_error when it cannot.
-void enter(const std::string& path);
 
-// The system's own lower case of a character, as a second opinion on the program's table: towlower in the
-// C.UTF-8 locale on POSIX, CharLowerBuffW on Windows (which leaves characters beyond U+FFFF as they are).
-// False when the system has no such rule at hand.
-bool systemLowerCase(char32_t c, char32_t* lower);
+// The system's own text for an error code, without the final period: strerror(errno code) on POSIX,
+// FormatMessageW(GetLastError() code) on Windows, asked here and not through the program.
+std::string systemText(int code);
 
-// True when the system itself hides the name at `path`: a leading "." on POSIX, the hidden or system
-// attribute on Windows (Wine gives every name beginning with "." the hidden attribute, Windows none).
-bool hiddenBySystem(const std::string& path);
-// Gives the entry at `path` the hidden attribute; POSIX has none (a name is hidden by its leading "."), so
-// there it does nothing.
-void markHidden(const std::string& path);
-// Makes `link` a symbolic link to the folder (or file) `target`, which need not exist; false when the
-// system makes none (Wine makes none, Windows only with a privilege or in developer mode). On POSIX a
-// failure throws.
-bool makeFolderLink(const std::string& target, const std::string& link);
-bool makeFileLink(const std::string& target, const std::string& link);
+// Makes a FIFO (named pipe) in a folder: false where the file system holds none (Windows).
+bool makeFifo(const std::string& path);
+
+// A symbolic link at `link` to `target`: false when the system makes none (Windows without the privilege
+// or developer mode, Wine, a file system without links).
+bool makeSymbolicLink(const std::string& target, const std::string& link);
+
+// Sets an environment variable of the process (removes it when `value` has none), as the system's own
+// calls read it, and puts the earlier value back when the object goes.
+class ScopedVariable {
+public:
+    ScopedVariable(const std::string& name, const std::optional<std::string>& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
 
 }  // namespace orvtest

@@ -1,47 +1,41 @@
 #include "support/SystemForms.h"
 
-#include <clocale>
-#include <cwctype>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "app/Platform.h"
-
-namespace fs = std::filesystem;
+#include <cstdlib>
+#include <cstring>
 
 namespace orvtest {
 
-bool onWindows() { return false; }
-std::string separator() { return "/"; }
-std::string native(const std::string& relative) { return relative; }
-std::string firstDriveRoot() { return "/"; }
-std::string treeForm(const std::string& path) { return path; }
-std::string rawForm(const std::string& driveRoot, const std::string& folder) {
-    return driveRoot + "/" + folder.substr(driveRoot.size());
+std::string systemText(int code) {
+    std::string text = std::strerror(code);
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text;
 }
 
-fs::path pathOf(const std::string& utf8) { return fs::path(utf8); }
-std::string utf8Of(const fs::path& path) { return path.string(); }
-std::string currentFolder() { return orv::platform::currentDirectory(); }
-void enter(const std::string& path) { fs::current_path(path); }
+bool makeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }
 
-bool systemLowerCase(char32_t c, char32_t* lower) {
-    static const bool available = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
-    if (!available) return false;
-    *lower = static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
-    return true;
+bool makeSymbolicLink(const std::string& target, const std::string& link) {
+    return ::symlink(target.c_str(), link.c_str()) == 0;
 }
 
-bool hiddenBySystem(const std::string& path) { return fs::path(path).filename().string().starts_with('.'); }
+namespace {
 
-void markHidden(const std::string&) {}
-
-bool makeFolderLink(const std::string& target, const std::string& link) {
-    fs::create_directory_symlink(target, link);
-    return true;
+void setVariable(const std::string& name, const std::optional<std::string>& value) {
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
 }
 
-bool makeFileLink(const std::string& target, const std::string& link) {
-    fs::create_symlink(target, link);
-    return true;
+}  // namespace
+
+ScopedVariable::ScopedVariable(const std::string& name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name.c_str())) saved_ = old;
+    setVariable(name_, value);
 }
+
+ScopedVariable::~ScopedVariable() { setVariable(name_, saved_); }
 
 }  // namespace orvtest

@@ -2,70 +2,70 @@
 
 #include <windows.h>
 
-#include "app/Platform.h"
-#include "app/WideText.h"
-
-namespace fs = std::filesystem;
+#include <cstdlib>
+#include <vector>
 
 namespace orvtest {
 
-bool onWindows() { return true; }
-std::string separator() { return "\\"; }
-
-std::string native(const std::string& relative) {
-    std::string path = relative;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-std::string firstDriveRoot() { return "C:\\"; }
-std::string treeForm(const std::string& path) { return orv::platform::treeText(path); }
-std::string rawForm(const std::string& driveRoot, const std::string& folder) {
-    return treeForm(driveRoot + "\\" + folder.substr(driveRoot.size()));
-}
-
-fs::path pathOf(const std::string& utf8) { return fs::path(orv::platform::wide(utf8)); }
-std::string utf8Of(const fs::path& path) { return orv::platform::narrow(path.native()); }
-std::string currentFolder() { return orv::platform::currentDirectory(); }
-void enter(const std::string& path) { fs::current_path(pathOf(path)); }
-
-bool systemLowerCase(char32_t c, char32_t* lower) {
-    *lower = c;
-    if (c < 0x10000) {
-        wchar_t unit = static_cast<wchar_t>(c);
-        ::CharLowerBuffW(&unit, 1);
-        *lower = static_cast<char32_t>(static_cast<char16_t>(unit));
-    }
-    return true;
-}
-
-bool hiddenBySystem(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(orv::platform::wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-}
-
-void markHidden(const std::string& path) {
-    const std::wstring w = orv::platform::wide(path);
-    ::SetFileAttributesW(w.c_str(), ::GetFileAttributesW(w.c_str()) | FILE_ATTRIBUTE_HIDDEN);
-}
-
 namespace {
 
-bool makeLink(const std::string& target, const std::string& link, DWORD kind) {
-    const std::wstring to = orv::platform::wide(target), at = orv::platform::wide(link);
-    ::CreateSymbolicLinkW(at.c_str(), to.c_str(), kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    // Wine answers success and makes nothing: the link counts once the system shows it.
-    const DWORD attributes = ::GetFileAttributesW(at.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+std::wstring wide(const std::string& utf8) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
+    return text;
+}
+
+std::string narrow(const wchar_t* text, int size) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, size, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// The system's environment block and the C runtime's copy of it both: the program reads the first, the
+// C library's getenv the second.
+void setVariable(const std::string& name, const std::optional<std::string>& value) {
+    const std::wstring wname = wide(name);
+    const std::wstring wvalue = value ? wide(*value) : std::wstring();
+    ::SetEnvironmentVariableW(wname.c_str(), value ? wvalue.c_str() : nullptr);
+    ::_wputenv_s(wname.c_str(), wvalue.c_str());
 }
 
 }  // namespace
 
-bool makeFolderLink(const std::string& target, const std::string& link) {
-    return makeLink(target, link, SYMBOLIC_LINK_FLAG_DIRECTORY);
+std::string systemText(int code) {
+    wchar_t buffer[1024];
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                     static_cast<DWORD>(code), 0, buffer, 1024, nullptr);
+    std::string text = narrow(buffer, static_cast<int>(n));
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    return text;
 }
 
-bool makeFileLink(const std::string& target, const std::string& link) { return makeLink(target, link, 0); }
+bool makeFifo(const std::string&) { return false; }
+
+bool makeSymbolicLink(const std::string& target, const std::string& link) {
+    const std::wstring wlink = wide(link), wtarget = wide(target);
+    const DWORD targetAttributes = ::GetFileAttributesW(wtarget.c_str());
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    // Wine answers success and makes nothing: the link must be there afterwards.
+    if (!::CreateSymbolicLinkW(wlink.c_str(), wtarget.c_str(), flags)) return false;
+    const DWORD attributes = ::GetFileAttributesW(wlink.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+ScopedVariable::ScopedVariable(const std::string& name, const std::optional<std::string>& value) : name_(name) {
+    const std::wstring wname = wide(name);
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = ::GetEnvironmentVariableW(wname.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n > 0 && n < buffer.size()) saved_ = narrow(buffer.data(), static_cast<int>(n));
+    setVariable(name_, value);
+}
+
+ScopedVariable::~ScopedVariable() { setVariable(name_, saved_); }
 
 }  // namespace orvtest

@@ -101,13 +101,12 @@ bool holdable(const std::string& name) {
 std::string systemText([[maybe_unused]] unsigned code) {
 #ifdef _WIN32
     wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring w(text, n);
     ::LocalFree(text);
-    while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L'.' || w.back() == L' '))
-        w.pop_back();
+    while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L'.' || w.back() == L' ')) w.pop_back();
     return utf8Of(fs::path(w));
 #else
     return {};
@@ -498,8 +497,8 @@ Entry treeLine(const std::string& href, std::string text) {
 
 // The folder tree shows the folders' names lowercased on Windows, as on disk elsewhere; files keep theirs.
 const std::string Papka = OnWindows ? "папка &amp; co" : "Папка &amp; co";
-const std::string PapkaHref = OnWindows ? "%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co"
-                                        : "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co";
+const std::string PapkaHref =
+    OnWindows ? "%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co" : "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co";
 
 TEST_F(OrvistaMapTree, FolderStructure) {
     const Outcome run = runMap({"--list", "tree", folder}, dir.path());
@@ -508,7 +507,7 @@ TEST_F(OrvistaMapTree, FolderStructure) {
     PageShape shape;
     shape.title = "Список директории " + treeForm(folder);
     const std::vector<Entry> entries = {
-        treeLine("", ""),       treeLine("a", "a"),     treeLine("a/b", "a/b"),
+        treeLine("", ""),           treeLine("a", "a"),     treeLine("a/b", "a/b"),
         treeLine("a/b/c", "a/b/c"), treeLine("a/d", "a/d"), treeLine(PapkaHref, Papka),
     };
     EXPECT_EQ(readBytes(join(folder, "index_QZ5.htm")), expectedPage(shape, entries));

@@ -1,8 +1,8 @@
 #include "support/ProcessRun.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,8 +71,7 @@ ProcessOutcome RunningProcess::finish(int seconds) {
         usleep(50000);
     }
     state_->pid = -1;
-    outcome.status =
-        WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1);
     outcome.out = readFile(out_);
     outcome.err = readFile(err_);
     return outcome;

@@ -76,8 +76,8 @@ RunningProcess::RunningProcess(const ProcessLaunch& launch, const std::string& c
     std::wstring commandLine = quoted(wide(launch.program));
     for (const std::string& arg : launch.args) commandLine += L" " + quoted(wide(arg));
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                                    0, nullptr);
+    const HANDLE in =
+        ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     const HANDLE out = inheritableFile(out_), err = inheritableFile(err_);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -556,11 +556,21 @@ namespace {
 
 // A folder "d\xFFir" whose entries no plain line can carry: line breaks of every kind, bytes that are no
 // UTF-8, a name that looks like a reference, and a subfolder whose first byte is a UTF-8 continuation byte.
+// A Windows name is UTF-16 text without CR or LF: there the folder holds the line and paragraph separators,
+// names outside the code page and the reference-like name.
 class OrvistaMapNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (OnWindows) GTEST_SKIP() << "Windows: a name on disk is UTF-16 and holds no line break, so no such names";
-        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
+        ASSERT_TRUE(isFile(programPath())) << programPath();
+        if (OnWindows) {
+            folder = join(dir.path(), "d\u00FFir");
+            makeFolders(join(folder, "sub\u2028folder"));
+            makeFolders(join(folder, "日本"));
+            for (const char* name : {"ls\u2028.txt", "ps\u2029.txt", "caf\u00E9.txt", "&#26085;.txt",
+                                     "sub\u2028folder/in\u00FEside.txt", "日本/x.txt"})
+                touch(join(folder, name));
+            return;
+        }
         folder = dir.path() + "/d\xFFir";
         fs::create_directories(folder + "/sub\nfolder");
         fs::create_directories(folder + "/\xBFsub");
@@ -576,12 +586,12 @@ protected:
         if (recursive) names.insert("");
         const auto take = [&](const fs::directory_entry& e) {
             if ((e.is_directory() && folders) || (e.is_regular_file() && files))
-                names.insert(fs::relative(e.path(), folder).string());
+                names.insert(utf8Of(fs::relative(e.path(), pathOf(folder)).generic_u8string()));
         };
         if (recursive)
-            for (const auto& e : fs::recursive_directory_iterator(folder)) take(e);
+            for (const auto& e : fs::recursive_directory_iterator(pathOf(folder))) take(e);
         else
-            for (const auto& e : fs::directory_iterator(folder)) take(e);
+            for (const auto& e : fs::directory_iterator(pathOf(folder))) take(e);
         return names;
     }
 
@@ -663,12 +673,12 @@ TEST_F(OrvistaMapNames, EveryLinkReachesItsEntryOnEveryRoad) {
     };
     for (const auto& r : roads) {
         SCOPED_TRACE(r.road);
-        // Saved into the folder itself, whose name is no UTF-8.
+        // Saved into the folder itself, whose name is no UTF-8 (on Windows, outside the code page).
         const Outcome run = runMap({"--list", r.road, folder}, dir.path());
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string page = orvtest::readFile(folder + "/index_QZ5.htm");
-        fs::remove(folder + "/index_QZ5.htm");
-        fs::remove(folder + "/filetree.txt");
+        const std::string page = readBytes(join(folder, "index_QZ5.htm"));
+        fs::remove(pathOf(join(folder, "index_QZ5.htm")));
+        fs::remove(pathOf(join(folder, "filetree.txt")));
 
         // No line holds a line break: every CR and LF is one line end.
         std::size_t lines = 0;
@@ -687,7 +697,7 @@ TEST_F(OrvistaMapNames, EveryLinkReachesItsEntryOnEveryRoad) {
 
         const std::vector<std::string> targets = linkTargets(page);
         EXPECT_EQ(std::multiset<std::string>(targets.begin(), targets.end()), expected);
-        for (const std::string& target : targets) EXPECT_TRUE(fs::exists(folder + "/" + target)) << target;
+        for (const std::string& target : targets) EXPECT_TRUE(exists(join(folder, target))) << target;
     }
 }
 
@@ -696,15 +706,21 @@ TEST_F(OrvistaMapNames, EveryLinkReachesItsEntryOnEveryRoad) {
 TEST_F(OrvistaMapNames, ThePageShowsTheNamesAsText) {
     const Outcome run = runMap({"--list", "files", "--stdout", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const std::string link :
-         {"<a href=\"line%0Afeed.txt\"><p>line&#10;feed.txt</p></a>",
-          "<a href=\"cr%0Dname.txt\"><p>cr&#13;name.txt</p></a>",
-          "<a href=\"ls%E2%80%A8.txt\"><p>ls&#8232;.txt</p></a>", "<a href=\"caf%E9.txt\"><p>caf&#65533;.txt</p></a>",
-          "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>",
-          "<a href=\"%80lead.txt\"><p>&#65533;lead.txt</p></a>"})
-        EXPECT_NE(run.out.find(link), std::string::npos) << link;
-    EXPECT_NE(run.out.find("<title>\xD1\xef\xe8\xf1\xee\xea \xe4\xe8\xf0\xe5\xea\xf2\xee\xf0\xe8\xe8 " + dir.path() +
-                           "/d&#65533;ir</title>"),
+    const std::vector<std::string> links =
+        OnWindows ? std::vector<std::string>{"<a href=\"ls%E2%80%A8.txt\"><p>ls&#8232;.txt</p></a>",
+                                             "<a href=\"ps%E2%80%A9.txt\"><p>ps&#8233;.txt</p></a>",
+                                             "<a href=\"caf%C3%A9.txt\"><p>caf&#233;.txt</p></a>",
+                                             "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>"}
+                  : std::vector<std::string>{"<a href=\"line%0Afeed.txt\"><p>line&#10;feed.txt</p></a>",
+                                             "<a href=\"cr%0Dname.txt\"><p>cr&#13;name.txt</p></a>",
+                                             "<a href=\"ls%E2%80%A8.txt\"><p>ls&#8232;.txt</p></a>",
+                                             "<a href=\"caf%E9.txt\"><p>caf&#65533;.txt</p></a>",
+                                             "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>",
+                                             "<a href=\"%80lead.txt\"><p>&#65533;lead.txt</p></a>"};
+    for (const std::string& link : links) EXPECT_NE(run.out.find(link), std::string::npos) << link;
+    const std::string shownFolder = OnWindows ? join(dir.path(), "d&#255;ir") : dir.path() + "/d&#65533;ir";
+    EXPECT_NE(run.out.find("<title>\xD1\xef\xe8\xf1\xee\xea \xe4\xe8\xf0\xe5\xea\xf2\xee\xf0\xe8\xe8 " + shownFolder +
+                           "</title>"),
               std::string::npos);
 }
 

@@ -332,11 +332,32 @@ void emptyFolder(const std::wstring& folder) {
     ::FindClose(find);
 }
 
+// The system refuses to remove a folder that is a process's current directory, and the command works in
+// its private folder: this process first leaves the folder, or a folder inside it, for the folder's parent.
+void leaveIfCurrent(const std::wstring& folder) {
+    std::wstring current(32768, L'\0');
+    const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+    if (n == 0 || n >= current.size()) return;
+    current.resize(n);
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    while (current.size() > 3 && separator(current.back())) current.pop_back();
+    if (current.size() < folder.size() || (current.size() > folder.size() && !separator(current[folder.size()])) ||
+        ::CompareStringOrdinal(current.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                               static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL)
+        return;
+    const std::size_t cut = folder.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return;
+    // "C:\x" leaves for "C:\", not for "C:", which names the drive's current directory.
+    const std::wstring parent = folder.substr(0, cut == 2 && folder[1] == L':' ? 3 : cut);
+    if (!parent.empty()) ::SetCurrentDirectoryW(parent.c_str());
+}
+
 }  // namespace
 
 bool removeTree(const std::string& folder) noexcept {
     std::wstring w = wide(folder);
     while (w.size() > 3 && (w.back() == L'\\' || w.back() == L'/')) w.pop_back();
+    leaveIfCurrent(w);
     for (int attempt = 0; attempt < 50; ++attempt) {
         const DWORD attributes = ::GetFileAttributesW(w.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return true;

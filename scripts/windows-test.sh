@@ -32,4 +32,7 @@ wineboot --init </dev/null >/dev/null 2>&1
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
 end=$(date +%s)
+# A case that cannot hold on Windows or under Wine skips itself with a reason beginning "Windows:"; ctest
+# shows those only with -V, so list them here with how many cases give each.
+grep -h -A1 ": Skipped$" Testing/Temporary/LastTest.log 2>/dev/null | grep "^Windows: " | sort | uniq -c || true
 echo "Windows: built in $((built - start)) s, tested under Wine in $((end - built)) s"

@@ -188,4 +188,6 @@ int inOutCode(int code) {
     }
 }
 
+void adviseLargeBuffer(void*, std::size_t) {}
+
 }  // namespace orv::platform

@@ -102,6 +102,13 @@ std::string_view MemoryStore::peekFolderList(const std::string& number, std::str
     return std::string_view(blocks_[span->block]).substr(span->offset, span->size);
 }
 
+void MemoryStore::dropFolderLists() {
+    std::vector<std::string>().swap(blocks_);
+    std::vector<Span>().swap(numbered_);
+    std::unordered_map<std::string, Span>().swap(named_);
+    std::string().swap(scratch_);
+}
+
 void MemoryStore::writeStructureCopy(std::string_view) {}
 
 }  // namespace orv

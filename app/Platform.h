@@ -84,4 +84,8 @@ int inOutCode(int code);
 // Nothing where the system has no such hint.
 void adviseLargeBuffer(void* data, std::size_t size);
 
+// Gives the free memory inside the heap back to the system where the allocator can: after a large
+// structure is let go, before the next one is built.
+void releaseFreeMemory();
+
 }  // namespace orv::platform

@@ -3,6 +3,9 @@
 
 #include "app/Platform.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -160,6 +163,12 @@ void adviseLargeBuffer(void* data, std::size_t size) {
 #else
     (void)data;
     (void)size;
+#endif
+}
+
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
 #endif
 }
 

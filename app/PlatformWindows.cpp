@@ -190,4 +190,6 @@ int inOutCode(int code) {
 
 void adviseLargeBuffer(void*, std::size_t) {}
 
+void releaseFreeMemory() {}
+
 }  // namespace orv::platform

@@ -25,6 +25,8 @@ public:
     virtual std::string readFolderList(const std::string& number) = 0;
     // The same text, in `storage` or wherever the store keeps it, valid until the store is next written.
     virtual std::string_view peekFolderList(const std::string& number, std::string& storage);
+    // Nothing of this run reads the per-folder lists again: a store that holds them in memory lets them go.
+    virtual void dropFolderLists() {}
     // The structure copy of a structure list: a whole-text write.
     virtual void writeStructureCopy(std::string_view viewText) = 0;
     // False for a store that drops the structure copy: the full structure then need not hold the absolute

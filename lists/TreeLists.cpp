@@ -174,6 +174,19 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
     state.MapList.clear();
 
     std::string mapText;
+    // The visited folders' paths are gathered in one text and handed to FolderPaths when the walk ends or
+    // stops. Made one by one between the folder tree's items, each would hold on to a page of the tree's
+    // memory once the tree is let go.
+    std::string paths;
+    std::vector<std::size_t> pathEnds;
+    const auto settle = [&] {
+        state.MapList.takeText(std::move(mapText));
+        std::size_t from = 0;
+        for (std::size_t j = 0; j < pathEnds.size(); ++j) {
+            state.FolderPaths[j + 1].assign(paths, from, pathEnds[j] - from);
+            from = pathEnds[j];
+        }
+    };
     fsbrowse::OutlineItem* walked = nullptr;
     try {
         for (long long number = start; number <= end; ++number, ++visit) {
@@ -194,20 +207,22 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
             state.FolderNumbers[visit] = std::to_string(number);
             appendNameAsLine(mapText, outline.rawFolderPath(item));
             mapText += CRLF;
-            state.FolderPaths[visit] = outline.normalisedPath(item);
+            const std::string path = outline.normalisedPath(item);
+            paths += path;
+            pathEnds.push_back(paths.size());
 
             if (link) {
                 store.writeFolderNames(state.FolderNumbers[visit], {});
                 continue;
             }
-            showFilesOf(browsing, state.FolderPaths[visit]);
+            showFilesOf(browsing, path);
             store.writeFolderNames(state.FolderNumbers[visit], browsing.FileListBox1.items());
         }
     } catch (...) {
-        state.MapList.takeText(std::move(mapText));
+        settle();
         throw;
     }
-    state.MapList.takeText(std::move(mapText));
+    settle();
 
     const std::string baseFolder = outline.rawFolderPath(*walked) + platform::Separator;
     state.BaseFolder.setText(nameToLine(baseFolder));

@@ -2,8 +2,8 @@
 
 #include "app/Error.h"
 #include "app/FileSystem.h"
-#include "app/NameForm.h"
 #include "app/Frame.h"
+#include "app/NameForm.h"
 #include "app/Platform.h"
 #include "app/TextList.h"
 

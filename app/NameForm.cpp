@@ -25,6 +25,13 @@ std::size_t characterAt(std::string_view name, std::size_t i, char32_t& cp, bool
     return length;
 }
 
+// A well-formed two-byte sequence at name[i]: a character below U+0800, never a line break and never a byte
+// of its own, so every form takes it as it stands.
+bool isTwoByteCharacter(std::string_view name, std::size_t i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    return b >= 0xC2 && b <= 0xDF && i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 std::size_t lineReferenceAt(std::string_view text, std::size_t pos, std::string* bytes) {
@@ -55,11 +62,17 @@ void appendNameAsLine(std::string& out, std::string_view name) {
     const std::size_t n = name.size();
     std::size_t i = 0;
     while (i < n) {
-        // Plain ASCII, nearly every name whole, goes across as it is.
+        // Plain ASCII and two-byte characters (Cyrillic among them), nearly every name whole, go across as
+        // they are.
         std::size_t run = i;
         while (run < n) {
             const auto b = static_cast<unsigned char>(name[run]);
-            if (b >= 0x80 || b == '&' || b == '\r' || b == '\n') break;
+            if (b >= 0x80) {
+                if (!isTwoByteCharacter(name, run)) break;
+                run += 2;
+                continue;
+            }
+            if (b == '&' || b == '\r' || b == '\n') break;
             ++run;
         }
         out.append(name.data() + i, run - i);
@@ -116,7 +129,12 @@ void appendPageText(std::string& out, std::string_view name) {
         std::size_t run = i;
         while (run < n) {
             const auto b = static_cast<unsigned char>(name[run]);
-            if (b >= 0x80 || b == '&' || b == '<' || b == '>' || b == '"' || b == '\'' || b == '\r' || b == '\n') break;
+            if (b >= 0x80) {
+                if (!isTwoByteCharacter(name, run)) break;
+                run += 2;
+                continue;
+            }
+            if (b == '&' || b == '<' || b == '>' || b == '"' || b == '\'' || b == '\r' || b == '\n') break;
             ++run;
         }
         out.append(name.data() + i, run - i);

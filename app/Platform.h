@@ -4,6 +4,7 @@
 // functions (PlatformPosix.cpp, PlatformWindows.cpp) and the build compiles the one for its target; the rest
 // of the program asks here instead of testing which system it is on. Texts are UTF-8 on every system.
 
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -86,5 +87,14 @@ std::string systemMessage(int code);
 // 5 "File access denied", 101 "Disk full") that a system error code stands for; 0 when none does, and the
 // message then names the system's code itself.
 int inOutCode(int code);
+
+// A hint that `size` bytes at `data`, about to be written in order for the first time, are worth the
+// system's large pages: a list of many megabytes then costs a few hundred page faults instead of thousands.
+// Nothing where the system has no such hint.
+void adviseLargeBuffer(void* data, std::size_t size);
+
+// Gives the free memory inside the heap back to the system where the allocator can: after a large
+// structure is let go, before the next one is built.
+void releaseFreeMemory();
 
 }  // namespace orv::platform

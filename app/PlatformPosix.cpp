@@ -3,9 +3,14 @@
 
 #include "app/Platform.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -163,6 +168,25 @@ int inOutCode(int code) {
         return 101;
     default: return 0;
     }
+}
+
+void adviseLargeBuffer(void* data, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    // Only the whole large pages inside the buffer: the advice covers pages, and its edges are shared.
+    constexpr std::uintptr_t Large = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(Large - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 }  // namespace orv::platform

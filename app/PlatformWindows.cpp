@@ -216,4 +216,8 @@ int inOutCode(int code) {
     }
 }
 
+void adviseLargeBuffer(void*, std::size_t) {}
+
+void releaseFreeMemory() {}
+
 }  // namespace orv::platform

@@ -24,7 +24,8 @@ public:
     virtual std::size_t lineCount() const;
     // Replacing the lines with entries: the text becomes every entry followed by CR LF.
     virtual void setLines(const std::vector<std::string>& entries);
-    void clear() { setText(std::string()); }
+    // Taken over rather than copied: a view that keeps its text as it is lets a large one go.
+    void clear() { takeText(std::string()); }
     // Appending a line as the text list rules say; a view that can append in place overrides it.
     virtual void appendLine(const std::string& line);
 };

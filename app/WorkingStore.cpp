@@ -3,6 +3,7 @@
 #include "app/Error.h"
 #include "app/FileSystem.h"
 #include "app/Frame.h"
+#include "app/NameForm.h"
 #include "app/Platform.h"
 #include "app/TextList.h"
 
@@ -29,6 +30,18 @@ void FolderStore::writeFolderList(const std::string& number, const std::vector<s
 std::string FolderStore::readFolderList(const std::string& number) { return readWholeText(folderListFile(number)); }
 
 void FolderStore::writeStructureCopy(std::string_view viewText) { writeWholeText(structureCopyFile(), viewText); }
+
+void WorkingStore::writeFolderNames(const std::string& number, const std::vector<std::string>& names) {
+    std::vector<std::string> lines;
+    lines.reserve(names.size());
+    for (const std::string& name : names) lines.push_back(nameToLine(name));
+    writeFolderList(number, lines);
+}
+
+std::string_view WorkingStore::peekFolderList(const std::string& number, std::string& storage) {
+    storage = readFolderList(number);
+    return storage;
+}
 
 std::string userStateFolder() { return platform::userStateFolder(); }
 

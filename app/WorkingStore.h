@@ -19,8 +19,14 @@ public:
     virtual void writeProgramList(std::string_view viewText) = 0;
     // The file list of the walk's folder with item number `number`: every entry followed by CR LF.
     virtual void writeFolderList(const std::string& number, const std::vector<std::string>& entries) = 0;
+    // writeFolderList of the names' line forms (app/NameForm.h), which a store may make as it keeps them.
+    virtual void writeFolderNames(const std::string& number, const std::vector<std::string>& names);
     // That list read back, as a view text (every line break CR LF).
     virtual std::string readFolderList(const std::string& number) = 0;
+    // The same text, in `storage` or wherever the store keeps it, valid until the store is next written.
+    virtual std::string_view peekFolderList(const std::string& number, std::string& storage);
+    // Nothing of this run reads the per-folder lists again: a store that holds them in memory lets them go.
+    virtual void dropFolderLists() {}
     // The structure copy of a structure list: a whole-text write.
     virtual void writeStructureCopy(std::string_view viewText) = 0;
     // False for a store that drops the structure copy: the full structure then need not hold the absolute

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "app/Cp1251.h"
@@ -67,22 +68,28 @@ void buildTreeList(const Options& options, SharedState& state, WorkingStore& sto
     // The folder tree is built on the current directory, whose item it selects without opening it: the
     // state in which the user clicks "Раскрыть".
     fsbrowse::enterFolder(options.folder);
-    TreeBrowsing browsing;
+    auto browsing = std::make_unique<TreeBrowsing>();
     // A folder at or below a hidden one has no item; the tree then selects the nearest folder it shows,
     // and walking that one would catalogue, and save the page into, a folder nobody asked for.
-    fsbrowse::DirectoryOutline& outline = browsing.DirectoryOutline1;
+    fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
     if (outline.reveal(outline.folder()) != outline.selected())
         throw Error("The folder tree cannot select \"" + options.folder +
                     "\": it leaves out folders whose names begin with a dot");
-    browsing.FileListBox1.setMask(options.mask);
+    browsing->FileListBox1.setMask(options.mask);
     TerminalTreeWindow treeWindow(!options.quiet && platform::isTerminal(stderr));
-    ExpandTree(state, store, browsing, treeWindow);
+    ExpandTree(state, store, *browsing, treeWindow);
     treeWindow.finish();
+    // Nothing after the walk looks at the controls, and nothing here can show them again: the folder tree
+    // of a big walk goes before the structure list is made beside the working lists.
+    browsing.reset();
+    platform::releaseFreeMemory();
     if (options.road == Road::Tree)
         MakeFolderStructure(state, store, treeWindow, mainWindow);
     else
         MakeFullStructure(state, store, treeWindow, mainWindow);
     treeWindow.finish();
+    // The page is made from MapList alone.
+    store.dropFolderLists();
 }
 
 void buildParameterisedMap(const Options& options, SharedState& state, MainWindowPort& mainWindow) {

@@ -282,8 +282,16 @@ void DirectoryOutline::readChildren(OutlineItem& item) {
     // Names as the tree shows them (lowercased on Windows), in the tree's order of those names. A name with
     // a leading "." stays out of the tree also where the system does not take it for hidden (Windows).
     std::erase_if(names, [](const std::string& name) { return !name.empty() && name.front() == '.'; });
-    for (std::string& name : names) name = platform::treeText(name);
-    sortNames(names);
+    // The reading is in order already; only names the tree shows otherwise need it sorted again.
+    bool renamed = false;
+    for (std::string& name : names) {
+        std::string shown = platform::treeText(name);
+        if (shown != name) {
+            name = std::move(shown);
+            renamed = true;
+        }
+    }
+    if (renamed) sortNames(names);
     if (names.empty()) return;
     const int count = static_cast<int>(names.size());
     const unsigned long long generation = sharedReadsGeneration();

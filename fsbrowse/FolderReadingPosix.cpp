@@ -33,9 +33,6 @@ enum class EntryKind { Folder, File, Other };
 // left out, and an entry that cannot be read ends the listing, as a failing FindNext does.
 struct Listing {
     int error = 0;
-    // The opened folder's identity; identityError is the errno when it could not be examined.
-    FolderIdentity identity;
-    int identityError = 0;
     std::vector<std::string> folders;
     std::vector<std::string> files;
     // The folders that are symbolic links, as this reading found them; linksKnown is false when some
@@ -176,11 +173,6 @@ int forEachEntry(int fd, bool& any, Entry&& entry) {
 // and entries of unknown type cost a further look-up.
 Listing readListingAt(int fd) {
     Listing listing;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0)
-        listing.identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-    else
-        listing.identityError = errno;
     bool visible = false;
     bool any = false;
     const int error = forEachEntry(fd, any, [&](const char* name, unsigned char type) {
@@ -294,8 +286,21 @@ unsigned long long sharedReadsGeneration() {
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
     if (listing->error != 0) throw ioError(listing->error);
-    if (listing->identityError != 0) throw ioError(listing->identityError);
-    identity = listing->identity;
+    // Asked for here only, not by every reading: a walk would pay a system call per folder for nothing.
+    // Inside a scope the folder just read is still open and is examined itself.
+    const SharedReading& shared = sharedReading();
+    struct stat st {};
+    if (shared.scopes > 0 && !shared.chain.empty() && shared.chain.back().path == folder) {
+        if (::fstat(shared.chain.back().fd, &st) != 0) throw ioError(errno);
+    } else {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) throw ioError(errno);
+        const int status = ::fstat(fd, &st);
+        const int error = errno;
+        ::close(fd);
+        if (status != 0) throw ioError(error);
+    }
+    identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     return listing->folders;
 }
 

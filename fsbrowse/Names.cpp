@@ -152,17 +152,21 @@ bool nameLess(std::string_view a, std::string_view b) {
 
 void sortNames(std::vector<std::string>& names) {
     if (names.size() < 2) return;
+    // Each name's key made once, all of them in one text: a folder's names cost one allocation, not one each.
     struct Keyed {
-        std::string key;
+        std::size_t begin, end;
         std::string* name;
     };
     std::vector<Keyed> keyed(names.size());
+    std::string keys, key;
     for (std::size_t k = 0; k < names.size(); ++k) {
-        appendOrderKey(names[k], keyed[k].key);
-        keyed[k].name = &names[k];
+        appendOrderKey(names[k], key);
+        keyed[k] = {keys.size(), keys.size() + key.size(), &names[k]};
+        keys += key;
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        const int c = a.key.compare(b.key);
+    const std::string_view all = keys;
+    std::sort(keyed.begin(), keyed.end(), [all](const Keyed& a, const Keyed& b) {
+        const int c = all.substr(a.begin, a.end - a.begin).compare(all.substr(b.begin, b.end - b.begin));
         return c != 0 ? c < 0 : *a.name < *b.name;
     });
     std::vector<std::string> sorted;

@@ -63,41 +63,60 @@ void forEachListLine(std::string_view files, Line&& line) {
     }
 }
 
+// Whether a list line is already the line form of the name it stands for: no reference in it, and only
+// characters that every reading and writing of a line keeps as they are (ASCII, two-byte sequences). Nearly
+// every line is, and is then copied instead of being decoded and encoded again.
+bool isOwnLineForm(std::string_view line) {
+    for (const char ch : line) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == '&' || b >= 0xE0 || b == 0xC0 || b == 0xC1) return false;
+    }
+    return true;
+}
+
 // The full structure for a store that keeps no structure copy: the lines are made relative as they are
 // read and the absolute list is never held. A file's absolute path is its folder's, the separator and the
 // name; cut by the walk's base folder it is the cut folder path with its separator followed by the name,
-// or, where the cut reaches past the folder, the rest of the name. Measured first, so that a list of many megabytes is
-// made in its one allocation. On a failing read the list holds what the two passes would leave: the absolute lines
+// or, where the cut reaches past the folder, the rest of the name. The line form of such a path is that of
+// the folder part followed by that of the name: the folder part ends with the separator, so no character
+// and no reference runs across the two. Measured first, so that a list of many megabytes is made in its
+// one allocation. On a failing read the list holds what the two passes would leave: the absolute lines
 // gathered so far, the failing folder's line last.
 void fullStructureWithoutCopy(SharedState& state, WorkingStore& store, const StructureExtent& extent,
                               GaugePort& gauge) {
+    struct FolderCut {
+        std::string folderLine;  // the line form of the cut folder path with its separator
+        std::size_t nameCut;     // bytes cut from the name itself, where the cut reaches past the folder
+    };
     const auto cutOf = [&extent, &state](std::size_t k) {
         const std::string folderSlash = state.FolderPaths[k] + platform::Separator;
         const std::size_t nameCut = extent.cut > folderSlash.size() ? extent.cut - folderSlash.size() : 0;
-        return std::pair<std::string, std::size_t>(std::string(withoutLeadingBytes(folderSlash, extent.cut)), nameCut);
+        return FolderCut{nameToLine(withoutLeadingBytes(folderSlash, extent.cut)), nameCut};
     };
-    std::string relative, path;
+    std::string relative, storage;
     std::size_t lines = 0;
     std::size_t k = 1;
     try {
         std::size_t size = 0;
         for (k = 1; k <= extent.folders; ++k) {
-            const auto [folderPart, nameCut] = cutOf(k);
+            const FolderCut cut = cutOf(k);
             size += withoutLeadingBytes(state.FolderPaths[k], extent.cut).size() + 2;
-            forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view line) {
-                size += folderPart.size() + withoutLeadingBytes(line, nameCut).size() + 2;
-            });
+            forEachListLine(store.peekFolderList(state.FolderNumbers[k], storage),
+                            [&](std::string_view line) { size += cut.folderLine.size() + line.size() + 2; });
         }
         relative.reserve(size);
+        platform::adviseLargeBuffer(relative.data(), relative.capacity());
         for (k = 1; k <= extent.folders; ++k) {
-            const auto [folderPart, nameCut] = cutOf(k);
+            const FolderCut cut = cutOf(k);
             appendNameAsLine(relative, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
             relative += CRLF;
             ++lines;
-            forEachListLine(store.readFolderList(state.FolderNumbers[k]), [&](std::string_view line) {
-                path = folderPart;
-                path += withoutLeadingBytes(lineToName(line), nameCut);
-                appendNameAsLine(relative, path);
+            forEachListLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view line) {
+                relative += cut.folderLine;
+                if (cut.nameCut == 0 && isOwnLineForm(line))
+                    relative += line;
+                else
+                    appendNameAsLine(relative, withoutLeadingBytes(lineToName(line), cut.nameCut));
                 relative += CRLF;
                 ++lines;
             });
@@ -155,7 +174,19 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
     state.MapList.clear();
 
     std::string mapText;
-    std::vector<std::string> fileLines;
+    // The visited folders' paths are gathered in one text and handed to FolderPaths when the walk ends or
+    // stops. Made one by one between the folder tree's items, each would hold on to a page of the tree's
+    // memory once the tree is let go.
+    std::string paths;
+    std::vector<std::size_t> pathEnds;
+    const auto settle = [&] {
+        state.MapList.takeText(std::move(mapText));
+        std::size_t from = 0;
+        for (std::size_t j = 0; j < pathEnds.size(); ++j) {
+            state.FolderPaths[j + 1].assign(paths, from, pathEnds[j] - from);
+            from = pathEnds[j];
+        }
+    };
     fsbrowse::OutlineItem* walked = nullptr;
     try {
         for (long long number = start; number <= end; ++number, ++visit) {
@@ -176,23 +207,22 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
             state.FolderNumbers[visit] = std::to_string(number);
             appendNameAsLine(mapText, outline.rawFolderPath(item));
             mapText += CRLF;
-            state.FolderPaths[visit] = outline.normalisedPath(item);
+            const std::string path = outline.normalisedPath(item);
+            paths += path;
+            pathEnds.push_back(paths.size());
 
             if (link) {
-                store.writeFolderList(state.FolderNumbers[visit], {});
+                store.writeFolderNames(state.FolderNumbers[visit], {});
                 continue;
             }
-            showFilesOf(browsing, state.FolderPaths[visit]);
-            const std::vector<std::string>& files = browsing.FileListBox1.items();
-            fileLines.clear();
-            for (const std::string& name : files) fileLines.push_back(nameToLine(name));
-            store.writeFolderList(state.FolderNumbers[visit], fileLines);
+            showFilesOf(browsing, path);
+            store.writeFolderNames(state.FolderNumbers[visit], browsing.FileListBox1.items());
         }
     } catch (...) {
-        state.MapList.takeText(std::move(mapText));
+        settle();
         throw;
     }
-    state.MapList.takeText(std::move(mapText));
+    settle();
 
     const std::string baseFolder = outline.rawFolderPath(*walked) + platform::Separator;
     state.BaseFolder.setText(nameToLine(baseFolder));

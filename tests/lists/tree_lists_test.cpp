@@ -453,6 +453,8 @@ TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
         put("Фото архив/docs/b/日本 &#1234; & <x>.txt");
         put("Фото архив/docs/a/x/\xFF stray.txt");
     }
+    // Two-byte characters inside and outside Windows-1251, beside the reference of one outside it.
+    put("Фото архив/docs/a/x/λ &#955; Ёж.txt");
     mkdirs("Фото архив/docs/a/Ёлка");
     struct Road {
         bool files;
@@ -490,6 +492,10 @@ TEST_F(TreeListsTest, AListMissingFromTheMemoryStoreStopsTheFullStructureAtItsFo
         std::string readFolderList(const std::string& number) override {
             if (number == forgotten) throw cannotOpenFile("system/" + number + ".txt", 2);
             return MemoryStore::readFolderList(number);
+        }
+        std::string_view peekFolderList(const std::string& number, std::string& storage) override {
+            if (number == forgotten) throw cannotOpenFile("system/" + number + ".txt", 2);
+            return MemoryStore::peekFolderList(number, storage);
         }
     } store;
     auto browsing = browseFrom(docs_);

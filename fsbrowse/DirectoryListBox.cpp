@@ -1,6 +1,7 @@
 #include "fsbrowse/DirectoryListBox.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "app/Error.h"
 #include "app/Platform.h"
@@ -47,39 +48,63 @@ std::string DirectoryListBox::entryPath(int index) const {
         std::string path = drive_;
         for (int i = 1; i <= index; ++i) {
             if (i > 1) path += platform::Separator;
-            path += entries_[i];
+            path += items()[i];
         }
         return path;
     }
     std::string path = directory_;
     if (!platform::isSeparator(path.back())) path += platform::Separator;
-    return path + entries_[index];
+    return path + items()[index];
 }
 
 void DirectoryListBox::refresh() { load(directory_); }
 
-void DirectoryListBox::load(const std::string& folder) {
-    std::vector<std::string> entries{drive_};
-    // The folders between the root and the open folder, the open folder last.
-    if (folder.size() > drive_.size()) {
-        const std::string below = folder.substr(drive_.size());
-        size_t start = 0;
-        while (start <= below.size()) {
-            size_t end = start;
-            while (end < below.size() && !platform::isSeparator(below[end])) ++end;
-            if (end > start) entries.push_back(below.substr(start, end - start));
-            start = end + 1;
-        }
+namespace {
+
+// Calls part(name) for each folder between `drive` and `folder`, the open folder last.
+template <class Part>
+void forEachPathPart(const std::string& drive, const std::string& folder, Part&& part) {
+    if (folder.size() <= drive.size()) return;
+    const std::string_view below = std::string_view(folder).substr(drive.size());
+    size_t start = 0;
+    while (start <= below.size()) {
+        size_t end = start;
+        while (end < below.size() && !platform::isSeparator(below[end])) ++end;
+        if (end > start) part(below.substr(start, end - start));
+        start = end + 1;
     }
-    const int open = static_cast<int>(entries.size()) - 1;
+}
+
+}  // namespace
+
+const std::vector<std::string>& DirectoryListBox::items() const {
+    if (!entriesMade_) {
+        std::vector<std::string> entries;
+        entries.reserve(count());
+        entries.push_back(drive_);
+        forEachPathPart(drive_, directory_, [&](std::string_view name) { entries.emplace_back(name); });
+        entries.insert(entries.end(), subfolders_->begin(), subfolders_->end());
+        entries_ = std::move(entries);
+        entriesMade_ = true;
+    }
+    return entries_;
+}
+
+void DirectoryListBox::load(const std::string& folder) {
+    int open = 0;
+    forEachPathPart(drive_, folder, [&open](std::string_view) { ++open; });
     // A folder that can be entered but not read (no read permission) shows no subfolders, as on Windows,
     // where the search for them simply finds nothing.
+    std::shared_ptr<const std::vector<std::string>> subfolders;
     try {
-        for (std::string& name : readSubfolders(folder)) entries.push_back(std::move(name));
+        subfolders = sharedSubfolders(folder);
     } catch (const Error&) {
+        subfolders = std::make_shared<const std::vector<std::string>>();
     }
     directory_ = folder;
-    entries_ = std::move(entries);
+    subfolders_ = std::move(subfolders);
+    entries_.clear();
+    entriesMade_ = false;
     openIndex_ = open;
     itemIndex_ = open;
 }

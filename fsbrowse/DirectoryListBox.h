@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,9 @@ public:
     void setDrive(const std::string& root);
     const std::string& drive() const { return drive_; }
 
-    int count() const { return static_cast<int>(entries_.size()); }
-    const std::string& item(int index) const { return entries_.at(index); }
-    const std::vector<std::string>& items() const { return entries_; }
+    int count() const { return openIndex_ + 1 + static_cast<int>(subfolders_->size()); }
+    const std::string& item(int index) const { return items().at(index); }
+    const std::vector<std::string>& items() const;
     // Index of the open folder's entry.
     int openIndex() const { return openIndex_; }
 
@@ -48,7 +49,11 @@ private:
 
     std::string directory_;
     std::string drive_;
-    std::vector<std::string> entries_;
+    // The open folder's subfolders as its reading holds them, shared with the other controls that show it.
+    // The entries are made from them only when asked for: a walk opens every folder and asks for none.
+    std::shared_ptr<const std::vector<std::string>> subfolders_;
+    mutable std::vector<std::string> entries_;
+    mutable bool entriesMade_ = false;
     int openIndex_ = 0;
     int itemIndex_ = 0;
 };

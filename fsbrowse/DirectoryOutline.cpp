@@ -153,11 +153,12 @@ std::string DirectoryOutline::rawFolderPath(const OutlineItem& item) const {
     return path;
 }
 
-std::string DirectoryOutline::normalisedPath(const OutlineItem& item) const {
-    std::string path = rawFolderPath(item);
+std::string DirectoryOutline::normalisedPath(const OutlineItem& item) const { return normalisedPath(rawFolderPath(item)); }
+
+std::string DirectoryOutline::normalisedPath(std::string rawPath) const {
     const size_t rootLength = root_->text_.size();
-    if (path.size() > rootLength) path.erase(rootLength, 1);
-    return path;
+    if (rawPath.size() > rootLength) rawPath.erase(rootLength, 1);
+    return rawPath;
 }
 
 long long DirectoryOutline::selectedItem() const {

@@ -107,6 +107,8 @@ public:
     std::string rawFolderPath(const OutlineItem& item) const;
     // A raw path with the character right after the root text removed: "/home/me/docs"; a root stays.
     std::string normalisedPath(const OutlineItem& item) const;
+    // The same made from the item's raw path, for a caller that needs both.
+    std::string normalisedPath(std::string rawPath) const;
 
     // The selected item's number, or that of its nearest visible ancestor when it lies in a collapsed
     // branch; 0 when the tree is empty.

@@ -11,11 +11,11 @@ namespace orv::fsbrowse {
 namespace {
 
 // A folder that can be entered but not read lists no files, as on Windows, where the search finds nothing.
-std::vector<std::string> filesOrNone(const std::string& folder, const std::string& mask) {
+std::shared_ptr<const std::vector<std::string>> filesOrNone(const std::string& folder, const std::string& mask) {
     try {
-        return readFiles(folder, mask);
+        return sharedFiles(folder, mask);
     } catch (const Error&) {
-        return {};
+        return std::make_shared<const std::vector<std::string>>();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,14 @@ public:
     // Re-read (enters the folder).
     void update();
 
-    const std::vector<std::string>& items() const { return items_; }
-    int count() const { return static_cast<int>(items_.size()); }
+    const std::vector<std::string>& items() const { return *items_; }
+    int count() const { return static_cast<int>(items_->size()); }
 
 private:
     std::string directory_;
     std::string mask_ = "*.*";
-    std::vector<std::string> items_;
+    // Under "*.*" the folder's reading itself, shared with the other controls that show the folder.
+    std::shared_ptr<const std::vector<std::string>> items_;
 };
 
 }  // namespace orv::fsbrowse

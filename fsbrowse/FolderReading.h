@@ -4,6 +4,7 @@
 // with one implementation per system (FolderReadingPosix.cpp: getdents on descriptors opened relative to
 // their parents; FolderReadingWindows.cpp: FindFirstFileExW through FolderListing.h; the build picks one).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ std::vector<std::string> readSubfolders(const std::string& folder, std::vector<b
 // Plain names of the files of `folder` that match `mask` (folders and hidden names left out), as
 // namesMatching lists them.
 std::vector<std::string> readFiles(const std::string& folder, const std::string& mask);
+// readSubfolders and readFiles without a copy where none is needed: the names are the reading's own, held
+// for as long as the caller keeps them, so the controls showing one folder share its names instead of each
+// holding a copy. Throw as those do.
+std::shared_ptr<const std::vector<std::string>> sharedSubfolders(const std::string& folder);
+std::shared_ptr<const std::vector<std::string>> sharedFiles(const std::string& folder, const std::string& mask);
 
 // While an object of this class lives, the reads of one folder (its subfolders, its files) on this thread
 // share a single reading of it, as long as no other folder is read in between and the path is absolute. A

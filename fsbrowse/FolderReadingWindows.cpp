@@ -76,6 +76,24 @@ std::vector<std::string> readFiles(const std::string& folder, const std::string&
     return namesMatching(listing->files, mask);
 }
 
+std::shared_ptr<const std::vector<std::string>> sharedSubfolders(const std::string& folder) {
+    std::shared_ptr<const Listing> listing = listingOf(folder);
+    if (listing->error != 0) throw ioError(listing->error);
+    const std::vector<std::string>* folders = &listing->folders;
+    return {std::move(listing), folders};
+}
+
+std::shared_ptr<const std::vector<std::string>> sharedFiles(const std::string& folder, const std::string& mask) {
+    std::shared_ptr<const Listing> listing = listingOf(folder);
+    if (listing->error != 0) throw ioError(listing->error);
+    // "*.*" (and a mask without any pattern) lists every name once, as the reading holds them.
+    if (takesEveryNameOnce(mask)) {
+        const std::vector<std::string>* files = &listing->files;
+        return {std::move(listing), files};
+    }
+    return std::make_shared<const std::vector<std::string>>(namesMatching(listing->files, mask));
+}
+
 SharedFolderReads::SharedFolderReads() {
     SharedReading& shared = sharedReading();
     if (shared.scopes++ == 0) ++shared.generation;

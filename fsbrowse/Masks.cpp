@@ -76,6 +76,11 @@ std::vector<Pattern> patternsOf(std::string_view mask) {
 }
 }  // namespace
 
+bool takesEveryNameOnce(std::string_view mask) {
+    const std::vector<Pattern> patterns = patternsOf(mask);
+    return patterns.size() == 1 && patterns.front().everyName;
+}
+
 std::vector<std::string> namesMatching(const std::vector<std::string>& sortedNames, std::string_view mask) {
     const std::vector<std::string>& files = sortedNames;
     const std::vector<Pattern> patterns = patternsOf(mask);

@@ -13,5 +13,7 @@ namespace orv::fsbrowse {
 // The names of `sortedNames` (in nameLess order) that match `mask`, in that one order. Each pattern picks
 // its names one after another; a name matched by two patterns is listed twice, the two side by side.
 std::vector<std::string> namesMatching(const std::vector<std::string>& sortedNames, std::string_view mask);
+// Whether namesMatching lists every name of any list once, as it is: a mask of one "*.*" and no other pattern.
+bool takesEveryNameOnce(std::string_view mask);
 
 }  // namespace orv::fsbrowse

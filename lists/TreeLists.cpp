@@ -205,9 +205,10 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
             resizeSequences(state, end);
 
             state.FolderNumbers[visit] = std::to_string(number);
-            appendNameAsLine(mapText, outline.rawFolderPath(item));
+            std::string rawPath = outline.rawFolderPath(item);
+            appendNameAsLine(mapText, rawPath);
             mapText += CRLF;
-            const std::string path = outline.normalisedPath(item);
+            const std::string path = outline.normalisedPath(std::move(rawPath));
             paths += path;
             pathEnds.push_back(paths.size());
 

@@ -13,12 +13,9 @@
 namespace orv::fsbrowse {
 
 Place placeOf(const std::string& path, const std::string& extraRoot) {
-    std::vector<std::string> roots = volumeRoots();
-    if (!extraRoot.empty() && std::find(roots.begin(), roots.end(), extraRoot) == roots.end())
-        roots.push_back(extraRoot);
     Place place;
     place.folder = absoluteFolder(path);
-    place.drive = driveAmong(roots, place.folder);
+    place.drive = driveOf(place.folder, extraRoot);
     if (platform::samePath(place.folder + platform::Separator, place.drive)) place.folder = place.drive;
     return place;
 }

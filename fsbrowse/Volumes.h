@@ -10,6 +10,8 @@ namespace orv::fsbrowse {
 std::vector<std::string> volumeRoots();
 // The drive of an absolute path: the longest listed root that contains it ("/" at least).
 std::string driveOf(const std::string& absolutePath);
+// The same with `extraRoot` counted as a root besides the listed ones ("" for none), without copying the list.
+std::string driveOf(const std::string& absolutePath, const std::string& extraRoot);
 
 // The drive among `roots` that contains an absolute path: the longest root that is a prefix of it at a
 // path-component boundary ("/media/usb" lies on "/media/usb/"), "/" at least.

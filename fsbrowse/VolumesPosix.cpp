@@ -61,15 +61,17 @@ bool rootContains(const std::string& root, const std::string& absolutePath) {
     return absolutePath.size() + 1 == root.size() && root.compare(0, absolutePath.size(), absolutePath) == 0;
 }
 
-}  // namespace
-
-std::vector<std::string> volumeRoots() {
-    // The controls ask on every change of folder, a walk once per folder: the table is read again only
-    // when the kernel reports a mount or unmount, by a priority event on an open mountinfo.
+// The roots as the mount table has them now; the caller holds rootsLock().
+// The controls ask on every change of folder, a walk once per folder: the table is read again only when the
+// kernel reports a mount or unmount, by a priority event on an open mountinfo.
+std::mutex& rootsLock() {
     static std::mutex lock;
+    return lock;
+}
+
+const std::vector<std::string>& currentRoots() {
     static int watch = -1;
     static std::vector<std::string> roots;
-    std::lock_guard<std::mutex> guard(lock);
     // Inside a walk the table is not asked again: once per SharedFolderReads scope.
     static unsigned long long readInScope = 0;
     const unsigned long long scope = sharedReadsGeneration();
@@ -85,6 +87,13 @@ std::vector<std::string> volumeRoots() {
     return roots;
 }
 
+}  // namespace
+
+std::vector<std::string> volumeRoots() {
+    std::lock_guard<std::mutex> guard(rootsLock());
+    return currentRoots();
+}
+
 std::string driveAmong(const std::vector<std::string>& roots, const std::string& absolutePath) {
     std::string best = "/";
     for (const std::string& root : roots)
@@ -92,6 +101,17 @@ std::string driveAmong(const std::vector<std::string>& roots, const std::string&
     return best;
 }
 
-std::string driveOf(const std::string& absolutePath) { return driveAmong(volumeRoots(), absolutePath); }
+std::string driveOf(const std::string& absolutePath) {
+    std::lock_guard<std::mutex> guard(rootsLock());
+    return driveAmong(currentRoots(), absolutePath);
+}
+
+std::string driveOf(const std::string& absolutePath, const std::string& extraRoot) {
+    std::lock_guard<std::mutex> guard(rootsLock());
+    std::string drive = driveAmong(currentRoots(), absolutePath);
+    // As if it were listed last: it wins only by being longer.
+    if (extraRoot.size() > drive.size() && rootContains(extraRoot, absolutePath)) drive = extraRoot;
+    return drive;
+}
 
 }  // namespace orv::fsbrowse

@@ -52,4 +52,6 @@ std::string driveAmong(const std::vector<std::string>&, const std::string& absol
 
 std::string driveOf(const std::string& absolutePath) { return driveAmong({}, absolutePath); }
 
+std::string driveOf(const std::string& absolutePath, const std::string&) { return driveAmong({}, absolutePath); }
+
 }  // namespace orv::fsbrowse

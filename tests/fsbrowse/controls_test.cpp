@@ -89,6 +89,30 @@ TEST_F(DirectoryList, NestedFolderEntriesPathsAndSelection) {
     EXPECT_EQ(changes, 3);
 }
 
+// The entries are those of the reading made when the folder was opened, however late they are asked for,
+// and the file list that shared that reading keeps its names once the shared reading is over: what is made
+// on disk afterwards shows only after a re-read.
+TEST_F(DirectoryList, EntriesAreThoseOfTheReadingAtOpening) {
+    mkdirs("a/b/x");
+    touch("a/b/f.txt");
+    DirectoryListBox list;
+    FileListBox files;
+    list.onChange = [&] { files.setDirectory(list.directory()); };
+    list.setDirectory(at("a/b"));
+    mkdirs("a/b/y");
+    touch("a/b/g.txt");
+    EXPECT_EQ(list.count(), list.openIndex() + 2);
+    EXPECT_EQ(list.item(list.openIndex() + 1), "x");
+    EXPECT_EQ(list.entryPath(list.openIndex() + 1), at("a/b/x"));
+    EXPECT_EQ(files.items(), (Names{"f.txt"}));
+
+    list.refresh();
+    EXPECT_EQ(list.items().back(), "y");
+    EXPECT_EQ(list.count(), list.openIndex() + 3);
+    files.update();
+    EXPECT_EQ(files.items(), (Names{"f.txt", "g.txt"}));
+}
+
 TEST_F(DirectoryList, RootOpen) {
     DirectoryListBox list;
     const std::string root = systemRoot();

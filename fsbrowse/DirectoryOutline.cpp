@@ -143,13 +143,19 @@ long long DirectoryOutline::numberOf(const OutlineItem& item) const {
 }
 
 std::string DirectoryOutline::rawFolderPath(const OutlineItem& item) const {
-    std::vector<const OutlineItem*> chain;
-    for (const OutlineItem* x = &item; x; x = x->parent_) chain.push_back(x);
-    std::string path = chain.back()->text_;
-    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
-        path += platform::Separator;
-        path += (*it)->text_;
+    // Measured going up, then filled from its end: one allocation per path, asked for once per folder a
+    // walk visits.
+    std::size_t size = 0;
+    for (const OutlineItem* x = &item; x; x = x->parent_) size += x->text_.size() + (x->parent_ ? 1 : 0);
+    std::string path(size, '\0');
+    std::size_t end = size;
+    const OutlineItem* x = &item;
+    for (; x->parent_; x = x->parent_) {
+        end -= x->text_.size();
+        x->text_.copy(path.data() + end, x->text_.size());
+        path[--end] = platform::Separator;
     }
+    x->text_.copy(path.data(), x->text_.size());
     return path;
 }
 

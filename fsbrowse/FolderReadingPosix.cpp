@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include <dirent.h>
@@ -108,7 +109,8 @@ int openInChain(SharedReading& shared, const std::string& folder) {
     int fd = -1;
     const std::size_t slash = folder.rfind('/');
     if (!chain.empty() && slash != std::string::npos && slash + 1 < folder.size() &&
-        (chain.back().path == folder.substr(0, slash) || (slash == 0 && chain.back().path == "/"))) {
+        (chain.back().path == std::string_view(folder).substr(0, slash) ||
+         (slash == 0 && chain.back().path == "/"))) {
         fd = ::openat(chain.back().fd, folder.c_str() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } else {
         fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -157,8 +157,11 @@ void sortNames(std::vector<std::string>& names) {
         std::size_t begin, end;
         std::string* name;
     };
-    std::vector<Keyed> keyed(names.size());
-    std::string keys, key;
+    // Kept from one call to the next: a walk sorts two lists per folder.
+    thread_local std::vector<Keyed> keyed;
+    thread_local std::string keys, key;
+    keyed.resize(names.size());
+    keys.clear();
     for (std::size_t k = 0; k < names.size(); ++k) {
         appendOrderKey(names[k], key);
         keyed[k] = {keys.size(), keys.size() + key.size(), &names[k]};
@@ -173,6 +176,11 @@ void sortNames(std::vector<std::string>& names) {
     sorted.reserve(names.size());
     for (Keyed& k : keyed) sorted.push_back(std::move(*k.name));
     names = std::move(sorted);
+    // What one huge folder needed is not held on to for the rest of the run.
+    if (keyed.size() > 65536) {
+        std::vector<Keyed>().swap(keyed);
+        std::string().swap(keys);
+    }
 }
 
 bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }

@@ -57,8 +57,12 @@ std::string_view htmlEntity(char c) {
 struct ByteGrowth {
     unsigned char link[256] = {};
     unsigned char html[256] = {};
+    // What a byte that a link target keeps becomes there: itself, or "/" for a separator.
+    char linkByte[256] = {};
     ByteGrowth() {
         for (int c = 0; c < 256; ++c) {
+            // Browsers take "/" alone as a URL's separator: a Windows "\" is written as one.
+            linkByte[c] = platform::isSeparator(static_cast<char>(c)) ? '/' : static_cast<char>(c);
             link[c] =
                 (isUnreserved(static_cast<unsigned char>(c)) || platform::isSeparator(static_cast<char>(c))) ? 0 : 2;
             const std::size_t entity = htmlEntity(static_cast<char>(c)).size();
@@ -97,11 +101,11 @@ char* writeLinkTarget(char* out, std::string_view target) {
     target = relativePart(target);
     static const char hex[] = "0123456789ABCDEF";
     const unsigned char* link = byteGrowth().link;
+    const char* linkByte = byteGrowth().linkByte;
     for (char ch : target) {
         const auto c = static_cast<unsigned char>(ch);
         if (link[c] == 0) {
-            // Browsers take "/" alone as a URL's separator: a Windows "\" is written as one.
-            *out++ = platform::isSeparator(ch) ? '/' : ch;
+            *out++ = linkByte[c];
         } else {
             *out++ = '%';
             *out++ = hex[c >> 4];

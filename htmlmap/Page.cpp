@@ -133,9 +133,9 @@ char* writeEscapedHtml(char* out, std::string_view text) {
     return out;
 }
 
-const char* const QuickLinkOpen = "<font size=\"5\"><a href=\"";
-const char* const LinkMiddle = "\"><p>";
-const char* const LinkClose = "</p></a></font>";
+constexpr std::string_view QuickLinkOpen = "<font size=\"5\"><a href=\"";
+constexpr std::string_view LinkMiddle = "\"><p>";
+constexpr std::string_view LinkClose = "</p></a></font>";
 
 }  // namespace
 

@@ -77,8 +77,21 @@ std::vector<Pattern> patternsOf(std::string_view mask) {
 }  // namespace
 
 bool takesEveryNameOnce(std::string_view mask) {
-    const std::vector<Pattern> patterns = patternsOf(mask);
-    return patterns.size() == 1 && patterns.front().everyName;
+    // Asked for every folder a walk opens: the patterns are counted, not made.
+    int patterns = 0;
+    bool everyName = true;
+    std::size_t start = 0;
+    while (start <= mask.size()) {
+        std::size_t end = mask.find(';', start);
+        if (end == std::string_view::npos) end = mask.size();
+        const std::string_view text = mask.substr(start, end - start);
+        if (!text.empty()) {
+            ++patterns;
+            everyName = everyName && text == "*.*";
+        }
+        start = end + 1;
+    }
+    return patterns <= 1 && everyName;
 }
 
 std::vector<std::string> namesMatching(const std::vector<std::string>& sortedNames, std::string_view mask) {

@@ -263,6 +263,20 @@ TEST_F(Reading, FilesOfEveryPatternInOneOrder) {
     EXPECT_EQ(readFiles(root_, "").size(), 7u + withLink.size() + withDot.size());
 }
 
+// The shared form hands out the reading itself only where the mask lists every name once; a mask that
+// lists them twice, or picks some, still gets its own list.
+TEST_F(Reading, SharedFilesListWhatReadFilesLists) {
+    for (const char* f : {"b.jpg", "a.txt", "c"}) touch(f);
+    for (const char* mask : {"*.*", "", ";", "*.*;", ";*.*", "*.*;*.*", "*.*;*.jpg", "*.jpg", "*.*htm*", "*"}) {
+        const Names own = readFiles(root_, mask);
+        EXPECT_EQ(*sharedFiles(root_, mask), own) << mask;
+        const SharedFolderReads shared;
+        EXPECT_EQ(*sharedFiles(root_, mask), own) << mask << " in a shared reading";
+    }
+    EXPECT_EQ(sharedFiles(root_, "*.*;*.*")->size(), 6u);
+    EXPECT_EQ(messageOf([&] { sharedFiles(at("missing"), "*.*"); }), readingMissingMessage());
+}
+
 TEST_F(Reading, SharedReadsServeOneFolderUntilAnotherIsRead) {
     mkdirs("a/x");
     touch("a/1.txt");

@@ -60,6 +60,8 @@ void runGuarded(const std::function<void()>& operation, QWidget* parent) {
     if (failed) showErrorBox(message, parent);
 }
 
+bool operationRunning() { return guardDepth > 0; }
+
 void rethrowNestedError() {
     if (nestedError) std::rethrow_exception(std::exchange(nestedError, nullptr));
 }

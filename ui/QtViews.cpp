@@ -218,13 +218,8 @@ std::string PlainTextEditView::widgetText() const {
 }
 
 std::size_t PlainTextEditView::lineCount() const {
-    // The kept text breaks only with CR LF; the widget may not hold all of it yet.
-    if (keptValid_) {
-        std::size_t lines = 0;
-        for (std::size_t at = kept_.find("\r\n"); at != std::string::npos; at = kept_.find("\r\n", at + 2)) ++lines;
-        if (!kept_.empty() && !kept_.ends_with("\r\n")) ++lines;
-        return lines;
-    }
+    // The widget may not hold all of the kept text yet.
+    if (keptValid_) return orv::lineCount(kept_);
     // A final break starts no new line: the widget shows an empty last block for it.
     const QTextDocument* doc = edit_->document();
     int blocks = doc->blockCount();

@@ -51,8 +51,8 @@ bool comesBackAsSet(std::string_view viewText) {
 // The first part is put in at once, so that the widget shows its first screens when the operation ends; the
 // rest goes in parts of about PartBytes, as many as fit in one round of RoundMillis between events.
 constexpr std::size_t FirstPartBytes = 64 * 1024;
-constexpr std::size_t PartBytes = 64 * 1024;
-constexpr int RoundMillis = 20;
+constexpr std::size_t PartBytes = 256 * 1024;
+constexpr int RoundMillis = 40;
 // While an operation runs it lets the windows repaint now and then; the fill waits for it to end.
 constexpr int BusyRetryMillis = 50;
 

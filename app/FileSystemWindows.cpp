@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/Error.h"
 #include "app/Platform.h"
@@ -89,20 +91,46 @@ std::string uniqueSuffix() {
     return suffix;
 }
 
-// What stands under the name: nothing, a file or a link (which may be replaced), or a folder or device
-// (which may not: the system's code for it is returned).
+// A device's name ("NUL", "COM1", also "C:\docs\nul" and, before Windows 11, "nul.txt") is a file name to
+// the attribute calls and to MoveFileExW, but the system takes the full path of such a name into its device
+// space, "\\.\". Told without opening the device.
+bool isDevice(const std::wstring& name) {
+    std::vector<wchar_t> full(MAX_PATH + 1);
+    DWORD n = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n >= full.size()) {
+        full.resize(n + 1);
+        n = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    return n >= 4 && std::wstring_view(full.data(), 4) == L"\\\\.\\";
+}
+
+// What replaceable() answers for a device: no system code says "not a regular file".
+constexpr int NotRegular = -1;
+
+// What stands under the name: nothing, a file or a link (which may be replaced), a folder or a read-only
+// file (which may not: the system's code for it is returned) or a device (NotRegular).
 int replaceable(const std::string& fileName, bool& exists) {
     exists = false;
-    const DWORD attributes = ::GetFileAttributesW(wide(fileName).c_str());
+    const std::wstring name = wide(fileName);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const int error = lastError();
-        return error == ERROR_FILE_NOT_FOUND ? 0 : error == ERROR_PATH_NOT_FOUND ? 0 : error;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+        return isDevice(name) ? NotRegular : error;
     }
     exists = true;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 0;
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return ERROR_ACCESS_DENIED;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) || isDevice(name)) return NotRegular;
+    // Windows refuses to replace a read-only file; Wine's MoveFileExW replaces it all the same.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
     return 0;
 }
+
+// The attributes a replaced file keeps, beside its data. ReplaceFileW keeps them on Windows; Wine's does
+// not, so they are set again.
+constexpr DWORD KeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 }  // namespace
 
@@ -117,6 +145,8 @@ struct FileReplacement::Handle {
     bool committed = false;
 
     Error creating(int err) const {
+        if (err == NotRegular)
+            return errors == WriteErrors::LineByLine ? inOutError(5) : cannotCreateFile(target, NotARegularFile);
         if (errors == WriteErrors::LineByLine) return ioError(err != 0 ? err : ERROR_ACCESS_DENIED);
         return cannotCreateFile(target, err != 0 ? err : ERROR_ACCESS_DENIED);
     }
@@ -177,9 +207,15 @@ void FileReplacement::commit() {
     // ReplaceFileW keeps the old file's attributes and security; it does not take a link's place, and
     // refuses where no old file stands: MoveFileExW does those.
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (exists && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (exists && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         moved = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                nullptr) != 0;
+        const DWORD now = moved ? ::GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
+        if (now != INVALID_FILE_ATTRIBUTES && (now & KeptAttributes) != (attributes & KeptAttributes)) {
+            const DWORD kept = (now & ~KeptAttributes) | (attributes & KeptAttributes);
+            ::SetFileAttributesW(target.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+        }
+    }
     if (!moved && !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw h.creating(lastError());
     h.committed = true;
@@ -296,11 +332,32 @@ void emptyFolder(const std::wstring& folder) {
     ::FindClose(find);
 }
 
+// The system refuses to remove a folder that is a process's current directory, and the command works in
+// its private folder: this process first leaves the folder, or a folder inside it, for the folder's parent.
+void leaveIfCurrent(const std::wstring& folder) {
+    std::wstring current(32768, L'\0');
+    const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+    if (n == 0 || n >= current.size()) return;
+    current.resize(n);
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    while (current.size() > 3 && separator(current.back())) current.pop_back();
+    if (current.size() < folder.size() || (current.size() > folder.size() && !separator(current[folder.size()])) ||
+        ::CompareStringOrdinal(current.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                               static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL)
+        return;
+    const std::size_t cut = folder.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return;
+    // "C:\x" leaves for "C:\", not for "C:", which names the drive's current directory.
+    const std::wstring parent = folder.substr(0, cut == 2 && folder[1] == L':' ? 3 : cut);
+    if (!parent.empty()) ::SetCurrentDirectoryW(parent.c_str());
+}
+
 }  // namespace
 
 bool removeTree(const std::string& folder) noexcept {
     std::wstring w = wide(folder);
     while (w.size() > 3 && (w.back() == L'\\' || w.back() == L'/')) w.pop_back();
+    leaveIfCurrent(w);
     for (int attempt = 0; attempt < 50; ++attempt) {
         const DWORD attributes = ::GetFileAttributesW(w.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return true;

@@ -27,11 +27,7 @@ void overrideProgramFolderForTests(const std::string& folder) { programFolderOve
 std::string currentDirectory() { return platform::currentDirectory(); }
 
 std::string absoluteName(const std::string& name) {
-    if (platform::isAbsolute(name)) return name;
-    const std::string dir = currentDirectory();
-    if (dir.empty())  // the current directory is gone: the name is all there is
-        return name;
-    return platform::isSeparator(dir.back()) ? dir + name : dir + platform::Separator + name;
+    return platform::isAbsolute(name) ? name : platform::againstCurrentDirectory(name);
 }
 
 }  // namespace orv

@@ -43,6 +43,11 @@ std::string executableFile();
 std::string folderOfFile(const std::string& fileName);
 // The process's current directory, without a final separator unless it is a root; "" when it is gone.
 std::string currentDirectory();
+// A name that is not absolute, taken against the current directory as the system takes it, "." and ".."
+// left as they stand: the current directory, a separator, the name. On Windows "\x" lies on the current
+// directory's drive and "d:x" in drive d's current folder. The name itself when the current directory is
+// gone.
+std::string againstCurrentDirectory(const std::string& name);
 // Makes `path` the current directory: 0, or the system's error code (see lastError).
 int changeDirectory(const std::string& path);
 // The user's home folder, "" when there is none.
@@ -57,6 +62,10 @@ std::string userStateFolder();
 std::vector<std::string> commandArguments(int argc, char** argv);
 // Standard output passes bytes as they are: on Windows no CR goes in before each LF.
 void setBinaryStandardOutput();
+// Whether the windows can open here, before the window library tries (and aborts where it cannot): on
+// POSIX a display is set (X11 or Wayland) or the user chose Qt's platform (QT_QPA_PLATFORM, -platform);
+// Windows always has its desktop.
+bool displayAvailable(int argc, char** argv);
 // True when the stream is a terminal (a console on Windows).
 bool isTerminal(std::FILE* stream);
 // Writes UTF-8 text to a standard stream: a Windows console gets it as wide characters, so that it shows

@@ -87,6 +87,12 @@ std::string currentDirectory() {
     }
 }
 
+std::string againstCurrentDirectory(const std::string& name) {
+    const std::string dir = currentDirectory();
+    if (dir.empty()) return name;  // the current directory is gone: the name is all there is
+    return dir.back() == '/' ? dir + name : dir + '/' + name;
+}
+
 int changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
 
 std::string homeFolder() {
@@ -99,6 +105,17 @@ std::vector<std::string> commandArguments(int argc, char** argv) {
 }
 
 void setBinaryStandardOutput() {}
+
+bool displayAvailable(int argc, char** argv) {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
+    return false;
+}
 
 bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 

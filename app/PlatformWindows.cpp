@@ -106,6 +106,32 @@ std::string currentDirectory() {
     return dir;
 }
 
+std::string againstCurrentDirectory(const std::string& name) {
+    std::string dir;
+    std::string rest = name;
+    if (name.size() >= 2 && isDriveLetter(name[0]) && name[1] == ':') {
+        // The system keeps a current folder per drive; the full name of "d:" alone is that folder.
+        const std::wstring drive = wide(name.substr(0, 2));
+        dir = narrow(filled([&drive](wchar_t* buffer, DWORD size) {
+            return ::GetFullPathNameW(drive.c_str(), size, buffer, nullptr);
+        }));
+        while (dir.size() > 3 && isSeparator(dir.back())) dir.pop_back();
+        rest = name.substr(2);
+        if (rest.empty()) return dir.empty() ? name : dir;
+    } else {
+        dir = currentDirectory();
+        if (!dir.empty() && !name.empty() && isSeparator(name[0])) {
+            // A name from a separator starts at the root of the current directory's drive or share.
+            const std::size_t unc = uncRootLength(dir);
+            dir = unc != 0 ? dir.substr(0, unc) : dir.substr(0, 2);
+            while (!dir.empty() && isSeparator(dir.back())) dir.pop_back();
+            return dir + name;
+        }
+    }
+    if (dir.empty()) return name;  // the current directory is gone: the name is all there is
+    return isSeparator(dir.back()) ? dir + rest : dir + '\\' + rest;
+}
+
 int changeDirectory(const std::string& path) {
     return ::SetCurrentDirectoryW(wide(path).c_str()) ? 0 : static_cast<int>(::GetLastError());
 }
@@ -129,6 +155,8 @@ void setBinaryStandardOutput() {
     std::fflush(stdout);
     ::_setmode(::_fileno(stdout), _O_BINARY);
 }
+
+bool displayAvailable(int, char**) { return true; }
 
 bool isTerminal(std::FILE* stream) {
     DWORD mode = 0;

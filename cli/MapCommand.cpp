@@ -120,6 +120,14 @@ void writeToStdout(std::string_view viewText) {
     });
 }
 
+// Whether a folder is, or lies below, one whose name begins with a dot, whichever separators the system
+// takes.
+bool belowADotName(const std::string& folder) {
+    for (std::size_t i = 0; i + 1 < folder.size(); ++i)
+        if (platform::isSeparator(folder[i]) && folder[i + 1] == '.') return true;
+    return false;
+}
+
 // The catalogue lists what the road lists, read straight from the disk with sizes and dates, and is saved
 // into the catalogued folder as the map is.
 void runCatalogue(const Options& options) {
@@ -130,7 +138,7 @@ void runCatalogue(const Options& options) {
                                                                : CatalogueRoad::TreeFiles;
     if (road == CatalogueRoad::Tree || road == CatalogueRoad::TreeFiles) {
         // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
-        if (folder.find("/.") != std::string::npos)
+        if (belowADotName(folder))
             throw Error("The folder tree cannot select \"" + options.folder +
                         "\": it leaves out folders whose names begin with a dot");
     }

@@ -6,7 +6,6 @@
 #include <QTranslator>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -165,19 +164,4 @@ void leaveRemovedCurrentFolder() {
     }
 }
 
-bool displayAvailable(int argc, char** argv) {
-#if defined(__linux__)
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return true;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
-    return false;
-#else
-    (void)argc;
-    (void)argv;
-    return true;
-#endif
-}
+bool displayAvailable(int argc, char** argv) { return orv::platform::displayAvailable(argc, argv); }

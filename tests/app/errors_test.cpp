@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -11,16 +8,26 @@
 #include <vector>
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "app/TextList.h"
 #include "support/ErrorMessage.h"
 #include "support/FileText.h"
 #include "support/RunAsNobody.h"
+#include "support/SystemForms.h"
 #include "support/TempFolder.h"
 
 using namespace orv;
 using orvtest::messageOf;
+using orvtest::native;
+using orvtest::OnWindows;
+using orvtest::perSystem;
 
 namespace {
+
+// Windows error codes (winerror.h), for the tables of that system.
+constexpr int WinFileNotFound = 2, WinPathNotFound = 3, WinTooManyOpenFiles = 4, WinAccessDenied = 5,
+              WinSharingViolation = 32, WinHandleDiskFull = 39, WinTooManySemaphores = 100, WinDiskFull = 112,
+              WinInvalidName = 123, WinDirectory = 267;
 
 // The error message fn gives when run without root's right to pass any permission. No value when the
 // privileges could not be dropped.
@@ -55,11 +62,12 @@ TEST(Errors, MessageBoxTextAppendsAPeriodAfterAHigherCode) {
     for (const auto& c : cases) EXPECT_EQ(messageBoxText(c.message), c.shown) << c.message;
 }
 
-TEST(Errors, IoErrorMapsErrno) {
+TEST(Errors, IoErrorMapsTheSystemsCodes) {
     struct Case {
         int err;
         std::string message;
-    } cases[] = {
+    };
+    const std::vector<Case> posix = {
         {ENOENT, "File not found"},
         {ENOTDIR, "Invalid filename"},
         {ENAMETOOLONG, "Invalid filename"},
@@ -70,7 +78,9 @@ TEST(Errors, IoErrorMapsErrno) {
         {EPERM, "File access denied"},
         {EROFS, "File access denied"},
         {ENOSPC, "Disk full"},
+#ifdef EDQUOT
         {EDQUOT, "Disk full"},
+#endif
         // Unmapped errno values are shown by their own number, also where it equals a code above.
         {EISDIR, "I/O error " + std::to_string(EISDIR)},
         {EIO, "I/O error " + std::to_string(EIO)},
@@ -78,7 +88,21 @@ TEST(Errors, IoErrorMapsErrno) {
         {ENETDOWN, "I/O error " + std::to_string(ENETDOWN)},
         {EISCONN, "I/O error " + std::to_string(EISCONN)},
     };
-    for (const auto& c : cases) EXPECT_EQ(std::string(ioError(c.err).what()), c.message) << "errno " << c.err;
+    // GetLastError() codes 2 to 5 are the class library's own; both disk-full codes read "Disk full".
+    const std::vector<Case> windows = {
+        {WinFileNotFound, "File not found"},
+        {WinPathNotFound, "Invalid filename"},
+        {WinTooManyOpenFiles, "Too many open files"},
+        {WinAccessDenied, "File access denied"},
+        {WinDiskFull, "Disk full"},
+        {WinHandleDiskFull, "Disk full"},
+        {WinSharingViolation, "I/O error 32"},
+        {WinInvalidName, "I/O error 123"},
+        {WinDirectory, "I/O error 267"},
+        {WinTooManySemaphores, "I/O error 100"},
+    };
+    for (const auto& c : OnWindows ? windows : posix)
+        EXPECT_EQ(std::string(ioError(c.err).what()), c.message) << "code " << c.err;
 }
 
 TEST(Errors, InOutErrorCodes) {
@@ -101,7 +125,12 @@ TEST(Errors, InOutErrorCodes) {
 TEST(Errors, FixedMessages) {
     EXPECT_STREQ(streamWriteError().what(), "Stream write error");
     EXPECT_STREQ(streamReadError().what(), "Stream read error");
-    EXPECT_EQ(systemReason(ENOENT), "No such file or directory");
+    if (!OnWindows) {
+        EXPECT_EQ(systemReason(ENOENT), "No such file or directory");
+    }
+    // Windows' texts differ between its versions and languages (and Wine's from both): asked at run time.
+    const int notFound = perSystem(ENOENT, WinFileNotFound);
+    EXPECT_EQ(systemReason(notFound), orvtest::systemText(notFound));
     for (int err = 1; err < 140; ++err) {
         const std::string reason = systemReason(err);
         ASSERT_FALSE(reason.empty()) << err;
@@ -112,67 +141,108 @@ TEST(Errors, FixedMessages) {
 TEST(Errors, FileMessagesHoldTheAbsolutePath) {
     orvtest::CurrentDirectoryGuard guard;
     orvtest::TempFolder dir;
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-    EXPECT_STREQ(cannotCreateFile("a/../b.txt", ENOENT).what(),
-                 ("Cannot create file \"" + dir.path() + "/a/../b.txt\". No such file or directory").c_str());
-    EXPECT_STREQ(cannotOpenFile("/x/y", EACCES).what(), "Cannot open file \"/x/y\". Permission denied");
+    ASSERT_EQ(platform::changeDirectory(dir.path()), 0);
+    const int notFound = perSystem(ENOENT, WinPathNotFound), denied = perSystem(EACCES, WinAccessDenied);
+    const std::string noSuchFile = perSystem("No such file or directory", orvtest::systemText(notFound));
+    const std::string permissionDenied = perSystem("Permission denied", orvtest::systemText(denied));
+    EXPECT_STREQ(cannotCreateFile(native("a/../b.txt"), notFound).what(),
+                 ("Cannot create file \"" + dir / "a/../b.txt" + "\". " + noSuchFile).c_str());
+    const std::string absolute = perSystem("/x/y", "C:\\x\\y");
+    EXPECT_STREQ(cannotOpenFile(absolute, denied).what(),
+                 ("Cannot open file \"" + absolute + "\". " + permissionDenied).c_str());
+    if (OnWindows) {
+        // A drive letter with "/" and a network path are absolute there too.
+        EXPECT_STREQ(cannotOpenFile("c:/x", denied).what(), ("Cannot open file \"c:/x\". " + permissionDenied).c_str());
+        EXPECT_STREQ(cannotOpenFile("\\\\server\\share\\x", denied).what(),
+                     ("Cannot open file \"\\\\server\\share\\x\". " + permissionDenied).c_str());
+    }
 }
 
 TEST_F(FileErrors, WholeTextWriteAndRead) {
     orvtest::CurrentDirectoryGuard guard;
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ASSERT_EQ(platform::changeDirectory(dir.path()), 0);
     orvtest::writeFile(dir / "file", "x");
     const std::string missing = dir / "missing/filetree.txt";
+    // The reason strerror gives on POSIX, and the text of Windows' own code there.
+    const auto reason = [](const char* posix, int windows) { return perSystem(posix, orvtest::systemText(windows)); };
     struct Case {
         const char* name;
         std::function<void()> step;
         std::string message;
-    } cases[] = {
-        {"create in a missing folder", [&] { writeWholeText(missing, "a"); },
-         "Cannot create file \"" + missing + "\". No such file or directory"},
-        {"relative name made absolute", [&] { writeEntries("missing/filetree.txt", {"a"}); },
-         "Cannot create file \"" + missing + "\". No such file or directory"},
-        {"a file used as a folder", [&] { writeWholeText("file/x.txt", "a"); },
-         "Cannot create file \"" + dir.path() + "/file/x.txt\". Not a directory"},
-        {"a folder as the file", [&] { writeWholeText(dir.path(), "a"); },
-         "Cannot create file \"" + dir.path() + "\". Is a directory"},
-        {"a device as the file", [&] { writeWholeText("/dev/full", "abc"); },
-         "Cannot create file \"/dev/full\". Not a regular file"},
-        {"open a missing file", [&] { readWholeText("missing.txt"); },
-         "Cannot open file \"" + dir.path() + "/missing.txt\". No such file or directory"},
-        {"open a folder", [&] { readWholeText(dir.path()); },
-         "Cannot open file \"" + dir.path() + "\". Is a directory"},
     };
+    std::vector<Case> cases = {
+        {"create in a missing folder", [&] { writeWholeText(missing, "a"); },
+         "Cannot create file \"" + missing + "\". " + reason("No such file or directory", WinPathNotFound)},
+        {"relative name made absolute", [&] { writeEntries(native("missing/filetree.txt"), {"a"}); },
+         "Cannot create file \"" + missing + "\". " + reason("No such file or directory", WinPathNotFound)},
+        {"a file used as a folder", [&] { writeWholeText(native("file/x.txt"), "a"); },
+         "Cannot create file \"" + dir / "file/x.txt" + "\". " + reason("Not a directory", WinPathNotFound)},
+        // Windows refuses to open a folder as a file: access denied.
+        {"a folder as the file", [&] { writeWholeText(dir.path(), "a"); },
+         "Cannot create file \"" + dir.path() + "\". " + reason("Is a directory", WinAccessDenied)},
+        {"open a missing file", [&] { readWholeText("missing.txt"); },
+         "Cannot open file \"" + dir / "missing.txt" + "\". " + reason("No such file or directory", WinFileNotFound)},
+        {"open a folder", [&] { readWholeText(dir.path()); },
+         "Cannot open file \"" + dir.path() + "\". " + reason("Is a directory", WinAccessDenied)},
+    };
+    if (OnWindows) {
+        cases.push_back({"a device as the file", [&] { writeWholeText("\\\\.\\NUL", "abc"); },
+                         "Cannot create file \"\\\\.\\NUL\". Not a regular file"});
+        // Windows takes a device's name in any folder for the device.
+        cases.push_back({"a device's name in a folder", [&] { writeWholeText("nul", "abc"); },
+                         "Cannot create file \"" + dir / "nul" + "\". Not a regular file"});
+    } else {
+        cases.push_back({"a device as the file", [&] { writeWholeText("/dev/full", "abc"); },
+                         "Cannot create file \"/dev/full\". Not a regular file"});
+    }
     for (const auto& c : cases) EXPECT_EQ(messageOf(c.step), c.message) << c.name;
 }
 
-TEST_F(FileErrors, LineByLineWriteByErrno) {
+TEST_F(FileErrors, LineByLineWriteBySystemCode) {
     orvtest::writeFile(dir / "file", "x");
     struct Case {
         const char* name;
         std::string fileName;
         std::string message;
-    } cases[] = {
-        {"missing folder (ENOENT)", dir / "missing/filetree.txt", "File not found"},
-        {"a file used as a folder (ENOTDIR)", dir / "file/filetree.txt", "Invalid filename"},
-        {"name too long (ENAMETOOLONG)", dir / std::string(300, 'n'), "Invalid filename"},
-        {"empty name (ENOENT)", "", "File not found"},
-        {"a folder as the file (EISDIR)", dir.path(), "I/O error " + std::to_string(EISDIR)},
-        {"a device as the file", "/dev/full", "File access denied"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(messageOf([&] { writeLineByLine(c.fileName, {"a", "b"}); }), c.message) << c.name;
+    // The class library's codes are Windows' own: a missing folder there is "path not found", 3. The code
+    // for a name too long differs between Windows' versions and Wine (123, 206, 2): any error there ("").
+    std::vector<Case> cases = {
+        {"missing folder (ENOENT, path not found)", dir / "missing/filetree.txt",
+         perSystem("File not found", "Invalid filename")},
+        {"a file used as a folder (ENOTDIR, path not found)", dir / "file/filetree.txt", "Invalid filename"},
+        {"name too long (ENAMETOOLONG)", dir / std::string(300, 'n'), perSystem("Invalid filename", "")},
+        {"empty name (ENOENT, path not found)", "", perSystem("File not found", "Invalid filename")},
+        {"a folder as the file (EISDIR, access denied)", dir.path(),
+         perSystem("I/O error " + std::to_string(EISDIR), "File access denied")},
+        {"a device as the file", perSystem("/dev/full", "\\\\.\\NUL"), "File access denied"},
+    };
+    if (OnWindows) cases.push_back({"a device's name in a folder", dir / "nul", "File access denied"});
+    for (const auto& c : cases) {
+        const std::string message = messageOf([&] { writeLineByLine(c.fileName, {"a", "b"}); });
+        if (c.message.empty())
+            EXPECT_NE(message, orvtest::NoError) << c.name;
+        else
+            EXPECT_EQ(message, c.message) << c.name;
+    }
+    EXPECT_EQ(orvtest::readFile(dir / "file"), "x");
 }
 
 TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile) {
+    if (OnWindows)
+        GTEST_SKIP() << "Windows: no POSIX modes, and no other user to run the part as (a read-only file: "
+                        "AReadOnlyFileIsRefusedAndKept)";
+    using std::filesystem::perms;
     // The folders must be reachable for the unprivileged user; only "protected" refuses new files.
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::filesystem::permissions(
+        dir.path(), perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
     const std::string folder = dir / "protected";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::filesystem::create_directory(folder);
     const std::string secret = folder + "/secret.txt";
     orvtest::writeFile(secret, "s\r\n");
-    ASSERT_EQ(::chmod(secret.c_str(), 0), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    std::filesystem::permissions(secret, perms::none);
+    std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                             perms::others_read | perms::others_exec);
     const std::string target = folder + "/filetree.txt";
 
     const auto whole = messageAsUnprivileged([&] { writeWholeText(target, "a\r\n"); });
@@ -184,4 +254,25 @@ TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile) {
     EXPECT_EQ(messageAsUnprivileged([&] { readWholeText(secret); }),
               "Cannot open file \"" + secret + "\". Permission denied");
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Windows keeps a read-only file from being written: no write replaces it.
+TEST_F(FileErrors, AReadOnlyFileIsRefusedAndKept) {
+    if (!OnWindows)
+        GTEST_SKIP() << "POSIX: a file is replaced by renaming, which its folder's permissions allow or refuse (see "
+                        "WriteProtectedFolderAndUnreadableFile)";
+    const std::string file = dir / "index_QZ5.htm";
+    orvtest::writeFile(file, "kept");
+    using std::filesystem::perms;
+    std::filesystem::permissions(orvtest::fsPath(file), perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const std::string denied = "Cannot create file \"" + file + "\". " + orvtest::systemText(WinAccessDenied);
+    EXPECT_EQ(messageOf([&] { writeWholeText(file, "new"); }), denied);
+    EXPECT_EQ(messageOf([&] { writeEntries(file, {"new"}); }), denied);
+    EXPECT_EQ(messageOf([&] { writeLineByLine(file, {"new"}); }), "File access denied");
+    EXPECT_EQ(orvtest::readFile(file), "kept");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(orvtest::fsPath(dir.path())))
+        names.push_back(orvtest::utf8Of(entry.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{"index_QZ5.htm"});
 }

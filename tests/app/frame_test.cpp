@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/FileSystem.h"
 #include "app/Frame.h"
+#include "app/Platform.h"
 #include "app/SharedState.h"
 #include "app/WorkingStore.h"
 #include "support/FileText.h"
+#include "support/SystemForms.h"
 #include "support/TempFolder.h"
 
 using namespace orv;
+using orvtest::fsPath;
+using orvtest::OnWindows;
+using orvtest::perSystem;
 namespace fs = std::filesystem;
 
 // The build passes the folder it puts this executable in, so the check does not lean on /proc itself.
@@ -26,18 +30,26 @@ TEST(Frame, ApplicationTitle) { EXPECT_STREQ(ApplicationTitle, "Орвиста 2
 TEST(Frame, ProgramFolderIsTheExecutablesFolder) {
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.front(), '/');
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(fs::canonical(folder), fs::canonical(ORV_TEST_EXECUTABLE_DIR));
+    EXPECT_TRUE(platform::isAbsolute(folder)) << folder;
+    EXPECT_EQ(folder.back(), platform::Separator);
+    if (OnWindows) {
+        // The build folder's name is the build machine's (a Linux one under Wine): the executable itself
+        // is what stands there.
+        EXPECT_TRUE(fs::is_regular_file(fsPath(folder + "test_frame.exe"))) << folder;
+    } else {
+        EXPECT_EQ(folder.front(), '/');
+        EXPECT_EQ(fs::canonical(folder), fs::canonical(ORV_TEST_EXECUTABLE_DIR));
+    }
+    // "system/" is joined with "/" on every system.
     EXPECT_EQ(SystemFolder(), folder + "system/");
     // The build makes system/ beside every executable; the program only uses it.
-    EXPECT_TRUE(fs::is_directory(SystemFolder()));
+    EXPECT_TRUE(fs::is_directory(fsPath(SystemFolder())));
 }
 
 TEST(Frame, ProgramFolderDoesNotFollowTheCurrentDirectory) {
     orvtest::CurrentDirectoryGuard guard;
     const std::string before = ProgramFolder();
-    ASSERT_EQ(::chdir("/"), 0);
+    ASSERT_EQ(platform::changeDirectory(orvtest::systemRoot()), 0);
     EXPECT_EQ(ProgramFolder(), before);
 }
 
@@ -53,13 +65,14 @@ TEST(Frame, OverrideForTests) {
 TEST(Frame, AbsoluteNameAgainstTheCurrentDirectory) {
     orvtest::CurrentDirectoryGuard guard;
     orvtest::TempFolder dir;
-    const std::string cwd = fs::canonical(dir.path()).string();
-    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    const std::string cwd = orvtest::utf8Of(fs::canonical(fsPath(dir.path())));
+    ASSERT_EQ(platform::changeDirectory(cwd), 0);
     EXPECT_EQ(currentDirectory(), cwd);
     struct Case {
         std::string name;
         std::string absolute;
-    } cases[] = {
+    };
+    const std::vector<Case> posix = {
         {"filetree.txt", cwd + "/filetree.txt"},
         {"sub/help.htm", cwd + "/sub/help.htm"},
         {"../x.txt", cwd + "/../x.txt"},  // no normalisation
@@ -67,11 +80,27 @@ TEST(Frame, AbsoluteNameAgainstTheCurrentDirectory) {
         {"/abs/olute.txt", "/abs/olute.txt"},
         {"Фото.txt", cwd + "/Фото.txt"},
     };
-    for (const auto& c : cases) EXPECT_EQ(absoluteName(c.name), c.absolute) << c.name;
+    const std::vector<Case> windows = {
+        {"filetree.txt", cwd + "\\filetree.txt"},
+        {"sub\\help.htm", cwd + "\\sub\\help.htm"},
+        {"sub/help.htm", cwd + "\\sub/help.htm"},
+        {"..\\x.txt", cwd + "\\..\\x.txt"},  // no normalisation
+        {".\\a\\\\b", cwd + "\\.\\a\\\\b"},
+        {"C:\\abs\\olute.txt", "C:\\abs\\olute.txt"},
+        {"d:/abs/olute.txt", "d:/abs/olute.txt"},
+        {"\\\\server\\share\\a.txt", "\\\\server\\share\\a.txt"},
+        // From a separator: the root of the current drive; a drive alone: that drive's current folder.
+        {"\\a.txt", cwd.substr(0, 2) + "\\a.txt"},
+        {cwd.substr(0, 2) + "a.txt", cwd + "\\a.txt"},
+        {cwd.substr(0, 2), cwd},
+        {"Фото.txt", cwd + "\\Фото.txt"},
+    };
+    for (const auto& c : OnWindows ? windows : posix) EXPECT_EQ(absoluteName(c.name), c.absolute) << c.name;
 
-    ASSERT_EQ(::chdir("/"), 0);
-    EXPECT_EQ(currentDirectory(), "/");
-    EXPECT_EQ(absoluteName("filetree.txt"), "/filetree.txt");
+    const std::string root = orvtest::systemRoot();
+    ASSERT_EQ(platform::changeDirectory(root), 0);
+    EXPECT_EQ(currentDirectory(), root);
+    EXPECT_EQ(absoluteName("filetree.txt"), root + "filetree.txt");
 }
 
 TEST(SharedState, StandaloneStartsWithTheInitialValues) {
@@ -105,28 +134,36 @@ TEST(SharedState, StandaloneStartsWithTheInitialValues) {
 // otherwise in the user's state folder, made with its system/ on first use.
 TEST(Frame, TheWindowsWorkingFolder) {
     orvtest::TempFolder dir;
-    const char* savedState = std::getenv("XDG_STATE_HOME");
-    const std::string saved = savedState ? savedState : "";
-    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
-    fs::create_directories(dir / "portable/system");
-    fs::create_directories(dir / "installed");
+    // The user's folder for working files: $XDG_STATE_HOME/orvista on POSIX, %LOCALAPPDATA%\orvista on
+    // Windows.
+    const std::string variable = perSystem("XDG_STATE_HOME", "LOCALAPPDATA");
+    std::optional<orvtest::ScopedVariable> state(std::in_place, variable, dir / "state");
+    fs::create_directories(fsPath(dir / "portable/system"));
+    fs::create_directories(fsPath(dir / "installed"));
 
     overrideProgramFolderForTests(dir / "portable/");
     EXPECT_EQ(windowsWorkingFolder(), dir / "portable/");
-    EXPECT_FALSE(fs::exists(dir / "state"));
+    EXPECT_FALSE(fs::exists(fsPath(dir / "state")));
 
     overrideProgramFolderForTests(dir / "installed/");
     EXPECT_EQ(windowsWorkingFolder(), dir / "state/orvista/");
-    EXPECT_TRUE(fs::is_directory(dir / "state/orvista/system"));
-    EXPECT_EQ(fs::status(dir / "state/orvista").permissions() & fs::perms::all, fs::perms::owner_all);
-
-    ::unsetenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/') {
-        EXPECT_EQ(userStateFolder(),
-                  std::string(home) + (std::string(home).ends_with("/") ? "" : "/") + ".local/state/orvista/");
+    EXPECT_TRUE(fs::is_directory(fsPath(dir / "state/orvista/system")));
+    // Windows keeps who may read a new folder in its inherited access list, not in a mode.
+    if (!OnWindows) {
+        EXPECT_EQ(fs::status(dir / "state/orvista").permissions() & fs::perms::all, fs::perms::owner_all);
     }
-    if (savedState) ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+
+    state.emplace(variable, std::nullopt);
+    if (OnWindows) {
+        EXPECT_EQ(userStateFolder(), "");
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home && *home == '/') {
+            EXPECT_EQ(userStateFolder(),
+                      std::string(home) + (std::string(home).ends_with("/") ? "" : "/") + ".local/state/orvista/");
+        }
+    }
+    state.reset();
     overrideProgramFolderForTests("");
 }
 
@@ -146,8 +183,8 @@ TEST(Frame, OneInstanceHoldsTheWorkingFolder) {
     {
         PrivateFolder own("orv-test-");
         kept = own.path();
-        EXPECT_TRUE(fs::is_directory(kept + "system"));
+        EXPECT_TRUE(fs::is_directory(fsPath(kept + "system")));
         orvtest::writeFile(kept + "system/1.txt", "x");
     }
-    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(fsPath(kept)));
 }

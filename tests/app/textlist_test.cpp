@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
+#include "app/Platform.h"
 #include "app/TextList.h"
 #include "app/Views.h"
 #include "support/FileText.h"
@@ -134,7 +133,7 @@ TEST_F(TextListFile, NamesRoundTripThroughAListFile) {
 
 TEST_F(TextListFile, RelativeNamesLandInTheCurrentDirectory) {
     orvtest::CurrentDirectoryGuard guard;
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ASSERT_EQ(platform::changeDirectory(dir.path()), 0);
     writeWholeText("whole.txt", "w");
     writeEntries("entries.txt", {"e"});
     writeLineByLine("lines.txt", {"l"});

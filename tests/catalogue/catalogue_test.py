@@ -6,6 +6,9 @@
   browser    in headless Chromium: every rendered link resolves to its file or folder, the visible names are
              the names, the document holds no element or attribute that a name brought in, and a search
              finds a Cyrillic name by a lower-case part of it (exit 77 when chromium is missing)
+
+With --wine the command is the Windows build, run under Wine on the same folder (seen there through drive
+Z:), and the fixture holds only what a Windows folder can hold.
 """
 import argparse
 import html.parser
@@ -34,28 +37,54 @@ def b(name):
     return name if isinstance(name, bytes) else name.encode("utf-8", "surrogateescape")
 
 
+# The Windows build, when given: the command to run it with (wine), else None.
+WINE = None
+
+
+def holdable(name):
+    """Whether a Windows folder can hold the name: UTF-16 text without < > : " \\ | ? * or a control
+    character, not ending in a space or a period."""
+    if WINE is None:
+        return True
+    try:
+        text = b(name).decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return all(c not in '<>:"\\|?*' and ord(c) >= 32 for c in text) and not text.endswith((" ", "."))
+
+
 HOSTILE_BYTES = [b"caf\xe9.txt", b"\xff\xfe", b"bad\xed\xa0\x80sur.txt"]
 FOLDERS = [b("Фото/Лето <b>&amp;/море%20"), b"empty", b"d\xffir"]
+# The same, for a Windows folder: no "<" or ">" in a name, every name UTF-8.
+WINDOWS_FOLDERS = [b("Фото/Лето [b]&amp;/море%20"), b"empty"]
 
 
 def make_fixture(root):
     root = b(root)
-    for folder in FOLDERS:
+    folders = FOLDERS if WINE is None else WINDOWS_FOLDERS
+    for folder in folders:
         os.makedirs(os.path.join(root, folder))
     for i, name in enumerate(HOSTILE_FILES + HOSTILE_BYTES):
+        if not holdable(name):
+            continue
         path = os.path.join(root, b(name))
         with open(path, "wb") as f:
             f.write(b"x" * (100 * i + 7))
         os.utime(path, (1600000000 + i * 86400, 1600000000 + i * 86400))
-    deep = os.path.join(root, b("Фото/Лето <b>&amp;/море%20"))
+    deep = os.path.join(root, folders[0])
     with open(os.path.join(deep, b("волна #1.jpg")), "wb") as f:
         f.write(b"w" * 3000000)
-    with open(os.path.join(root, b"d\xffir", b"inner \xe9.txt"), "wb") as f:
-        f.write(b"i" * 42)
-    # Left out by every road: hidden names, and what lies behind a link to a folder.
+    if WINE is None:
+        with open(os.path.join(root, b"d\xffir", b"inner \xe9.txt"), "wb") as f:
+            f.write(b"i" * 42)
+    # Left out by every road: hidden names (Wine gives a dot name the hidden attribute), and what lies behind
+    # a link to a folder.
     with open(os.path.join(root, b".hidden"), "wb") as f:
         f.write(b"h")
     os.makedirs(os.path.join(root, b".git", b"objects"))
+    if WINE is not None:
+        # Wine shows a POSIX link as what it points to, and cannot make a Windows one.
+        return
     os.symlink(b"\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe", os.path.join(root, b"link to photo"))
     os.symlink(b"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0.txt",
                os.path.join(root, b"link to report"))
@@ -133,6 +162,10 @@ def read_back(blocks):
 
 
 def run(exe, *args, **kw):
+    # Under Wine the folder, the last argument, goes by its Windows name: drive Z: is the POSIX root.
+    if WINE is not None:
+        args = [*args[:-1], "Z:" + args[-1].replace("/", "\\")]
+        return subprocess.run([WINE, exe, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
     return subprocess.run([exe, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
 
 
@@ -155,19 +188,26 @@ def test_data(exe, root):
             check(got[path] == want[path], f"{road}: {path!r}: page {got[path]} != folder {want[path]}")
         flags = {"files": 1, "folders": 2, "tree": 2, "tree-files": 3}[road]
         check(listed[b""] == flags, f"{road}: the catalogued folder's flags {listed[b'']}")
-        if road.startswith("tree"):
+        if road.startswith("tree") and WINE is None:
             check(listed[b"link to photo"] == 0, f"{road}: a link to a folder was opened")
     # The page's own text: UTF-8 with a charset, the title and summary in Russian.
     done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", "--stdout", root)
     page = done.stdout.decode("utf-8")
     check('<meta charset="utf-8">' in page, "no charset declaration")
     check("<title>Каталог папки " in page and "каталог составлен" in page, "no Russian title or summary")
-    check(re.search(r"\d+ папок?[аи]?, \d+ файл", page.replace("\u00a0", "")) is not None, "no counts in the summary")
+    check(re.search(r"\d+ пап(?:ка|ки|ок), \d+ файл", page.replace("\u00a0", "")) is not None, "no counts in the summary")
     # Option errors: a usage error, exit 2, nothing written.
     for args in (["--format", "html"], ["--format", "catalogue", "--title", "x"]):
         done = run(exe, *args, root)
         check(done.returncode == 2, f"{args}: exit {done.returncode}, not 2")
     check(not os.path.exists(os.path.join(root, "index_QZ5.htm")), "a page written by a failed run")
+    # The tree roads refuse a folder at or below a hidden one, which the folder tree has no item for.
+    hidden = os.path.join(root, ".git", "objects")
+    for road in ("tree", "tree-files"):
+        done = run(exe, "--format", "catalogue", "--list", road, "--quiet", hidden)
+        check(done.returncode == 1 and b"begin with a dot" in done.stderr,
+              f"{road}: a folder below a hidden one was catalogued: exit {done.returncode}, {done.stderr!r}")
+        check(not os.path.exists(os.path.join(hidden, "index_QZ5.htm")), f"{road}: a page in the hidden folder")
     print("data: every road round-trips")
 
 
@@ -258,7 +298,8 @@ def test_browser(exe, root):
             check(name in labels, f"{query!r} did not find {name!r}: {labels}")
             check(re.search(r'data-ms="[0-9.]+"', text), "no search time in the page")
             check(walker.tags <= ALLOWED_TAGS and walker.attrs <= ALLOWED_ATTRS, "search results brought markup")
-        check("Лето &lt;b&gt;&amp;amp;/море%20" in text, "the folder path of a search result is not shown")
+        shown_path = "Лето &lt;b&gt;&amp;amp;/море%20" if WINE is None else "Лето [b]&amp;amp;/море%20"
+        check(shown_path in text, "the folder path of a search result is not shown")
     print("browser: links resolve, names stay text, the search finds Cyrillic names")
     return 0
 
@@ -266,8 +307,11 @@ def test_browser(exe, root):
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--orvista-map", required=True)
+    ap.add_argument("--wine", help="run the Windows build of the command with this")
     ap.add_argument("part", choices=["data", "browser"])
     args = ap.parse_args()
+    global WINE
+    WINE = args.wine
     with tempfile.TemporaryDirectory(prefix="orvista-catalogue-") as root:
         make_fixture(root)
         try:

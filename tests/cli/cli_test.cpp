@@ -1,75 +1,139 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include "app/Cp1251.h"
+#include "app/Platform.h"
 #include "support/FileText.h"
+#include "support/ProcessRun.h"
 #include "support/TempFolder.h"
 #include "support/Url.h"
 
 namespace fs = std::filesystem;
 using orvtest::percentDecode;
+using Outcome = orvtest::ProcessOutcome;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+// What differs between the systems for these tests: the separator the program writes, how a name is
+// hidden, the line end of its messages (a Windows stream in text mode ends a line with CR LF), and the
+// file names the system can hold.
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
+const std::string Sep(1, orv::platform::Separator);
+const std::string Eol = OnWindows ? "\r\n" : "\n";
 
-// The built orvista-map, or the one ORVISTA_MAP names.
+#ifdef _WIN32
+int makeFifo(const std::string&) { return -1; }
+#else
+int makeFifo(const std::string& path) { return mkfifo(path.c_str(), 0644); }
+#endif
+
+// A UTF-8 path as the system's own: wide on Windows, where a narrow one goes through the ANSI code page.
+fs::path pathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// A path below `folder`, its "/" written as the system's separator.
+std::string join(const std::string& folder, std::string relative) {
+    std::replace(relative.begin(), relative.end(), '/', orv::platform::Separator);
+    return relative.empty() ? folder : folder + Sep + relative;
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(pathOf(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+bool exists(const std::string& path) { return fs::exists(pathOf(path)); }
+bool isFile(const std::string& path) { return fs::is_regular_file(pathOf(path)); }
+bool isFolder(const std::string& path) { return fs::is_directory(pathOf(path)); }
+void makeFolders(const std::string& path) { fs::create_directories(pathOf(path)); }
+void touch(const std::string& path) { std::ofstream(pathOf(path), std::ios::binary) << "x"; }
+
+// Left out of every list: on POSIX by its leading dot; on Windows by the hidden attribute, which Wine gives
+// a dot name by itself and Windows does not.
+void hide([[maybe_unused]] const std::string& path) {
+#ifdef _WIN32
+    const std::wstring wide = pathOf(path).wstring();
+    ::SetFileAttributesW(wide.c_str(), ::GetFileAttributesW(wide.c_str()) | FILE_ATTRIBUTE_HIDDEN);
+#endif
+}
+
+// A path as the folder tree shows it: lowercased on Windows, as on disk elsewhere.
+std::string treeForm(const std::string& path) {
+#ifdef _WIN32
+    std::wstring w = pathOf(path).wstring();
+    ::CharLowerBuffW(w.data(), static_cast<DWORD>(w.size()));
+    return utf8Of(fs::path(w));
+#else
+    return path;
+#endif
+}
+
+// A name the system can hold: Windows refuses < > : " / \ | ? * and control characters in a name.
+bool holdable(const std::string& name) {
+    return !OnWindows || name.find_first_of("<>:\"/\\|?*\r\n") == std::string::npos;
+}
+
+// The system's own text for an error code, as the program's messages end with it: Windows' FormatMessageW
+// (Wine's texts differ from Windows' own), without its final period and line break.
+std::string systemText([[maybe_unused]] unsigned code) {
+#ifdef _WIN32
+    wchar_t* text = nullptr;
+    const DWORD n =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring w(text, n);
+    ::LocalFree(text);
+    while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L'.' || w.back() == L' ')) w.pop_back();
+    return utf8Of(fs::path(w));
+#else
+    return {};
+#endif
+}
+
+// The built orvista-map, or the one ORVISTA_MAP names. Built for Windows, the test runs beside it and
+// knows it by its Windows path.
 std::string programPath() {
     const char* path = std::getenv("ORVISTA_MAP");
-    return path && *path ? path : ORVISTA_MAP_PATH;
+    if (path && *path) return path;
+    const std::string built = ORVISTA_MAP_PATH;
+    return built.find_first_of("/\\") == std::string::npos
+               ? orv::platform::folderOfFile(orv::platform::executableFile()) + built
+               : built;
 }
 
-// Runs orvista-map with `args` in `cwd`, standard output and error caught in files. With `cwdGone` the
-// command starts in a current directory removed just before it starts.
+// Runs orvista-map with `args` in `cwd`. With `cwdGone` the command starts in a current directory removed
+// just before it starts.
 Outcome runMap(const std::vector<std::string>& args, const std::string& cwd, bool cwdGone = false) {
-    orvtest::TempFolder capture;
-    const std::string out = capture.path() + "/out", err = capture.path() + "/err";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        if (cwdGone && rmdir(cwd.c_str()) != 0) _exit(126);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0) _exit(126);
-        dup2(o, STDOUT_FILENO);
-        dup2(e, STDERR_FILENO);
-        const std::string program = programPath();
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    Outcome run;
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = orvtest::readFile(out);
-    run.err = orvtest::readFile(err);
-    return run;
+    orvtest::ProcessLaunch launch;
+    launch.program = programPath();
+    launch.args = args;
+    launch.cwd = cwd;
+    launch.cwdGone = cwdGone;
+    return orvtest::runProcess(launch);
 }
-
-void touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
 
 // The names of the fixture's files in the order of the file list, with their link targets.
 struct Entry {
@@ -88,18 +152,29 @@ const std::vector<Entry> FixtureFiles = {
     {"Фото.jpg", "%D0%A4%D0%BE%D1%82%D0%BE.jpg", "Фото.jpg"},
     {"日本.txt", "%E6%97%A5%E6%9C%AC.txt", "日本.txt"},
 };
-const std::vector<Entry> FixtureFolders = {
-    {"Sub", "Sub", "Sub"},
-    {"Папка & <co>", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20%3Cco%3E", "Папка &amp; &lt;co&gt;"},
-};
+// A folder name cannot hold "<" and ">" on Windows.
+const std::vector<Entry> FixtureFolders =
+    OnWindows ? std::vector<Entry>{{"Sub", "Sub", "Sub"},
+                                   {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"}}
+              : std::vector<Entry>{
+                    {"Sub", "Sub", "Sub"},
+                    {"Папка & <co>", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20%3Cco%3E", "Папка &amp; &lt;co&gt;"}};
 
-// A folder with hostile file names, two subfolders and hidden entries the lists leave out.
+// A folder with hostile file names (those the system can hold), two subfolders and hidden entries the
+// lists leave out. Gives the files in the file list's order.
 std::vector<Entry> makeFixture(const std::string& folder) {
-    for (const Entry& e : FixtureFiles) touch(folder + "/" + e.name);
-    touch(folder + "/.hidden");
-    fs::create_directory(folder + "/.git");
-    for (const Entry& e : FixtureFolders) fs::create_directory(folder + "/" + e.name);
-    return FixtureFiles;
+    std::vector<Entry> files;
+    for (const Entry& e : FixtureFiles)
+        if (holdable(e.name)) {
+            touch(join(folder, e.name));
+            files.push_back(e);
+        }
+    touch(join(folder, ".hidden"));
+    hide(join(folder, ".hidden"));
+    makeFolders(join(folder, ".git"));
+    hide(join(folder, ".git"));
+    for (const Entry& e : FixtureFolders) makeFolders(join(folder, e.name));
+    return files;
 }
 
 struct PageShape {
@@ -147,9 +222,9 @@ std::vector<std::string> linkTargets(const std::string& page) {
 class OrvistaMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
-        folder = dir.path() + "/catalogue";
-        fs::create_directory(folder);
+        ASSERT_TRUE(isFile(programPath())) << programPath();
+        folder = join(dir.path(), "catalogue");
+        makeFolders(folder);
         files = makeFixture(folder);
     }
     orvtest::TempFolder dir;
@@ -165,13 +240,13 @@ TEST_F(OrvistaMap, QuickMapOfTheFiles) {
     EXPECT_EQ(run.err, "");
     PageShape shape;
     shape.title = "Список директории " + folder;
-    const std::string page = orvtest::readFile(folder + "/index_QZ5.htm");
+    const std::string page = readBytes(join(folder, "index_QZ5.htm"));
     EXPECT_EQ(page, expectedPage(shape, files));
 
     // Each link leads to its file.
     const auto targets = linkTargets(page);
     ASSERT_EQ(targets.size(), files.size());
-    for (const std::string& target : targets) EXPECT_TRUE(fs::is_regular_file(folder + "/" + target)) << target;
+    for (const std::string& target : targets) EXPECT_TRUE(isFile(join(folder, target))) << target;
 }
 
 TEST_F(OrvistaMap, RelativeFolderAndMaskAndStdout) {
@@ -187,15 +262,29 @@ TEST_F(OrvistaMap, RelativeFolderAndMaskAndStdout) {
             matching.push_back(e);
     }
     EXPECT_EQ(run.out, expectedPage(shape, matching));
-    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+    EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
+}
+
+// FOLDER reaches the command whole whatever the system's code page: on Windows through the wide command
+// line, so that a name the ANSI code page cannot hold is no "?".
+TEST_F(OrvistaMap, AFolderNamedOutsideTheCodePage) {
+    const std::string named = join(dir.path(), "日本 Фото ✓");
+    makeFolders(named);
+    touch(join(named, "über.txt"));
+    const Outcome run = runMap({"--stdout", named}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    PageShape shape;
+    shape.title = "Список директории " + named;
+    EXPECT_EQ(run.out, expectedPage(shape, {{"über.txt", "%C3%BCber.txt", "über.txt"}}));
 }
 
 // The roads start from FOLDER, not from the directory the command was started in, which may be gone.
 TEST_F(OrvistaMap, EveryRoadRunsFromAStartingDirectoryThatIsGone) {
+    if (OnWindows) GTEST_SKIP() << "Windows: a folder that is a process's current directory cannot be removed";
     for (const char* road : {"files", "folders", "tree", "tree-files"}) {
         SCOPED_TRACE(road);
-        const std::string gone = dir.path() + "/gone";
-        fs::create_directory(gone);
+        const std::string gone = join(dir.path(), "gone");
+        makeFolders(gone);
         const Outcome run = runMap({"--list", road, "--stdout", folder}, gone, true);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find(orv::toCp1251("<h1>Список директории " + folder + "</h1>")), std::string::npos);
@@ -207,10 +296,10 @@ TEST_F(OrvistaMap, QuickMapOfTheFoldersUnderAnotherName) {
     ASSERT_EQ(run.status, 0) << run.err;
     PageShape shape;
     shape.title = "Список директории " + folder;
-    const std::string page = orvtest::readFile(folder + "/folders.htm");
+    const std::string page = readBytes(join(folder, "folders.htm"));
     EXPECT_EQ(page, expectedPage(shape, FixtureFolders));
-    for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::is_directory(folder + "/" + target)) << target;
-    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+    for (const std::string& target : linkTargets(page)) EXPECT_TRUE(isFolder(join(folder, target))) << target;
+    EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
 }
 
 TEST_F(OrvistaMap, ParameterisedMap) {
@@ -224,8 +313,8 @@ TEST_F(OrvistaMap, ParameterisedMap) {
     shape.title = "Мой &lt;каталог&gt; &amp; &quot;всё&quot;";
     shape.body = "<body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"#0000FF\" vlink=\"#800080\">";
     shape.fontSize = "4";
-    EXPECT_EQ(orvtest::readFile(folder + "/map.htm"), expectedPage(shape, files));
-    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+    EXPECT_EQ(readBytes(join(folder, "map.htm")), expectedPage(shape, files));
+    EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
 }
 
 TEST_F(OrvistaMap, ParameterisedDefaultsOfTheFolders) {
@@ -236,30 +325,38 @@ TEST_F(OrvistaMap, ParameterisedDefaultsOfTheFolders) {
     shape.parameterised = true;
     shape.title = "Список директории " + folder;
     shape.body = "<body bgcolor=\"\" text=\"\" link=\"#0000FF\" vlink=\"#FF00FF\">";
-    EXPECT_EQ(orvtest::readFile(folder + "/index_QZ5.htm"), expectedPage(shape, FixtureFolders));
+    EXPECT_EQ(readBytes(join(folder, "index_QZ5.htm")), expectedPage(shape, FixtureFolders));
 }
 
-// A failed operation: one line, the folder or file it concerns, then the message box's text.
+// A failed operation: one line, the folder or file it concerns, then the message box's text, in UTF-8
+// whatever the names.
 TEST_F(OrvistaMap, FailuresExitOneWithThePathAndTheMessageBoxText) {
-    Outcome run = runMap({"--name", "missing/x.htm", folder}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvista-map: " + folder + "/missing/x.htm: Cannot create file \"" + folder +
-                           "/missing/x.htm\". No such file or directory.\n");
+    // The system's own reason for a missing folder on the way: ERROR_PATH_NOT_FOUND's text on Windows.
+    const std::string noPath = OnWindows ? systemText(3) : "No such file or directory";
+    for (const std::string name : {"missing/x.htm", "Нет папки/日本.htm"}) {
+        const Outcome run = runMap({"--name", name, folder}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orvista-map: " + folder + "/" + name + ": Cannot create file \"" + folder + "/" + name +
+                               "\". " + noPath + "." + Eol);
+    }
 
-    run = runMap({"-o", "missing/page.htm", "catalogue"}, dir.path());
+    // -o is taken against the starting directory, the name as given.
+    Outcome run = runMap({"-o", "missing/page.htm", "catalogue"}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvista-map: " + dir.path() + "/missing/page.htm: Cannot create file \"" + dir.path() +
-                           "/missing/page.htm\". No such file or directory.\n");
+    EXPECT_EQ(run.err, "orvista-map: " + dir.path() + Sep + "missing/page.htm: Cannot create file \"" + dir.path() +
+                           Sep + "missing/page.htm\". " + noPath + "." + Eol);
 
-    run = runMap({dir.path() + "/nowhere"}, dir.path());
+    run = runMap({join(dir.path(), "nowhere")}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvista-map: " + dir.path() + "/nowhere: File not found.\n");
+    EXPECT_EQ(run.err, "orvista-map: " + join(dir.path(), "nowhere") + ": File not found." + Eol);
 
-    // A line break in the name cannot split the line.
-    run = runMap({dir.path() + "/no\nwhere"}, dir.path());
+    // A line break in the name cannot split the line. Windows refuses such a name before looking for it
+    // (ERROR_INVALID_NAME, 123, which has no message of the class library's own).
+    run = runMap({join(dir.path(), "no\nwhere")}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvista-map: " + dir.path() + "/no?where: File not found.\n");
-    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+    EXPECT_EQ(run.err, "orvista-map: " + join(dir.path(), "no?where") + ": " +
+                           (OnWindows ? "I/O error 123" : "File not found") + "." + Eol);
+    EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
 }
 
 // A usage error: one line saying what is wrong, then where to look, exit 2, nothing written.
@@ -292,10 +389,10 @@ TEST_F(OrvistaMap, UsageErrorsExitTwoWithOneLineAndAHint) {
         SCOPED_TRACE(joined);
         const Outcome run = runMap(args, dir.path());
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, line + "\nTry 'orvista-map --help'.\n");
+        EXPECT_EQ(run.err, line + Eol + "Try 'orvista-map --help'." + Eol);
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+    EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
 }
 
 TEST_F(OrvistaMap, HelpAndVersion) {
@@ -303,15 +400,16 @@ TEST_F(OrvistaMap, HelpAndVersion) {
         const Outcome help = runMap({option}, dir.path());
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
-        EXPECT_EQ(help.out.rfind("Usage: orvista-map [OPTIONS] FOLDER\n", 0), 0u);
-        for (const char* listed : {"-h, --help", "-V, --version", "-l, --list", "-m, --mask", "-o, --output FILE",
-                                   "-q, --quiet", "--stdout", "relative\n"})
+        EXPECT_EQ(help.out.rfind("Usage: orvista-map [OPTIONS] FOLDER" + Eol, 0), 0u);
+        for (const std::string& listed :
+             std::vector<std::string>{"-h, --help", "-V, --version", "-l, --list", "-m, --mask", "-o, --output FILE",
+                                      "-q, --quiet", "--stdout", "relative" + Eol})
             EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
     }
     for (const char* option : {"--version", "-V"}) {
         const Outcome version = runMap({option}, dir.path());
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, "orvista-map 2.11\n");
+        EXPECT_EQ(version.out, "orvista-map 2.11" + Eol);
         EXPECT_EQ(version.err, "");
     }
 }
@@ -324,13 +422,13 @@ TEST_F(OrvistaMap, OutputToAFileOrToStandardOutput) {
 
     Outcome run = runMap({"-o", "elsewhere.htm", "catalogue"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(orvtest::readFile(dir.path() + "/elsewhere.htm"), page);
-    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
+    EXPECT_EQ(readBytes(join(dir.path(), "elsewhere.htm")), page);
+    EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
 
-    run = runMap({"--output=" + dir.path() + "/again.htm", "--name", "ignored.htm", folder}, dir.path());
+    run = runMap({"--output=" + join(dir.path(), "again.htm"), "--name", "ignored.htm", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(orvtest::readFile(dir.path() + "/again.htm"), page);
-    EXPECT_FALSE(fs::exists(folder + "/ignored.htm"));
+    EXPECT_EQ(readBytes(join(dir.path(), "again.htm")), page);
+    EXPECT_FALSE(exists(join(folder, "ignored.htm")));
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"-o", "-", folder},
                                                                                       {"-o-", folder},
@@ -342,8 +440,8 @@ TEST_F(OrvistaMap, OutputToAFileOrToStandardOutput) {
         EXPECT_EQ(run.out, page) << args[0];
         EXPECT_EQ(run.err, "");
     }
-    EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
-    EXPECT_FALSE(fs::exists(dir.path() + "/-"));
+    EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
+    EXPECT_FALSE(exists(join(dir.path(), "-")));
 }
 
 // The short forms do what the long ones do, attached values included.
@@ -363,12 +461,12 @@ TEST_F(OrvistaMap, ShortOptions) {
 
 // After "--" a FOLDER may begin with a dash.
 TEST_F(OrvistaMap, DoubleDashEndsTheOptions) {
-    const std::string dashed = dir.path() + "/-q";
-    fs::create_directory(dashed);
-    touch(dashed + "/one.txt");
+    const std::string dashed = join(dir.path(), "-q");
+    makeFolders(dashed);
+    touch(join(dashed, "one.txt"));
     const Outcome run = runMap({"--", "-q"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(fs::exists(dashed + "/index_QZ5.htm"));
+    EXPECT_TRUE(exists(join(dashed, "index_QZ5.htm")));
 }
 
 namespace {
@@ -377,11 +475,13 @@ namespace {
 class OrvistaMapTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
-        folder = dir.path() + "/tree";
-        for (const char* sub : {"a/b/c", "a/d", "Папка & co", ".hidden"}) fs::create_directories(folder + "/" + sub);
+        ASSERT_TRUE(isFile(programPath())) << programPath();
+        folder = join(dir.path(), "tree");
+        for (const char* sub : {"a/b/c", "a/d", "Папка & co", ".hidden"}) makeFolders(join(folder, sub));
         for (const char* file : {"x.txt", "a/y.jpg", "a/b/z.txt", "Папка & co/ф #1.txt", ".hidden/h.txt", ".h"})
-            touch(folder + "/" + file);
+            touch(join(folder, file));
+        hide(join(folder, ".hidden"));
+        hide(join(folder, ".h"));
     }
     orvtest::TempFolder dir;
     std::string folder;
@@ -389,55 +489,65 @@ protected:
 
 }  // namespace
 
+// A line of the tree roads: the link with "/", the text with the system's separator.
+Entry treeLine(const std::string& href, std::string text) {
+    std::replace(text.begin(), text.end(), '/', orv::platform::Separator);
+    return {"", href, text};
+}
+
+// The folder tree shows the folders' names lowercased on Windows, as on disk elsewhere; files keep theirs.
+const std::string Papka = OnWindows ? "папка &amp; co" : "Папка &amp; co";
+const std::string PapkaHref =
+    OnWindows ? "%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co" : "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co";
+
 TEST_F(OrvistaMapTree, FolderStructure) {
     const Outcome run = runMap({"--list", "tree", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");  // standard error is no terminal: no progress
     PageShape shape;
-    shape.title = "Список директории " + folder;
+    shape.title = "Список директории " + treeForm(folder);
     const std::vector<Entry> entries = {
-        {"", "", ""},          {"a", "a", "a"},
-        {"a/b", "a/b", "a/b"}, {"a/b/c", "a/b/c", "a/b/c"},
-        {"a/d", "a/d", "a/d"}, {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"},
+        treeLine("", ""),           treeLine("a", "a"),     treeLine("a/b", "a/b"),
+        treeLine("a/b/c", "a/b/c"), treeLine("a/d", "a/d"), treeLine(PapkaHref, Papka),
     };
-    EXPECT_EQ(orvtest::readFile(folder + "/index_QZ5.htm"), expectedPage(shape, entries));
+    EXPECT_EQ(readBytes(join(folder, "index_QZ5.htm")), expectedPage(shape, entries));
 }
 
 TEST_F(OrvistaMapTree, FullStructureUnderAMask) {
     const Outcome run = runMap({"--list", "tree-files", "--mask", "*.txt", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     PageShape shape;
-    shape.title = "Список директории " + folder;
+    shape.title = "Список директории " + treeForm(folder);
     const std::vector<Entry> entries = {
-        {"", "", ""},
-        {"x.txt", "x.txt", "x.txt"},
-        {"a", "a", "a"},
-        {"a/b", "a/b", "a/b"},
-        {"a/b/z.txt", "a/b/z.txt", "a/b/z.txt"},
-        {"a/b/c", "a/b/c", "a/b/c"},
-        {"a/d", "a/d", "a/d"},
-        {"Папка & co", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co", "Папка &amp; co"},
-        {"Папка & co/ф #1.txt", "%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%26%20co/%D1%84%20%231.txt",
-         "Папка &amp; co/ф #1.txt"},
+        treeLine("", ""),
+        treeLine("x.txt", "x.txt"),
+        treeLine("a", "a"),
+        treeLine("a/b", "a/b"),
+        treeLine("a/b/z.txt", "a/b/z.txt"),
+        treeLine("a/b/c", "a/b/c"),
+        treeLine("a/d", "a/d"),
+        treeLine(PapkaHref, Papka),
+        treeLine(PapkaHref + "/%D1%84%20%231.txt", Papka + "/ф #1.txt"),
     };
-    const std::string page = orvtest::readFile(folder + "/index_QZ5.htm");
+    const std::string page = readBytes(join(folder, "index_QZ5.htm"));
     EXPECT_EQ(page, expectedPage(shape, entries));
-    for (const std::string& target : linkTargets(page)) EXPECT_TRUE(fs::exists(folder + "/" + target)) << target;
+    for (const std::string& target : linkTargets(page)) EXPECT_TRUE(exists(join(folder, target))) << target;
 }
 
 // The folder tree leaves hidden folders out, so it cannot select one: the tree roads refuse such a FOLDER
 // rather than walk the nearest folder it shows and save the page there.
 TEST_F(OrvistaMapTree, AHiddenFolderIsRefusedNotSwappedForItsParent) {
-    fs::create_directories(folder + "/.hidden/deeper");
-    for (const std::string sub : {"/.hidden", "/.hidden/deeper"}) {
+    makeFolders(join(folder, ".hidden/deeper"));
+    for (const std::string sub : {".hidden", ".hidden/deeper"}) {
         for (const char* road : {"tree", "tree-files"}) {
             SCOPED_TRACE(std::string(road) + " " + sub);
-            const Outcome run = runMap({"--list", road, folder + sub}, dir.path());
+            const std::string hidden = join(folder, sub);
+            const Outcome run = runMap({"--list", road, hidden}, dir.path());
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err, "orvista-map: " + folder + sub + ": The folder tree cannot select \"" + folder + sub +
-                                   "\": it leaves out folders whose names begin with a dot.\n");
-            EXPECT_FALSE(fs::exists(folder + "/index_QZ5.htm"));
-            EXPECT_FALSE(fs::exists(folder + sub + "/index_QZ5.htm"));
+            EXPECT_EQ(run.err, "orvista-map: " + hidden + ": The folder tree cannot select \"" + hidden +
+                                   "\": it leaves out folders whose names begin with a dot." + Eol);
+            EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
+            EXPECT_FALSE(exists(join(hidden, "index_QZ5.htm")));
         }
     }
 }
@@ -446,10 +556,21 @@ namespace {
 
 // A folder "d\xFFir" whose entries no plain line can carry: line breaks of every kind, bytes that are no
 // UTF-8, a name that looks like a reference, and a subfolder whose first byte is a UTF-8 continuation byte.
+// A Windows name is UTF-16 text without CR or LF: there the folder holds the line and paragraph separators,
+// names outside the code page and the reference-like name.
 class OrvistaMapNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
+        ASSERT_TRUE(isFile(programPath())) << programPath();
+        if (OnWindows) {
+            folder = join(dir.path(), "d\u00FFir");
+            makeFolders(join(folder, "sub\u2028folder"));
+            makeFolders(join(folder, "日本"));
+            for (const char* name : {"ls\u2028.txt", "ps\u2029.txt", "caf\u00E9.txt", "&#26085;.txt",
+                                     "sub\u2028folder/in\u00FEside.txt", "日本/x.txt"})
+                touch(join(folder, name));
+            return;
+        }
         folder = dir.path() + "/d\xFFir";
         fs::create_directories(folder + "/sub\nfolder");
         fs::create_directories(folder + "/\xBFsub");
@@ -465,12 +586,12 @@ protected:
         if (recursive) names.insert("");
         const auto take = [&](const fs::directory_entry& e) {
             if ((e.is_directory() && folders) || (e.is_regular_file() && files))
-                names.insert(fs::relative(e.path(), folder).string());
+                names.insert(utf8Of(fs::relative(e.path(), pathOf(folder)).generic_u8string()));
         };
         if (recursive)
-            for (const auto& e : fs::recursive_directory_iterator(folder)) take(e);
+            for (const auto& e : fs::recursive_directory_iterator(pathOf(folder))) take(e);
         else
-            for (const auto& e : fs::directory_iterator(folder)) take(e);
+            for (const auto& e : fs::directory_iterator(pathOf(folder))) take(e);
         return names;
     }
 
@@ -482,79 +603,29 @@ protected:
 
 namespace {
 
-// A run started in the background: standard output and error go to files beside the run's own folder.
-struct Background {
-    pid_t pid = -1;
-    std::string out, err;
-};
-
 struct Launch {
     std::vector<std::string> args;
     std::string cwd;
     std::string program = programPath();
-    std::string tmpdir;  // TMPDIR for the run; unset when empty
+    std::string tmpdir;  // the temporary folder for the run; unset when empty
     bool asNobody = false;
 };
 
-Background startMap(const Launch& launch, const std::string& captureFolder) {
-    Background run;
-    run.out = captureFolder + "/out";
-    run.err = captureFolder + "/err";
-    run.pid = fork();
-    if (run.pid == 0) {
-        if (launch.asNobody && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(125);
-        if (launch.tmpdir.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", launch.tmpdir.c_str(), 1);
-        if (chdir(launch.cwd.c_str()) != 0) _exit(126);
-        const int o = open(run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int e = open(run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (o < 0 || e < 0) _exit(126);
-        dup2(o, STDOUT_FILENO);
-        dup2(e, STDERR_FILENO);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(launch.program.c_str()));
-        for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(launch.program.c_str(), argv.data());
-        _exit(127);
-    }
-    return run;
+orvtest::ProcessLaunch launchOf(const Launch& launch) {
+    orvtest::ProcessLaunch process;
+    process.program = launch.program;
+    process.args = launch.args;
+    process.cwd = launch.cwd;
+    process.tmpdir = launch.tmpdir;
+    process.asNobody = launch.asNobody;
+    return process;
 }
 
-// Waits for a background run; one still running after `seconds` is killed and reported as -2 (a hang).
-Outcome finishMap(const Background& run, int seconds = 60) {
-    Outcome outcome;
-    int status = 0;
-    for (int waited = 0;; ++waited) {
-        if (waitpid(run.pid, &status, WNOHANG) == run.pid) break;
-        if (waited >= seconds * 20) {
-            kill(run.pid, SIGKILL);
-            waitpid(run.pid, &status, 0);
-            outcome.status = -2;
-            outcome.err = orvtest::readFile(run.err);
-            return outcome;
-        }
-        usleep(50000);
-    }
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1);
-    outcome.out = orvtest::readFile(run.out);
-    outcome.err = orvtest::readFile(run.err);
-    return outcome;
-}
-
-Outcome runMapAs(const Launch& launch, int seconds = 60) {
-    orvtest::TempFolder capture;
-    chmod(capture.path().c_str(), 0777);
-    return finishMap(startMap(launch, capture.path()), seconds);
-}
+Outcome runMapAs(const Launch& launch, int seconds = 60) { return orvtest::runProcess(launchOf(launch), seconds); }
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(pathOf(folder))) names.push_back(utf8Of(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -562,25 +633,27 @@ std::vector<std::string> namesIn(const std::string& folder) {
 // `folders` folders under `root`, each holding three files whose names start with `tag`.
 void makeTree(const std::string& root, const std::string& tag, int folders) {
     for (int i = 0; i < folders; ++i) {
-        const std::string folder = root + "/d" + std::to_string(i / 10) + "/e" + std::to_string(i % 10);
-        fs::create_directories(folder);
-        for (int f = 0; f < 3; ++f) touch(folder + "/" + tag + std::to_string(f) + ".txt");
+        const std::string folder = join(root, "d" + std::to_string(i / 10) + "/e" + std::to_string(i % 10));
+        makeFolders(folder);
+        for (int f = 0; f < 3; ++f) touch(join(folder, tag + std::to_string(f) + ".txt"));
     }
 }
+
+void setMode(const std::string& path, fs::perms mode) { fs::permissions(pathOf(path), mode); }
 
 class OrvistaMapWorkingFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_regular_file(programPath())) << programPath();
+        ASSERT_TRUE(isFile(programPath())) << programPath();
         // Everyone may pass through, for the runs as another user.
-        chmod(dir.path().c_str(), 0755);
-        tmp = dir.path() + "/tmp";
-        fs::create_directory(tmp);
-        chmod(tmp.c_str(), 01777);
-        folder = dir.path() + "/catalogue";
-        fs::create_directory(folder);
-        touch(folder + "/a.txt");
-        fs::create_directory(folder + "/sub");
+        setMode(dir.path(), fs::perms(0755));
+        tmp = join(dir.path(), "tmp");
+        makeFolders(tmp);
+        setMode(tmp, fs::perms(01777));
+        folder = join(dir.path(), "catalogue");
+        makeFolders(folder);
+        touch(join(folder, "a.txt"));
+        makeFolders(join(folder, "sub"));
     }
     orvtest::TempFolder dir;
     std::string tmp, folder;
@@ -600,12 +673,12 @@ TEST_F(OrvistaMapNames, EveryLinkReachesItsEntryOnEveryRoad) {
     };
     for (const auto& r : roads) {
         SCOPED_TRACE(r.road);
-        // Saved into the folder itself, whose name is no UTF-8.
+        // Saved into the folder itself, whose name is no UTF-8 (on Windows, outside the code page).
         const Outcome run = runMap({"--list", r.road, folder}, dir.path());
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string page = orvtest::readFile(folder + "/index_QZ5.htm");
-        fs::remove(folder + "/index_QZ5.htm");
-        fs::remove(folder + "/filetree.txt");
+        const std::string page = readBytes(join(folder, "index_QZ5.htm"));
+        fs::remove(pathOf(join(folder, "index_QZ5.htm")));
+        fs::remove(pathOf(join(folder, "filetree.txt")));
 
         // No line holds a line break: every CR and LF is one line end.
         std::size_t lines = 0;
@@ -624,7 +697,7 @@ TEST_F(OrvistaMapNames, EveryLinkReachesItsEntryOnEveryRoad) {
 
         const std::vector<std::string> targets = linkTargets(page);
         EXPECT_EQ(std::multiset<std::string>(targets.begin(), targets.end()), expected);
-        for (const std::string& target : targets) EXPECT_TRUE(fs::exists(folder + "/" + target)) << target;
+        for (const std::string& target : targets) EXPECT_TRUE(exists(join(folder, target))) << target;
     }
 }
 
@@ -633,15 +706,21 @@ TEST_F(OrvistaMapNames, EveryLinkReachesItsEntryOnEveryRoad) {
 TEST_F(OrvistaMapNames, ThePageShowsTheNamesAsText) {
     const Outcome run = runMap({"--list", "files", "--stdout", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const std::string link :
-         {"<a href=\"line%0Afeed.txt\"><p>line&#10;feed.txt</p></a>",
-          "<a href=\"cr%0Dname.txt\"><p>cr&#13;name.txt</p></a>",
-          "<a href=\"ls%E2%80%A8.txt\"><p>ls&#8232;.txt</p></a>", "<a href=\"caf%E9.txt\"><p>caf&#65533;.txt</p></a>",
-          "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>",
-          "<a href=\"%80lead.txt\"><p>&#65533;lead.txt</p></a>"})
-        EXPECT_NE(run.out.find(link), std::string::npos) << link;
-    EXPECT_NE(run.out.find("<title>\xD1\xef\xe8\xf1\xee\xea \xe4\xe8\xf0\xe5\xea\xf2\xee\xf0\xe8\xe8 " + dir.path() +
-                           "/d&#65533;ir</title>"),
+    const std::vector<std::string> links =
+        OnWindows ? std::vector<std::string>{"<a href=\"ls%E2%80%A8.txt\"><p>ls&#8232;.txt</p></a>",
+                                             "<a href=\"ps%E2%80%A9.txt\"><p>ps&#8233;.txt</p></a>",
+                                             "<a href=\"caf%C3%A9.txt\"><p>caf&#233;.txt</p></a>",
+                                             "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>"}
+                  : std::vector<std::string>{"<a href=\"line%0Afeed.txt\"><p>line&#10;feed.txt</p></a>",
+                                             "<a href=\"cr%0Dname.txt\"><p>cr&#13;name.txt</p></a>",
+                                             "<a href=\"ls%E2%80%A8.txt\"><p>ls&#8232;.txt</p></a>",
+                                             "<a href=\"caf%E9.txt\"><p>caf&#65533;.txt</p></a>",
+                                             "<a href=\"%26%2326085%3B.txt\"><p>&amp;#26085;.txt</p></a>",
+                                             "<a href=\"%80lead.txt\"><p>&#65533;lead.txt</p></a>"};
+    for (const std::string& link : links) EXPECT_NE(run.out.find(link), std::string::npos) << link;
+    const std::string shownFolder = OnWindows ? join(dir.path(), "d&#255;ir") : dir.path() + "/d&#65533;ir";
+    EXPECT_NE(run.out.find("<title>\xD1\xef\xe8\xf1\xee\xea \xe4\xe8\xf0\xe5\xea\xf2\xee\xf0\xe8\xe8 " + shownFolder +
+                           "</title>"),
               std::string::npos);
 }
 
@@ -650,44 +729,54 @@ TEST_F(OrvistaMapNames, ThePageShowsTheNamesAsText) {
 TEST_F(OrvistaMapWorkingFiles, NothingButThePageIsLeft) {
     for (const char* road : {"files", "folders", "tree", "tree-files"}) {
         SCOPED_TRACE(road);
-        fs::remove(folder + "/index_QZ5.htm");
+        fs::remove(pathOf(join(folder, "index_QZ5.htm")));
         const Outcome stdoutRun = runMapAs({{"--list", road, "--stdout", folder}, dir.path(), programPath(), tmp});
         EXPECT_EQ(stdoutRun.status, 0) << stdoutRun.err;
         EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "sub"}));
         const Outcome run = runMapAs({{"--list", road, folder}, dir.path(), programPath(), tmp});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "index_QZ5.htm", "sub"}));
-        EXPECT_EQ(orvtest::readFile(folder + "/index_QZ5.htm"), stdoutRun.out);
+        EXPECT_EQ(readBytes(join(folder, "index_QZ5.htm")), stdoutRun.out);
         EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});
     }
 }
 
-// A link named like the page is replaced by the page, its target untouched; a FIFO or folder of that name
-// is a clear error at once.
-TEST_F(OrvistaMapWorkingFiles, ThePageNeverGoesThroughALinkOrIntoAFifo) {
-    const std::string outside = dir.path() + "/outside.txt";
+// A link named like the page is replaced by the page, its target untouched.
+TEST_F(OrvistaMapWorkingFiles, ThePageNeverGoesThroughALink) {
+    const std::string outside = join(dir.path(), "outside.txt");
     touch(outside);
-    fs::create_symlink(outside, folder + "/index_QZ5.htm");
+    std::error_code linkError;
+    fs::create_symlink(pathOf(outside), pathOf(join(folder, "index_QZ5.htm")), linkError);
+    if (OnWindows && linkError)
+        GTEST_SKIP() << "Windows: no symbolic link can be made here (it takes a privilege, and Wine makes none): "
+                     << linkError.message();
+    ASSERT_FALSE(linkError) << linkError.message();
     const Outcome linked = runMapAs({{folder}, dir.path(), programPath(), tmp});
     EXPECT_EQ(linked.status, 0) << linked.err;
-    EXPECT_EQ(orvtest::readFile(outside), "x");
-    EXPECT_FALSE(fs::is_symlink(folder + "/index_QZ5.htm"));
-    EXPECT_NE(orvtest::readFile(folder + "/index_QZ5.htm").find("a.txt"), std::string::npos);
+    EXPECT_EQ(readBytes(outside), "x");
+    EXPECT_FALSE(fs::is_symlink(pathOf(join(folder, "index_QZ5.htm"))));
+    EXPECT_NE(readBytes(join(folder, "index_QZ5.htm")).find("a.txt"), std::string::npos);
+}
 
-    ASSERT_EQ(mkfifo((folder + "/fifo.htm").c_str(), 0644), 0);
+// A folder or FIFO named like the page is a clear error at once.
+TEST_F(OrvistaMapWorkingFiles, AFolderOrFifoNamedLikeThePageIsAnError) {
+    // Windows refuses to open a folder as a file with ERROR_ACCESS_DENIED, and gives its own text for it.
+    const Outcome folderNamed = runMapAs({{"--name", "sub", folder}, dir.path(), programPath(), tmp}, 20);
+    EXPECT_EQ(folderNamed.status, 1);
+    EXPECT_EQ(folderNamed.err, "orvista-map: " + folder + "/sub: Cannot create file \"" + folder + "/sub\". " +
+                                   (OnWindows ? systemText(5) : "Is a directory") + "." + Eol);
+
+    if (OnWindows) GTEST_SKIP() << "Windows: the file system has no FIFOs";
+    ASSERT_EQ(makeFifo(join(folder, "fifo.htm")), 0);
     const Outcome fifo = runMapAs({{"--name", "fifo.htm", folder}, dir.path(), programPath(), tmp}, 20);
     EXPECT_EQ(fifo.status, 1);
     EXPECT_EQ(fifo.err, "orvista-map: " + folder + "/fifo.htm: Cannot create file \"" + folder +
                             "/fifo.htm\". Not a regular file.\n");
-    const Outcome folderNamed = runMapAs({{"--name", "sub", folder}, dir.path(), programPath(), tmp}, 20);
-    EXPECT_EQ(folderNamed.status, 1);
-    EXPECT_EQ(folderNamed.err,
-              "orvista-map: " + folder + "/sub: Cannot create file \"" + folder + "/sub\". Is a directory.\n");
 }
 
 // Two runs at once on two trees give the pages each gives alone.
 TEST_F(OrvistaMapWorkingFiles, TwoRunsAtOnceGiveThePagesOfRunsAlone) {
-    const std::string one = dir.path() + "/one", two = dir.path() + "/two";
+    const std::string one = join(dir.path(), "one"), two = join(dir.path(), "two");
     makeTree(one, "first", 300);
     makeTree(two, "second", 300);
     std::string alone[2];
@@ -700,11 +789,11 @@ TEST_F(OrvistaMapWorkingFiles, TwoRunsAtOnceGiveThePagesOfRunsAlone) {
     ASSERT_EQ(alone[0].find("second"), std::string::npos);
     for (int round = 0; round < 3; ++round) {
         orvtest::TempFolder captureOne, captureTwo;
-        const Background a =
-            startMap({{"--list", "tree-files", "--stdout", one}, dir.path(), programPath(), tmp}, captureOne.path());
-        const Background b =
-            startMap({{"--list", "tree-files", "--stdout", two}, dir.path(), programPath(), tmp}, captureTwo.path());
-        const Outcome first = finishMap(a), second = finishMap(b);
+        orvtest::RunningProcess a(launchOf({{"--list", "tree-files", "--stdout", one}, dir.path(), programPath(), tmp}),
+                                  captureOne.path());
+        orvtest::RunningProcess b(launchOf({{"--list", "tree-files", "--stdout", two}, dir.path(), programPath(), tmp}),
+                                  captureTwo.path());
+        const Outcome first = a.finish(), second = b.finish();
         EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_EQ(second.status, 0) << second.err;
         EXPECT_TRUE(first.out == alone[0]) << "round " << round << ": the first tree's page differs from its run alone";
@@ -715,12 +804,16 @@ TEST_F(OrvistaMapWorkingFiles, TwoRunsAtOnceGiveThePagesOfRunsAlone) {
 
 // A run stopped by a signal removes its working files on the way out.
 TEST_F(OrvistaMapWorkingFiles, AStoppedRunLeavesNothingBehind) {
-    makeTree(folder + "/big", "f", 1000);
+    if (OnWindows)
+        GTEST_SKIP() << "Windows: no signals; a stop comes as a console control event, which a test cannot send to "
+                        "a program without a console of its own";
+    makeTree(join(folder, "big"), "f", 1000);
     orvtest::TempFolder capture;
-    const Background run = startMap({{"--list", "tree-files", folder}, dir.path(), programPath(), tmp}, capture.path());
-    usleep(150000);
-    kill(run.pid, SIGTERM);
-    const Outcome outcome = finishMap(run);
+    orvtest::RunningProcess run(launchOf({{"--list", "tree-files", folder}, dir.path(), programPath(), tmp}),
+                                capture.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    run.signal(SIGTERM);
+    const Outcome outcome = run.finish();
     EXPECT_TRUE(outcome.status == 1000 + SIGTERM || outcome.status == 0) << outcome.status << outcome.err;
     EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});
     for (const std::string& name : namesIn(folder))
@@ -730,24 +823,26 @@ TEST_F(OrvistaMapWorkingFiles, AStoppedRunLeavesNothingBehind) {
 // An installed copy, in a folder its user cannot write and without a system folder beside it, makes every
 // kind of map.
 TEST_F(OrvistaMapWorkingFiles, AnInstalledCopyWorksForAUserWhoCannotWriteBesideIt) {
-    const std::string installed = dir.path() + "/usr/bin";
-    fs::create_directories(installed);
-    fs::copy_file(programPath(), installed + "/orvista-map");
-    chmod((installed + "/orvista-map").c_str(), 0755);
-    chmod(installed.c_str(), 0555);
-    chmod((dir.path() + "/usr").c_str(), 0755);
+    // Windows has no second user to run it as, and a folder's read-only attribute refuses no new file in it:
+    // there the copy runs as this user, and still writes nothing beside itself.
+    const std::string installed = join(dir.path(), "usr/bin");
+    const std::string program = join(installed, OnWindows ? "orvista-map.exe" : "orvista-map");
+    makeFolders(installed);
+    fs::copy_file(pathOf(programPath()), pathOf(program));
+    setMode(program, fs::perms(0755));
+    setMode(installed, fs::perms(0555));
+    setMode(join(dir.path(), "usr"), fs::perms(0755));
     // The catalogue is the user's to write.
-    chmod(folder.c_str(), 0777);
-    chmod((folder + "/sub").c_str(), 0777);
+    setMode(folder, fs::perms(0777));
+    setMode(join(folder, "sub"), fs::perms(0777));
     for (const char* road : {"files", "folders", "tree", "tree-files"}) {
         SCOPED_TRACE(road);
-        fs::remove(folder + "/index_QZ5.htm");
-        const Outcome toStdout =
-            runMapAs({{"--list", road, "--stdout", folder}, folder, installed + "/orvista-map", "", true});
+        fs::remove(pathOf(join(folder, "index_QZ5.htm")));
+        const Outcome toStdout = runMapAs({{"--list", road, "--stdout", folder}, folder, program, "", true});
         EXPECT_EQ(toStdout.status, 0) << toStdout.err;
-        const Outcome run = runMapAs({{"--list", road, folder}, folder, installed + "/orvista-map", "", true});
+        const Outcome run = runMapAs({{"--list", road, folder}, folder, program, "", true});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(orvtest::readFile(folder + "/index_QZ5.htm"), toStdout.out);
+        EXPECT_EQ(readBytes(join(folder, "index_QZ5.htm")), toStdout.out);
     }
-    EXPECT_EQ(namesIn(installed), std::vector<std::string>{"orvista-map"});
+    EXPECT_EQ(namesIn(installed), std::vector<std::string>{utf8Of(pathOf(program).filename())});
 }

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +17,7 @@
 #include "support/ErrorMessage.h"
 #include "support/FileText.h"
 #include "support/RunAsNobody.h"
+#include "support/SystemForms.h"
 #include "support/TempFolder.h"
 
 using namespace orv;
@@ -197,22 +195,50 @@ TEST(SaveMap, MissingFolderFailsAndChangesNothing) {
         SaveMap(s.state, s.mainWindow);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + dir.path() + "/missing/index_QZ5.htm\". No such file or directory");
+        // Windows: "path not found", in the system's own words.
+        const std::string reason = orvtest::perSystem("No such file or directory", orvtest::systemText(3));
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + dir.path() + "/missing/index_QZ5.htm\". " + reason);
         EXPECT_EQ(messageBoxText(e.what()),
-                  "Cannot create file \"" + dir.path() + "/missing/index_QZ5.htm\". No such file or directory.");
+                  "Cannot create file \"" + dir.path() + "/missing/index_QZ5.htm\". " + reason + ".");
     }
     EXPECT_EQ(s.state.HtmlText.text(), "page\r\n");
     EXPECT_FALSE(s.mainWindow.saveNoticeVisible);
     EXPECT_EQ(s.mainWindow.savedFolder, "");
 }
 
+// Windows keeps a read-only page from being written (a folder's read-only attribute protects nothing there).
+TEST(SaveMap, ReadOnlyPageFailsAndKeepsTheEarlierNotice) {
+    if (!orvtest::OnWindows)
+        GTEST_SKIP() << "POSIX: a page is replaced by renaming, which its folder's permissions allow or refuse "
+                        "(WriteProtectedFolderFailsAndKeepsTheEarlierNotice)";
+    orvtest::TempFolder dir;
+    const std::string page = dir.path() + "/index_QZ5.htm";
+    orvtest::writeFile(page, "earlier page");
+    std::filesystem::permissions(orvtest::fsPath(page),
+                                 std::filesystem::perms::all & ~std::filesystem::perms::owner_write);
+    Session s;
+    s.mainWindow.showSaveNotice("/earlier");
+    s.state.BaseFolder.setText(dir.path());
+    s.state.HtmlText.setText("page\r\n");
+    EXPECT_EQ(orvtest::messageOf([&] { SaveMap(s.state, s.mainWindow); }),
+              "Cannot create file \"" + page + "\". " + orvtest::systemText(5));
+    EXPECT_EQ(s.state.HtmlText.text(), "page\r\n");
+    EXPECT_EQ(s.mainWindow.savedFolder, "/earlier");
+    EXPECT_EQ(orvtest::readFile(page), "earlier page");
+}
+
 TEST(SaveMap, WriteProtectedFolderFailsAndKeepsTheEarlierNotice) {
+    if (orvtest::OnWindows)
+        GTEST_SKIP() << "Windows: no POSIX modes, and no other user to run the save as (a read-only page: "
+                        "ReadOnlyPageFailsAndKeepsTheEarlierNotice)";
+    using std::filesystem::perms;
     orvtest::TempFolder dir;
     const std::string locked = dir.path() + "/locked";
     std::filesystem::create_directory(locked);
-    chmod(dir.path().c_str(), 0755);
-    chmod(locked.c_str(), 0555);
+    const perms readable = perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                           perms::others_read | perms::others_exec;
+    std::filesystem::permissions(dir.path(), readable | perms::owner_write);
+    std::filesystem::permissions(locked, readable);
 
     // The save runs in a child process, as another user when the tests run as root; the child reports
     // "<message>|<html text>|<notice folder>".

@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/Platform.h"
+#include "support/SystemForms.h"
+
 namespace fs = std::filesystem;
 
 namespace orvtest {
@@ -21,47 +24,45 @@ TempFolder::TempFolder() {
         if (fs::create_directory(folder, ec)) {
             // The real path, so that it compares with what the system gives back; readable by everyone,
             // for the parts run as another user.
-            path_ = fs::canonical(folder).string();
-            fs::permissions(path_,
+            path_ = utf8Of(fs::canonical(folder));
+            fs::permissions(folder,
                             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec,
                             ec);
             return;
         }
         if (attempt >= 100)
-            throw std::runtime_error("cannot make a temporary folder under " + fs::temp_directory_path().string());
+            throw std::runtime_error("cannot make a temporary folder under " + utf8Of(fs::temp_directory_path()));
     }
 }
 
 TempFolder::~TempFolder() {
     std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+    const fs::path folder = fsPath(path_);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
         if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
+    fs::remove_all(folder, ec);
 }
 
 std::string TempFolder::at(const std::string& relative) const {
-    return relative.empty() ? path_ : path_ + "/" + relative;
+    return relative.empty() ? path_ : path_ + orv::platform::Separator + native(relative);
 }
 
 std::string TempFolder::mkdirs(const std::string& relative) const {
-    fs::create_directories(at(relative));
+    fs::create_directories(fsPath(at(relative)));
     return at(relative);
 }
 
 std::string TempFolder::put(const std::string& relative, const std::string& content) const {
-    fs::create_directories(fs::path(at(relative)).parent_path());
-    std::ofstream(at(relative), std::ios::binary) << content;
+    fs::create_directories(fsPath(at(relative)).parent_path());
+    std::ofstream(fsPath(at(relative)), std::ios::binary) << content;
     return at(relative);
 }
 
-CurrentDirectoryGuard::CurrentDirectoryGuard() : saved_(fs::current_path().string()) {}
+CurrentDirectoryGuard::CurrentDirectoryGuard() : saved_(orv::platform::currentDirectory()) {}
 
-CurrentDirectoryGuard::~CurrentDirectoryGuard() {
-    std::error_code ec;
-    fs::current_path(saved_, ec);
-}
+CurrentDirectoryGuard::~CurrentDirectoryGuard() { orv::platform::changeDirectory(saved_); }
 
 }  // namespace orvtest

@@ -4,14 +4,18 @@
 Builds (once, reused while its size matches) a tree of FOLDERS folders holding FILES empty files with
 bench/tree_bench.py's build_tree, starts Xvfb and openbox, then RUNS times, interleaved:
 
-  orvista-map --list tree --quiet TREE       walk, folder structure, quick map, page saved into TREE
+  orvista-map --list tree-files --quiet TREE walk, structure with the files, quick map, page saved into TREE
   the same road in the windows               a fresh orvista started in TREE; from the click on "Раскрыть":
-                                             the walk, "Сформировать только папковую структуру",
+                                             the walk, "Сформировать включая файлы",
                                              "Сформировать HTML - карту", "Сохранить получившийся файл",
                                              until the page is saved
 
+With --road folders, the folder structure instead: `--list tree` against "Сформировать только папковую
+структуру". Before the timed runs one untimed run of each warms the directory cache and lets the windows
+create their per-folder working files once, so that every timed run overwrites them as a second walk would.
+
 and prints the median wall time of each, the window's phases, and the ratio window / orvista-map
-(the target is at most 2); and, steadier on a busy machine, the CPU time each used (the window's counted
+(the target is at most 1.3); and, steadier on a busy machine, the CPU time each used (the window's counted
 for orvista and for the X server apart). The window's time is taken from outside, by polling: the walk ends when the
 program's current directory reaches the walk's last folder, the folder structure when the main window
 comes back in front, the map when the page file is written. Polling and xdotool add a few tens of
@@ -51,11 +55,17 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def time_cli(exe, tree):
+ROADS = {  # --road: orvista-map's list, the structure button in the full-tree window
+    "files": ("tree-files", P.TREE_FULL),
+    "folders": ("tree", P.TREE_FOLDERS),
+}
+
+
+def time_cli(exe, tree, road):
     """Wall and CPU seconds of one orvista-map run."""
     page = os.path.join(tree, PAGE)
     start = time.perf_counter()
-    proc = subprocess.Popen([exe, "--list", "tree", "--quiet", tree], stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen([exe, "--list", ROADS[road][0], "--quiet", tree], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
@@ -79,7 +89,7 @@ def gauge_samples(session, window, stop, limit):
     return len(seen), len(set(seen))
 
 
-def time_window(session, exe, tree, last, work, watch, profile=None):
+def time_window(session, exe, tree, last, work, road, watch, profile=None):
     """One windowed run of the road; returns the seconds of its phases from the click on "Раскрыть"."""
     page = os.path.join(tree, PAGE)
     system_list = os.path.join(os.path.dirname(exe), "system", "filetree.txt")
@@ -112,7 +122,8 @@ def time_window(session, exe, tree, last, work, watch, profile=None):
         cpu0, xcpu0 = cpu_seconds(proc.pid), cpu_seconds(xvfb)
         perf = None
         if profile:
-            perf = subprocess.Popen(["perf", "record", "-q", "-g", "-p", str(proc.pid), "-o", profile],
+            perf = subprocess.Popen(["perf", "record", "-q", "--call-graph", "dwarf,16384", "-F", "499", "-p",
+                                     str(proc.pid), "-o", profile],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)  # perf attaches
         start = time.perf_counter()
@@ -123,7 +134,7 @@ def time_window(session, exe, tree, last, work, watch, profile=None):
         wait_for("the walk to end", lambda: alive() and cwd() == last, 3600, 0.01)
         walked = time.perf_counter()
 
-        session.click(tree_window, *P.TREE_FOLDERS)
+        session.click(tree_window, *ROADS[road][1])
         wait_for("the folder structure to start", lambda: alive() and stamp(system_list) != before, 600, 0.01)
         wait_for("the main window to come back", lambda: session.active_window() == main, 600, 0.01)
         structured = time.perf_counter()
@@ -154,6 +165,8 @@ def main():
     ap.add_argument("--folders", type=int, default=20000)
     ap.add_argument("--files", type=int, default=200000)
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--road", choices=sorted(ROADS), default="files",
+                    help="the structure with the files (default) or the folders alone")
     ap.add_argument("--dir", default="/tmp/orvista-window-bench", help="where the tree is built (reused)")
     ap.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"),
                     help="folder of orvista and orvista-map")
@@ -185,13 +198,15 @@ def main():
     orvista, orvista_map = private_programs(work, orvista, orvista_map)
     session = xs.Session(work)
     try:
-        time_cli(orvista_map, tree)  # warm-up: both meet the same warm directory cache
+        # Warm-up: both meet the same warm directory cache, and the windows' working files exist.
+        time_cli(orvista_map, tree, args.road)
+        time_window(session, orvista, tree, last, work, args.road, False)
         cli, cli_cpu, window = [], [], []
         for run in range(args.runs):
-            wall, cpu = time_cli(orvista_map, tree)
+            wall, cpu = time_cli(orvista_map, tree, args.road)
             cli.append(wall)
             cli_cpu.append(cpu)
-            window.append(time_window(session, orvista, tree, last, work, False,
+            window.append(time_window(session, orvista, tree, last, work, args.road, False,
                                       os.path.abspath(args.profile) if args.profile and run == 0 else None))
             w = window[-1]
             print(f"run {run + 1}: orvista-map {wall:.3f} s (cpu {cpu:.3f})   window {w['total']:.3f} s "
@@ -199,7 +214,7 @@ def main():
                   f"cpu {w['cpu']:.3f}, Xvfb cpu {w['xcpu']:.3f})", flush=True)
         if args.watch:
             # Apart from the timed runs: the screenshots take time of their own.
-            w = time_window(session, orvista, tree, last, work, True)
+            w = time_window(session, orvista, tree, last, work, args.road, True)
             print(f"watched run: walk {w['walk']:.3f} s; Gauge1 showed {w['gauge'][1]} different pictures in "
                   f"{w['gauge'][0]} screenshots taken during the walk", flush=True)
     except StepFailed as e:
@@ -210,10 +225,10 @@ def main():
     med_cli, med_cli_cpu = statistics.median(cli), statistics.median(cli_cpu)
     med = {k: statistics.median(w[k] for w in window)
            for k in ("walk", "structure", "map+save", "total", "cpu", "xcpu")}
-    print(f"orvista-map --list tree   median {med_cli:.3f} s, cpu {med_cli_cpu:.3f} s")
+    print(f"orvista-map --list {ROADS[args.road][0]}   median {med_cli:.3f} s, cpu {med_cli_cpu:.3f} s")
     print(f"window road               median {med['total']:.3f} s   (walk {med['walk']:.3f}, structure "
           f"{med['structure']:.3f}, map+save {med['map+save']:.3f}), cpu {med['cpu']:.3f} s + Xvfb {med['xcpu']:.3f} s")
-    print(f"window / orvista-map = {med['total'] / med_cli:.2f}   (target at most 2)")
+    print(f"window / orvista-map = {med['total'] / med_cli:.2f}   (target at most 1.3)")
     print(f"window walk alone / orvista-map = {med['walk'] / med_cli:.2f}")
     print(f"cpu: window / orvista-map = {med['cpu'] / med_cli_cpu:.2f}, "
           f"with Xvfb's = {(med['cpu'] + med['xcpu']) / med_cli_cpu:.2f}")

@@ -15,6 +15,7 @@ std::function<void(const std::string& message)> ErrorBoxHook;
 namespace {
 
 int guardDepth = 0;
+unsigned long operationsStarted = 0;
 std::exception_ptr nestedError;
 
 }  // namespace
@@ -43,6 +44,7 @@ void runGuarded(const std::function<void()>& operation, QWidget* parent) {
         return;
     }
     ++guardDepth;
+    ++operationsStarted;
     std::string message;
     bool failed = false;
     try {
@@ -59,6 +61,10 @@ void runGuarded(const std::function<void()>& operation, QWidget* parent) {
     --guardDepth;
     if (failed) showErrorBox(message, parent);
 }
+
+bool operationRunning() { return guardDepth > 0; }
+
+unsigned long operationNumber() { return operationsStarted; }
 
 void rethrowNestedError() {
     if (nestedError) std::rethrow_exception(std::exchange(nestedError, nullptr));

@@ -19,6 +19,12 @@ extern std::function<void(const std::string& message)> ErrorBoxHook;
 // code, so that both stop and one box shows it, as when the error had passed straight through.
 void runGuarded(const std::function<void()>& operation, QWidget* parent = nullptr);
 
+// True while an operation started by runGuarded is under way (also while it lets the windows repaint):
+// work that waits for idle moments holds back then.
+bool operationRunning();
+// Tells one operation from the next: changes each time an operation starts that runs inside no other.
+unsigned long operationNumber();
+
 // Raises the error kept by a nested runGuarded, if any; call it right after a programmatic change that may
 // have run a handler (QCheckBox::setChecked).
 void rethrowNestedError();

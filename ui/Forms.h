@@ -15,7 +15,7 @@ extern TForm2* Form2;
 extern TForm3* Form3;
 extern orv::SharedState* State;
 // The working files of the operations, in InstanceFolder when it is set, else in orv::windowsWorkingFolder()
-// as it stands at each use.
+// as it stands at each use: at the first use within one operation.
 extern orv::WorkingStore* Store;
 extern std::string InstanceFolder;
 

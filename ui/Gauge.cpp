@@ -44,7 +44,12 @@ int Gauge::percentDone() const {
 }
 
 void Gauge::changed() {
-    update();
+    // The picture is the percentage alone: a walk of a million steps redraws it a hundred times.
+    const int percent = percentDone();
+    if (percent != shownPercent_) {
+        shownPercent_ = percent;
+        update();
+    }
     if (onChanged) onChanged();
 }
 

@@ -36,4 +36,5 @@ private:
     long long min_ = 0;
     long long max_ = 100;
     long long progress_ = 0;
+    int shownPercent_ = 0;
 };

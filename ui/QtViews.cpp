@@ -4,8 +4,13 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
+#include <QElapsedTimer>
+
+#include <utility>
 
 #include "app/TextList.h"
+#include "ui/ErrorBox.h"
 
 namespace {
 
@@ -43,11 +48,69 @@ bool comesBackAsSet(std::string_view viewText) {
     return true;
 }
 
+// The first part is put in at once, so that the widget shows its first screens when the operation ends; the
+// rest goes in parts of about PartBytes, as many as fit in one round of RoundMillis between events.
+constexpr std::size_t FirstPartBytes = 64 * 1024;
+constexpr std::size_t PartBytes = 256 * 1024;
+constexpr int RoundMillis = 40;
+// While an operation runs it lets the windows repaint now and then; the fill waits for it to end.
+constexpr int BusyRetryMillis = 50;
+
+// Where a part of kept text that starts at `from` ends: after the first CR LF at or past `from + bytes`, or at
+// the text's end. Kept text breaks only with CR LF and holds whole characters, so the cut never splits either.
+std::size_t partEnd(const std::string& text, std::size_t from, std::size_t bytes) {
+    if (text.size() - from <= bytes) return text.size();
+    const std::size_t brk = text.find("\r\n", from + bytes);
+    return brk == std::string::npos ? text.size() : brk + 2;
+}
+
 }  // namespace
 
-PlainTextEditView::PlainTextEditView(QPlainTextEdit* edit) : edit_(edit), watch_(std::make_unique<QObject>()) {
+class PlainTextEditView::Filler : public QObject {
+public:
+    explicit Filler(PlainTextEditView& view) : view_(view) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { view_.fillSome(); });
+    }
+    void schedule(int millis = 0) { timer_.start(millis); }
+    void stop() { timer_.stop(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == view_.edit_ && view_.filling()) schedule();
+            break;
+        // What the user does in the widget acts on the whole text.
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            view_.finishFilling();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    PlainTextEditView& view_;
+    QTimer timer_;
+};
+
+PlainTextEditView::PlainTextEditView(QPlainTextEdit* edit) : edit_(edit), filler_(std::make_unique<Filler>(*this)) {
     // Any change the user or the program makes through the widget drops the kept text.
-    QObject::connect(edit_->document(), &QTextDocument::contentsChanged, watch_.get(), [this] { keptValid_ = false; });
+    QObject::connect(edit_->document(), &QTextDocument::contentsChanged, filler_.get(), [this] {
+        if (changing_) return;
+        dropFill();
+        keptValid_ = false;
+    });
+    edit_->installEventFilter(filler_.get());
+    edit_->viewport()->installEventFilter(filler_.get());
 }
 
 PlainTextEditView::~PlainTextEditView() = default;
@@ -63,15 +126,76 @@ std::string_view PlainTextEditView::peekText(std::string& storage) const {
     return storage;
 }
 
-void PlainTextEditView::takeText(std::string&& viewText) {
+void PlainTextEditView::setText(const std::string& viewText) { show(std::string(viewText)); }
+
+void PlainTextEditView::takeText(std::string&& viewText) { show(std::move(viewText)); }
+
+void PlainTextEditView::show(std::string&& viewText) {
+    dropFill();
     keptValid_ = false;
     kept_.clear();
     kept_.shrink_to_fit();
-    edit_->setPlainText(qs(viewText));
-    if (comesBackAsSet(viewText)) {
-        kept_ = std::move(viewText);
-        keptValid_ = true;
+    filledTo_ = 0;
+    if (!comesBackAsSet(viewText)) {
+        // QPlainTextEdit takes CR LF, lone CR and lone LF as breaks itself; one bulk set keeps a million lines
+        // fast.
+        edit_->setPlainText(qs(viewText));
+        return;
     }
+    kept_ = std::move(viewText);
+    keptValid_ = true;
+    const std::size_t first = partEnd(kept_, 0, FirstPartBytes);
+    changing_ = true;
+    // The one-go set of the first part leaves the cursor, the scrolling and the undo history as a set of the
+    // whole text would; the parts after it are appended behind the cursor and recorded by no undo step.
+    edit_->setPlainText(QString::fromUtf8(kept_.data(), static_cast<qsizetype>(first)));
+    filledTo_ = first;
+    if (filling()) edit_->document()->setUndoRedoEnabled(false);  // the document reports this as a change
+    changing_ = false;
+    if (filling() && edit_->isVisible()) filler_->schedule();
+}
+
+void PlainTextEditView::fillSome() {
+    if (!filling() || !edit_->isVisible()) return;
+    if (operationRunning()) {
+        filler_->schedule(BusyRetryMillis);
+        return;
+    }
+    QElapsedTimer round;
+    round.start();
+    while (filling() && round.elapsed() < RoundMillis) append(partEnd(kept_, filledTo_, PartBytes));
+    if (filling())
+        filler_->schedule();
+    else
+        fillDone();
+}
+
+void PlainTextEditView::finishFilling() {
+    if (!filling()) return;
+    append(kept_.size());
+    fillDone();
+}
+
+void PlainTextEditView::append(std::size_t to) {
+    QTextCursor end(edit_->document());
+    end.movePosition(QTextCursor::End);
+    changing_ = true;
+    end.insertText(QString::fromUtf8(kept_.data() + filledTo_, static_cast<qsizetype>(to - filledTo_)));
+    changing_ = false;
+    filledTo_ = to;
+}
+
+void PlainTextEditView::fillDone() {
+    filler_->stop();
+    const bool wasChanging = std::exchange(changing_, true);
+    edit_->document()->setUndoRedoEnabled(true);
+    changing_ = wasChanging;
+}
+
+void PlainTextEditView::dropFill() {
+    if (!filling()) return;
+    filledTo_ = kept_.size();
+    fillDone();
 }
 
 std::string PlainTextEditView::widgetText() const {
@@ -93,19 +217,9 @@ std::string PlainTextEditView::widgetText() const {
     return out;
 }
 
-void PlainTextEditView::setText(const std::string& viewText) {
-    keptValid_ = false;
-    kept_.clear();
-    kept_.shrink_to_fit();
-    // QPlainTextEdit takes CR LF, lone CR and lone LF as breaks itself; one bulk set keeps a million lines fast.
-    edit_->setPlainText(qs(viewText));
-    if (comesBackAsSet(viewText)) {
-        kept_ = viewText;
-        keptValid_ = true;
-    }
-}
-
 std::size_t PlainTextEditView::lineCount() const {
+    // The widget may not hold all of the kept text yet.
+    if (keptValid_) return orv::lineCount(kept_);
     // A final break starts no new line: the widget shows an empty last block for it.
     const QTextDocument* doc = edit_->document();
     int blocks = doc->blockCount();

@@ -19,6 +19,11 @@ inline std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 // bulk, never line by line.
 // The text last set is kept beside the widget while the widget holds it unchanged and gives it back as it
 // was: reading a list of many lines back out of the widget costs as much as a fifth of setting it.
+// A large text reaches the widget in parts: its first lines at once, the rest between events while the
+// widget is on the screen and no operation runs, so that an operation that sets a list of a million lines
+// ends as soon as the list is built. Everything read through the view comes from the kept text meanwhile;
+// any key, click, context menu or drop aimed at the widget first puts the rest in, so the user always
+// edits the whole text.
 class PlainTextEditView : public orv::ListView {
 public:
     explicit PlainTextEditView(QPlainTextEdit* edit);
@@ -29,13 +34,29 @@ public:
     std::string_view peekText(std::string& storage) const override;
     std::size_t lineCount() const override;
 
+    // True while part of the text set last is still to reach the widget.
+    bool filling() const { return filledTo_ < kept_.size() && keptValid_; }
+    // Puts the rest of the text into the widget now.
+    void finishFilling();
+
 private:
+    class Filler;
+    void show(std::string&& viewText);
+    void fillSome();
+    void append(std::size_t to);
+    void fillDone();
+    void dropFill();
     std::string widgetText() const;
     QPlainTextEdit* edit_;
-    // Receives the document's changes; ends the connection with the view.
-    std::unique_ptr<QObject> watch_;
+    // Receives the document's changes and the widget's events, and paces the fill; ends its connections
+    // with the view.
+    std::unique_ptr<Filler> filler_;
     std::string kept_;
     bool keptValid_ = false;
+    // How much of kept_ the widget holds; kept_.size() when it holds all of it.
+    std::size_t filledTo_ = 0;
+    // Set while the view itself changes the document, which leaves the kept text valid.
+    bool changing_ = false;
 };
 
 class LineEditField : public orv::TextField {

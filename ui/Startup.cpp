@@ -17,6 +17,7 @@
 #include "app/FileSystem.h"
 #include "app/Frame.h"
 #include "app/Platform.h"
+#include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -33,11 +34,30 @@ const char* const DesktopFileName = "io.github.orvista.Orvista";
 
 const char* const NoDisplayMessage = "Орвиста needs a display; without one use orvista-map (orvista-map --help)";
 
+namespace {
+
+// Where the working files go is asked at every file; a walk asks at every folder it lists, twice, and the
+// answer costs a few system calls. Within one operation the first answer stands, which also keeps all of a
+// walk's lists in one folder.
+std::string workingFolder() {
+    if (!InstanceFolder.empty()) return InstanceFolder;
+    if (!operationRunning()) return orv::windowsWorkingFolder();
+    static unsigned long askedIn = 0;
+    static std::string folder;
+    if (folder.empty() || askedIn != operationNumber()) {
+        folder = orv::windowsWorkingFolder();
+        askedIn = operationNumber();
+    }
+    return folder;
+}
+
+}  // namespace
+
 void CreateForms() {
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
-    Store = new orv::FolderStore([] { return InstanceFolder.empty() ? orv::windowsWorkingFolder() : InstanceFolder; });
+    Store = new orv::FolderStore(workingFolder);
     State = new orv::SharedState(Form1->mapListView(), Form1->baseFolderField(), Form1->htmlTextView(),
                                  Form1->pageFileNameField(), Form3->linkColorField(), Form3->vlinkColorField());
     // The windows know one another only through what they are handed here.

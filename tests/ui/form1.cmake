@@ -11,6 +11,8 @@ add_test(NAME startup_no_display
 
 # How long a million-line list takes to appear in Memo1 (prints figures).
 orvista_add_benchmark(form1_bench_memo SOURCES form1_memo_bench.cpp LIBS orv_ui Qt6::Widgets)
+# How long a folder of 100,000 subfolders takes to open in the directory list (prints figures).
+orvista_add_benchmark(form1_bench_dirlist SOURCES form1_dirlist_bench.cpp LIBS orv_ui Qt6::Widgets)
 orvista_add_qttest(qtviews_test SOURCES qtviews_test.cpp LIBS orv_ui)
 # A command with ";" in it does not pass through a CMake function whole: its time limit is set here.
 set_tests_properties(startup_no_display PROPERTIES TIMEOUT ${ORVISTA_TEST_TIMEOUT})

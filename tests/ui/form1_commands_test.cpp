@@ -21,6 +21,7 @@
 #include "form1_support.h"
 #include "htmlmap/HtmlMap.h"
 #include "lists/TreeLists.h"
+#include "ui/QtViews.h"
 
 using form1test::click;
 using form1test::Fixture;
@@ -68,6 +69,7 @@ private slots:
     void folderListWritesIntoTheOpenFolder();
     void fullTreeBoxAlternatesAndIsBroughtForwardByANestedRun();
     void quickMapHidesTheListForGood();
+    void longListsReadWholeWhileTheViewsFill();
     void enablingOverAParameterisedAndAStructureRun();
     void activationTurnsToStepOne();
     void pageTurnAfterShowingWinsOverALateActivation();
@@ -224,6 +226,43 @@ void Form1CommandsTest::fullTreeBoxAlternatesAndIsBroughtForwardByANestedRun() {
     QVERIFY(!Form1->CheckBox3->isChecked());
     QVERIFY(Form2->isVisible());
     QVERIFY(fx->errors.empty());
+}
+
+// A long list reaches the text views in parts after the operation that set it; the next operation, a save
+// and the user's typing all meet the whole text meanwhile.
+void Form1CommandsTest::longListsReadWholeWhileTheViewsFill() {
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->TabbedNotebook1->setCurrentIndex(1);
+    std::string list;
+    constexpr int Lines = 30000;
+    for (int i = 0; i < Lines; ++i) list += "dir" + std::to_string(i) + "/file.txt\r\n";
+    State->MapList.setText(list);
+    State->BaseFolder.setText(fx->cat);
+    auto& memo1 = dynamic_cast<PlainTextEditView&>(Form1->mapListView());
+    auto& memo2 = dynamic_cast<PlainTextEditView&>(Form1->htmlTextView());
+    QVERIFY(memo1.filling());
+
+    click(Form1->CheckBox4);
+    QCOMPARE(State->HtmlText.lineCount(), std::size_t(Lines + 16));
+    const std::string last = "dir" + std::to_string(Lines - 1) + "/file.txt";
+    QCOMPARE(State->HtmlText.lines()[10 + Lines - 1],
+             R"(<font size="5"><a href=")" + last + R"("><p>)" + last + "</p></a></font>");
+    QVERIFY(memo2.filling());
+    const std::string built = State->HtmlText.text();
+
+    // Typed at the end of the page before the rest of it was in the view.
+    Form1->Memo2->setFocus();
+    QTest::keyClick(Form1->Memo2, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(!memo2.filling());
+    QTest::keyClicks(Form1->Memo2, "<!-- x -->");
+    const std::string page = State->HtmlText.text();
+    QCOMPARE(page, built + "<!-- x -->");
+    QCOMPARE(Form1->Memo2->toPlainText(), qs(page).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    click(Form1->Button6);
+    QVERIFY(fx->errors.empty());
+    QCOMPARE(readFile(fx->cat + "/index_QZ5.htm"), orv::toCp1251(page));
+    // The hidden list view never needed the rest of its list.
+    QCOMPARE(State->MapList.text(), list);
 }
 
 void Form1CommandsTest::quickMapHidesTheListForGood() {

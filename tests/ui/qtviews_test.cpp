@@ -1,7 +1,34 @@
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QtTest>
 
+#include <string>
+
 #include "ui/QtViews.h"
+
+namespace {
+
+// A list long enough to reach the widget in parts: names of every width, Cyrillic, a no-break space, and no
+// break after the last line.
+std::string longList() {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) {
+        text += std::to_string(i);
+        text += (i % 3 == 0) ? "_Отчёт за год.doc" : (i % 3 == 1) ? "\xC2\xA0" "a b.txt" : "";
+        text += std::string(static_cast<std::size_t>(i % 50), 'x');
+        text += "\r\n";
+    }
+    text += "last";
+    return text;
+}
+
+// The document's text with its breaks as the view gives them.
+std::string documentText(const QPlainTextEdit& edit) {
+    return us(edit.document()->toRawText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n")));
+}
+
+}  // namespace
 
 // The list views hold file names: what the program sets must come back as it was, line for line.
 class QtViewsTest : public QObject {
@@ -54,6 +81,84 @@ private slots:
         std::string storage;
         QCOMPARE(std::string(view.peekText(storage)), std::string("x"));
         QCOMPARE(view.lines(), (std::vector<std::string>{"x"}));
+    }
+
+    // A long text reaches the shown widget in parts between events; the widget ends as a set in one go
+    // leaves it: the same text, the cursor at the start, the view at the top, the same scroll ranges, no
+    // undo step. Meanwhile the view gives the whole text back.
+    void longTextInPartsEndsAsInOneGo() {
+        const std::string text = longList();
+        QPlainTextEdit oneGo;
+        oneGo.setLineWrapMode(QPlainTextEdit::NoWrap);
+        oneGo.resize(300, 200);
+        oneGo.setPlainText(qs(text));
+        oneGo.show();
+
+        QPlainTextEdit edit;
+        edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit.resize(300, 200);
+        edit.show();
+        PlainTextEditView view(&edit);
+        view.setText(text);
+        QVERIFY(view.filling());
+        QVERIFY(edit.document()->blockCount() < oneGo.document()->blockCount());
+        QCOMPARE(view.text(), text);
+        QCOMPARE(view.lineCount(), std::size_t(40001));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.filling(), 60000);
+
+        QCOMPARE(documentText(edit), text);
+        QCOMPARE(edit.document()->blockCount(), oneGo.document()->blockCount());
+        QCOMPARE(edit.textCursor().position(), 0);
+        QCOMPARE(edit.verticalScrollBar()->value(), 0);
+        QCOMPARE(edit.verticalScrollBar()->maximum(), oneGo.verticalScrollBar()->maximum());
+        QVERIFY(!edit.document()->isUndoAvailable());
+        QVERIFY(edit.document()->isUndoRedoEnabled());
+        QCOMPARE(view.text(), text);
+        QCOMPARE(view.lineCount(), std::size_t(40001));
+    }
+
+    // Typing while the rest is still to come edits the whole text, and can be undone.
+    void editingWhileFillingActsOnTheWholeText() {
+        const std::string text = longList();
+        QPlainTextEdit edit;
+        edit.resize(300, 200);
+        edit.show();
+        PlainTextEditView view(&edit);
+        view.takeText(std::string(text));
+        QVERIFY(view.filling());
+        edit.setFocus();
+        QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(!view.filling());
+        QTest::keyClicks(&edit, "!");
+        QCOMPARE(view.text(), text + "!");
+        QCOMPARE(view.lineCount(), std::size_t(40001));
+        edit.undo();
+        QCOMPARE(view.text(), text);
+        QVERIFY(!edit.document()->isUndoAvailable());
+
+        // A click into the text does the same.
+        view.setText(text);
+        QVERIFY(view.filling());
+        QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!view.filling());
+        QCOMPARE(documentText(edit), text);
+    }
+
+    // Nothing goes into a hidden widget after its first part (a list view that is never shown again costs
+    // nothing more); showing it brings the rest. A new text set meanwhile replaces the unfinished one.
+    void hiddenWidgetFillsWhenShown() {
+        const std::string text = longList();
+        QPlainTextEdit edit;
+        PlainTextEditView view(&edit);
+        view.setText("old\r\n" + text);
+        view.setText(text);
+        const int firstPart = edit.document()->blockCount();
+        QTest::qWait(50);
+        QCOMPARE(edit.document()->blockCount(), firstPart);
+        QCOMPARE(view.text(), text);
+        edit.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.filling(), 60000);
+        QCOMPARE(documentText(edit), text);
     }
 
     void lineCountIgnoresTheFinalBreak() {

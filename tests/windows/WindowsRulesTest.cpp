@@ -32,6 +32,7 @@
 #include "lists/Browsing.h"
 #include "lists/PathForms.h"
 #include "lists/TreeLists.h"
+#include "support/ProcessRun.h"
 
 namespace fs = std::filesystem;
 
@@ -359,55 +360,12 @@ TEST(WindowsPathForms, TheRootsLinesFollowTheDoubledSeparator) {
 
 // orvista-map.exe, started as a user would start it: its arguments through the wide command line, the page
 // on standard output as bytes, its message on standard error.
-struct MapRun {
-    DWORD exitCode = 0;
-    std::string out, err;
-};
-
-std::wstring quoted(const std::wstring& argument) {
-    std::wstring text = L"\"";
-    for (wchar_t c : argument) {
-        if (c == L'"') text += L'\\';
-        text += c;
-    }
-    if (!argument.empty() && argument.back() == L'\\') text += L'\\';
-    return text + L"\"";
-}
-
-MapRun runMap(const std::vector<std::string>& args, const std::string& captureFolder) {
+orvtest::ProcessOutcome runMap(const std::vector<std::string>& args) {
+    orvtest::ProcessLaunch launch;
     // Beside this test: the program folder itself is the fixture's while a test runs.
-    const std::wstring program = platform::wide(platform::folderOfFile(platform::executableFile()) + "orvista-map.exe");
-    std::wstring commandLine = quoted(program);
-    for (const std::string& arg : args) commandLine += L" " + quoted(platform::wide(arg));
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const std::wstring outName = platform::wide(captureFolder + "\\out"),
-                       errName = platform::wide(captureFolder + "\\err");
-    const HANDLE out =
-        ::CreateFileW(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    const HANDLE err =
-        ::CreateFileW(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    MapRun run;
-    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                         &process)) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        ::GetExitCodeProcess(process.hProcess, &run.exitCode);
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-    } else {
-        run.exitCode = 0xFFFF;
-    }
-    ::CloseHandle(out);
-    ::CloseHandle(err);
-    run.out = bytesOf(captureFolder + "\\out");
-    run.err = bytesOf(captureFolder + "\\err");
-    return run;
+    launch.program = platform::folderOfFile(platform::executableFile()) + "orvista-map.exe";
+    launch.args = args;
+    return orvtest::runProcess(launch);
 }
 
 using WindowsMapCommand = WindowsFolderTest;
@@ -426,10 +384,9 @@ TEST_F(WindowsMapCommand, TheTreeFilesPageOfACyrillicFolder) {
     fs::create_directories(pathOf(base + "\\Скрытая\\внутри"));
     setAttribute(base + "\\Скрытая", FILE_ATTRIBUTE_HIDDEN);
     put(base + "\\a#1.txt");
-    const std::string capture = prog_;
 
-    const MapRun run = runMap({"--list", "tree-files", "--stdout", base}, capture);
-    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    const orvtest::ProcessOutcome run = runMap({"--list", "tree-files", "--stdout", base});
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> page = splitLines(fromCp1251(run.out));
     ASSERT_GE(page.size(), 10u);
@@ -455,8 +412,8 @@ TEST_F(WindowsMapCommand, TheTreeFilesPageOfACyrillicFolder) {
     EXPECT_EQ(page[16], "");
 
     // Saved, the page lands in the folder itself, byte for byte as on standard output.
-    const MapRun saved = runMap({"--list", "tree-files", base}, capture);
-    ASSERT_EQ(saved.exitCode, 0u) << saved.err;
+    const orvtest::ProcessOutcome saved = runMap({"--list", "tree-files", base});
+    ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(bytesOf(base + "\\index_QZ5.htm"), run.out);
 }
 
@@ -466,8 +423,8 @@ TEST_F(WindowsMapCommand, MessagesAreUtf8) {
     const std::string folder = temp + "\\Папка " + std::to_string(::GetCurrentProcessId());
     ASSERT_TRUE(makeOwn(folder));
     const std::string name = "Нет такой папки\\карта.htm";
-    const MapRun run = runMap({"--list", "files", "--name", name, folder}, prog_);
-    EXPECT_EQ(run.exitCode, 1u);
+    const orvtest::ProcessOutcome run = runMap({"--list", "files", "--name", name, folder});
+    EXPECT_EQ(run.status, 1);
     const std::string page = folder + "/" + name;
     EXPECT_EQ(run.err.rfind("orvista-map: " + page + ": Cannot create file \"" + page + "\". ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");

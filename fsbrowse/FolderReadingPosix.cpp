@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "app/Error.h"
-#include "fsbrowse/Masks.h"
+#include "fsbrowse/FolderNames.h"
 #include "fsbrowse/Names.h"
 
 namespace fs = std::filesystem;
@@ -29,13 +29,10 @@ namespace {
 // What kind of entry a listing keeps; anything else (a device, a pipe, a broken link) is in neither list.
 enum class EntryKind { Folder, File, Other };
 
-// The visible entries of one reading of a folder, folders and files apart, each in nameLess order.
-// `error` is the errno of a folder that could not be opened at all; entries whose type cannot be read are
-// left out, and an entry that cannot be read ends the listing, as a failing FindNext does.
-struct Listing {
-    int error = 0;
-    std::vector<std::string> folders;
-    std::vector<std::string> files;
+// One reading of a folder; `error` is the errno of a folder that could not be opened at all. Entries whose
+// type cannot be read are left out, and an entry that cannot be read ends the listing, as a failing FindNext
+// does.
+struct Listing : FolderNames {
     // The folders that are symbolic links, as this reading found them; linksKnown is false when some
     // folder's entry did not tell whether it is one.
     std::vector<std::string> linkFolders;
@@ -109,8 +106,7 @@ int openInChain(SharedReading& shared, const std::string& folder) {
     int fd = -1;
     const std::size_t slash = folder.rfind('/');
     if (!chain.empty() && slash != std::string::npos && slash + 1 < folder.size() &&
-        (chain.back().path == std::string_view(folder).substr(0, slash) ||
-         (slash == 0 && chain.back().path == "/"))) {
+        (chain.back().path == std::string_view(folder).substr(0, slash) || (slash == 0 && chain.back().path == "/"))) {
         fd = ::openat(chain.back().fd, folder.c_str() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } else {
         fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -242,6 +238,8 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
 
 }  // namespace
 
+std::shared_ptr<const FolderNames> folderNamesOf(const std::string& folder) { return listingOf(folder); }
+
 void enterFolder(const std::string& path) {
     SharedReading& shared = sharedReading();
     if (shared.scopes == 0) {
@@ -258,12 +256,6 @@ void enterFolder(const std::string& path) {
     shared.entered.clear();
     if (::chdir(path.c_str()) != 0) throw ioError(errno);
     if (!path.empty() && path.front() == '/') shared.entered = path;
-}
-
-std::vector<std::string> readSubfolders(const std::string& folder) {
-    const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    return listing->folders;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
@@ -304,30 +296,6 @@ std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentit
     }
     identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     return listing->folders;
-}
-
-std::vector<std::string> readFiles(const std::string& folder, const std::string& mask) {
-    const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    return namesMatching(listing->files, mask);
-}
-
-std::shared_ptr<const std::vector<std::string>> sharedSubfolders(const std::string& folder) {
-    std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    const std::vector<std::string>* folders = &listing->folders;
-    return {std::move(listing), folders};
-}
-
-std::shared_ptr<const std::vector<std::string>> sharedFiles(const std::string& folder, const std::string& mask) {
-    std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    // "*.*" (and a mask without any pattern) lists every name once, as the reading holds them.
-    if (takesEveryNameOnce(mask)) {
-        const std::vector<std::string>* files = &listing->files;
-        return {std::move(listing), files};
-    }
-    return std::make_shared<const std::vector<std::string>>(namesMatching(listing->files, mask));
 }
 
 SharedFolderReads::SharedFolderReads() {

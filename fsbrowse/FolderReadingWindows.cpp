@@ -5,7 +5,6 @@
 #include "app/Error.h"
 #include "app/Platform.h"
 #include "fsbrowse/FolderListing.h"
-#include "fsbrowse/Masks.h"
 
 namespace orv::fsbrowse {
 
@@ -39,14 +38,10 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
 
 }  // namespace
 
+std::shared_ptr<const FolderNames> folderNamesOf(const std::string& folder) { return listingOf(folder); }
+
 void enterFolder(const std::string& path) {
     if (const int error = platform::changeDirectory(path)) throw ioError(error);
-}
-
-std::vector<std::string> readSubfolders(const std::string& folder) {
-    const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    return listing->folders;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
@@ -68,30 +63,6 @@ std::vector<std::string> readSubfolders(const std::string& folder, std::vector<b
 unsigned long long sharedReadsGeneration() {
     const SharedReading& shared = sharedReading();
     return shared.scopes == 0 ? 0 : shared.generation;
-}
-
-std::vector<std::string> readFiles(const std::string& folder, const std::string& mask) {
-    const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    return namesMatching(listing->files, mask);
-}
-
-std::shared_ptr<const std::vector<std::string>> sharedSubfolders(const std::string& folder) {
-    std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    const std::vector<std::string>* folders = &listing->folders;
-    return {std::move(listing), folders};
-}
-
-std::shared_ptr<const std::vector<std::string>> sharedFiles(const std::string& folder, const std::string& mask) {
-    std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    // "*.*" (and a mask without any pattern) lists every name once, as the reading holds them.
-    if (takesEveryNameOnce(mask)) {
-        const std::vector<std::string>* files = &listing->files;
-        return {std::move(listing), files};
-    }
-    return std::make_shared<const std::vector<std::string>>(namesMatching(listing->files, mask));
 }
 
 SharedFolderReads::SharedFolderReads() {

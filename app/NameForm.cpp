@@ -32,6 +32,23 @@ bool isTwoByteCharacter(std::string_view name, std::size_t i) {
     return b >= 0xC2 && b <= 0xDF && i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80;
 }
 
+// The end of the run from name[i] that a form takes as it stands: ASCII it does not change (`changes` tells
+// which) and well-formed two-byte characters, Cyrillic among them, which is nearly every name whole.
+template <class Changes>
+std::size_t plainRunEnd(std::string_view name, std::size_t i, Changes changes) {
+    while (i < name.size()) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b >= 0x80) {
+            if (!isTwoByteCharacter(name, i)) break;
+            i += 2;
+            continue;
+        }
+        if (changes(b)) break;
+        ++i;
+    }
+    return i;
+}
+
 }  // namespace
 
 std::size_t lineReferenceAt(std::string_view text, std::size_t pos, std::string* bytes) {
@@ -62,19 +79,8 @@ void appendNameAsLine(std::string& out, std::string_view name) {
     const std::size_t n = name.size();
     std::size_t i = 0;
     while (i < n) {
-        // Plain ASCII and two-byte characters (Cyrillic among them), nearly every name whole, go across as
-        // they are.
-        std::size_t run = i;
-        while (run < n) {
-            const auto b = static_cast<unsigned char>(name[run]);
-            if (b >= 0x80) {
-                if (!isTwoByteCharacter(name, run)) break;
-                run += 2;
-                continue;
-            }
-            if (b == '&' || b == '\r' || b == '\n') break;
-            ++run;
-        }
+        const std::size_t run =
+            plainRunEnd(name, i, [](unsigned char b) { return b == '&' || b == '\r' || b == '\n'; });
         out.append(name.data() + i, run - i);
         i = run;
         if (i == n) break;
@@ -126,17 +132,9 @@ void appendPageText(std::string& out, std::string_view name) {
     const std::size_t n = name.size();
     std::size_t i = 0;
     while (i < n) {
-        std::size_t run = i;
-        while (run < n) {
-            const auto b = static_cast<unsigned char>(name[run]);
-            if (b >= 0x80) {
-                if (!isTwoByteCharacter(name, run)) break;
-                run += 2;
-                continue;
-            }
-            if (b == '&' || b == '<' || b == '>' || b == '"' || b == '\'' || b == '\r' || b == '\n') break;
-            ++run;
-        }
+        const std::size_t run = plainRunEnd(name, i, [](unsigned char b) {
+            return b == '&' || b == '<' || b == '>' || b == '"' || b == '\'' || b == '\r' || b == '\n';
+        });
         out.append(name.data() + i, run - i);
         i = run;
         if (i == n) break;

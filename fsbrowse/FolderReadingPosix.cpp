@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -57,12 +61,18 @@ struct SharedReading {
     int scopes = 0;
     std::string folder;
     std::shared_ptr<const Listing> listing;
+    // The walk's reading ahead, while the walk keeps to its order; and whether it found `folder` one that can
+    // be entered, which then needs no look at the disk.
+    FolderReadAhead::Reader* readAhead = nullptr;
+    bool listingEnterable = false;
     // A walk goes down one level at a time: each folder is opened relative to its parent's descriptor, which
     // is still open here, instead of looking up its whole path again. The last one is the folder last read.
     std::vector<OpenFolder> chain;
     // The folder the process was last moved into inside the scope ("" when unknown): a walk enters each
-    // folder from the directory list and again from the file list.
+    // folder from the directory list and again from the file list. With a reading ahead, the move itself
+    // may still be to make (enteredLater): only the last folder a walk enters is ever seen as current.
     std::string entered;
+    bool enteredLater = false;
     // Counts the outermost scopes opened on this thread.
     unsigned long long generation = 0;
 };
@@ -89,16 +99,15 @@ bool isAncestor(const std::string& ancestor, const std::string& path) {
 // Deep enough for any walk to go down from its parents, low enough to leave descriptors to the rest.
 constexpr std::size_t MaxOpenFolders = 64;
 
-void closeChain(SharedReading& shared) {
-    for (const OpenFolder& f : shared.chain) ::close(f.fd);
-    shared.chain.clear();
+void closeChain(std::vector<OpenFolder>& chain) {
+    for (const OpenFolder& f : chain) ::close(f.fd);
+    chain.clear();
 }
 
-// Opens an absolute folder inside a scope: relative to its parent when the parent is the chain's last open
-// folder, else by its whole path; it becomes the chain's last. Returns the descriptor (owned by the chain)
-// or -1 with errno set.
-int openInChain(SharedReading& shared, const std::string& folder) {
-    std::vector<OpenFolder>& chain = shared.chain;
+// Opens an absolute folder: relative to its parent when the parent is the chain's last open folder, else by
+// its whole path; it becomes the chain's last. Returns the descriptor (owned by the chain) or -1 with errno
+// set.
+int openInChain(std::vector<OpenFolder>& chain, const std::string& folder) {
     while (!chain.empty() && !isAncestor(chain.back().path, folder)) {
         ::close(chain.back().fd);
         chain.pop_back();
@@ -202,10 +211,49 @@ Listing readListingAt(int fd) {
     return listing;
 }
 
+// chdir, also for a path longer than the system takes in one piece, which a walk that opens each folder
+// relative to its parent reaches: that one is gone down a folder at a time. Returns 0 or the errno.
+int changeFolder(const std::string& path) {
+    if (::chdir(path.c_str()) == 0) return 0;
+    if (errno != ENAMETOOLONG || path.empty() || path.front() != '/') return errno;
+#if defined(O_PATH)
+    constexpr int Flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    int fd = ::open("/", Flags);
+    for (std::size_t start = 1; fd >= 0 && start < path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) {
+            const int next = ::openat(fd, path.substr(start, end - start).c_str(), Flags);
+            const int error = errno;
+            ::close(fd);
+            fd = next;
+            errno = error;
+        }
+        start = end + 1;
+    }
+    if (fd < 0) return errno;
+    const int status = ::fchdir(fd);
+    const int error = errno;
+    ::close(fd);
+    return status == 0 ? 0 : error;
+}
+
+// Makes the move into the folder last entered that a reading ahead left for later, before anything that
+// depends on the current directory. Where that folder cannot be entered any more, the process stays where
+// it was.
+void catchUp(SharedReading& shared) noexcept {
+    if (!shared.enteredLater) return;
+    shared.enteredLater = false;
+    if (changeFolder(shared.entered) != 0) shared.entered.clear();
+}
+
 Listing readListing(const std::string& folder) {
     SharedReading& shared = sharedReading();
     if (shared.scopes > 0 && !folder.empty() && folder.front() == '/') {
-        const int fd = openInChain(shared, folder);
+        const int fd = openInChain(shared.chain, folder);
         if (fd < 0) {
             Listing listing;
             listing.error = errno;
@@ -213,6 +261,7 @@ Listing readListing(const std::string& folder) {
         }
         return readListingAt(fd);
     }
+    catchUp(shared);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         Listing listing;
@@ -224,13 +273,190 @@ Listing readListing(const std::string& folder) {
     return listing;
 }
 
+// The folders of a walk as its reader ahead hands them over. A folder without a listing is one the reader
+// met trouble with (it could not be opened or read, or cannot be entered): the walk reads and enters it
+// itself, so that what fails, and how, is its own doing.
+struct FolderAhead {
+    std::string path;
+    std::shared_ptr<const Listing> listing;
+    std::size_t weight = 0;
+};
+
+// Whether the folder open at `fd` can be entered, asked without entering it, since the threads of a process
+// share its current directory: 0 when it can, EACCES when not, any other errno when the system cannot tell.
+int enterableAt(int fd) {
+#if defined(SYS_faccessat2) && defined(AT_EMPTY_PATH)
+    if (::syscall(SYS_faccessat2, fd, "", X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return 0;
+    return errno;
+#else
+    (void)fd;
+    return ENOSYS;
+#endif
+}
+
+// About what a listing holds in memory.
+std::size_t weightOf(const Listing& listing) {
+    std::size_t weight = sizeof(Listing);
+    for (const auto* names : {&listing.folders, &listing.files, &listing.linkFolders})
+        for (const std::string& name : *names) weight += sizeof(std::string) + name.size();
+    return weight;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+}  // namespace
+
+// Reads a walk's folders on a thread of its own and hands them over in the walk's order, at most a bounded
+// number ahead of it.
+class FolderReadAhead::Reader {
+public:
+    explicit Reader(std::string folder) : thread_(&Reader::run, this, std::move(folder)) {}
+
+    ~Reader() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        room_.notify_one();
+        thread_.join();
+    }
+
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Takes the reading of `folder` when it is the next one read ahead and has a listing. False with `on`
+    // cleared when `folder` is not the next one: the walk has left the order read ahead, which then stops
+    // for good.
+    std::shared_ptr<const Listing> take(const std::string& folder, bool& on) {
+        std::unique_lock lock(mutex_);
+        if (queue_.empty() && !finished_) {
+            // Woken once a few are ready rather than for each: the two threads then hand over in batches.
+            walkWaits_ = true;
+            ready_.wait(lock,
+                        [this] { return finished_ || queue_.size() >= WakeAt || (!queue_.empty() && readerWaits_); });
+            walkWaits_ = false;
+        }
+        if (queue_.empty() || queue_.front().path != folder) {
+            stopped_ = true;
+            std::deque<FolderAhead>().swap(queue_);
+            held_ = 0;
+            room_.notify_one();
+            on = false;
+            return nullptr;
+        }
+        std::shared_ptr<const Listing> listing = std::move(queue_.front().listing);
+        held_ -= queue_.front().weight;
+        queue_.pop_front();
+        if (readerWaits_ && queue_.size() <= MaxAhead / 2 && held_ <= MaxHeld / 2) room_.notify_one();
+        on = true;
+        return listing;
+    }
+
+private:
+    // How far ahead it reads: folders, and the bytes their listings hold (a single folder may hold more).
+    static constexpr std::size_t MaxAhead = 512;
+    static constexpr std::size_t MaxHeld = 8 << 20;
+    static constexpr std::size_t WakeAt = 64;
+
+    void run(const std::string& folder) noexcept {
+        std::vector<OpenFolder> chain;
+        try {
+            walk(folder, chain);
+        } catch (...) {
+            // Whatever it did not hand over, the walk reads itself.
+        }
+        closeChain(chain);
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        ready_.notify_one();
+    }
+
+    // The walk's own order: pre-order, subfolders in their listing's order, links and hidden folders left
+    // out, `top` opened also when it is a link. Each folder is opened relative to its parent on this
+    // thread's own chain of descriptors.
+    void walk(const std::string& top, std::vector<OpenFolder>& chain) {
+        std::vector<std::string> pending{top};
+        std::vector<std::string> links;
+        while (!pending.empty()) {
+            std::string path = std::move(pending.back());
+            pending.pop_back();
+            const int fd = openInChain(chain, path);
+            if (fd < 0) {
+                // Below a folder that cannot be read there is nothing to read ahead.
+                if (!put({std::move(path), nullptr})) return;
+                continue;
+            }
+            auto listing = std::make_shared<Listing>(readListingAt(fd));
+            if (listing->error != 0) {
+                if (!put({std::move(path), nullptr})) return;
+                continue;
+            }
+            const int access = enterableAt(fd);
+            if (access != 0) {
+                // A walk ends at a folder it cannot enter; where the system cannot tell, it reads all itself.
+                if (access == EACCES) put({std::move(path), nullptr});
+                return;
+            }
+            const bool linksKnown = listing->linksKnown;
+            if (linksKnown) {
+                links = listing->linkFolders;
+                std::sort(links.begin(), links.end());
+                for (auto name = listing->folders.rbegin(); name != listing->folders.rend(); ++name)
+                    if (!std::binary_search(links.begin(), links.end(), *name)) pending.push_back(joined(path, *name));
+            }
+            const std::size_t weight = weightOf(*listing);
+            if (!put({std::move(path), std::move(listing), weight})) return;
+            // The walk asks about each link itself where the listing could not tell: it reads on its own.
+            if (!linksKnown) return;
+        }
+    }
+
+    // Waits for room; false once the walk no longer wants any.
+    bool put(FolderAhead ahead) {
+        std::unique_lock lock(mutex_);
+        while (!stopped_ && (queue_.size() >= MaxAhead || held_ >= MaxHeld)) {
+            readerWaits_ = true;
+            if (walkWaits_) ready_.notify_one();
+            room_.wait(lock);
+            readerWaits_ = false;
+        }
+        if (stopped_) return false;
+        held_ += ahead.weight;
+        queue_.push_back(std::move(ahead));
+        if (walkWaits_ && queue_.size() >= WakeAt) ready_.notify_one();
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;  // the walk waits for readings
+    std::condition_variable room_;   // the reader waits for room
+    std::deque<FolderAhead> queue_;
+    std::size_t held_ = 0;
+    bool walkWaits_ = false;
+    bool readerWaits_ = false;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::thread thread_;  // last: it starts once everything it uses is there
+};
+
+namespace {
+
 std::shared_ptr<const Listing> listingOf(const std::string& folder) {
     SharedReading& shared = sharedReading();
     // A relative path names another folder once the current directory moves: it is never shared.
     if (shared.scopes == 0 || folder.empty() || folder.front() != '/')
         return std::make_shared<const Listing>(readListing(folder));
     if (!shared.listing || shared.folder != folder) {
-        shared.listing = std::make_shared<const Listing>(readListing(folder));
+        std::shared_ptr<const Listing> ahead;
+        if (shared.readAhead != nullptr) {
+            bool on = false;
+            ahead = shared.readAhead->take(folder, on);
+            if (!on) shared.readAhead = nullptr;
+        }
+        shared.listingEnterable = ahead != nullptr;
+        shared.listing = ahead ? std::move(ahead) : std::make_shared<const Listing>(readListing(folder));
         shared.folder = folder;
     }
     return shared.listing;
@@ -247,15 +473,24 @@ void enterFolder(const std::string& path) {
         return;
     }
     if (!shared.entered.empty() && shared.entered == path) return;
-    // The folder just read is still open: entering it by its descriptor looks up no path.
-    if (!shared.chain.empty() && shared.chain.back().path == path) {
-        if (::fchdir(shared.chain.back().fd) != 0) throw ioError(errno);
+    if (shared.listingEnterable && shared.folder == path) {
         shared.entered = path;
+        shared.enteredLater = true;
         return;
     }
-    shared.entered.clear();
-    if (::chdir(path.c_str()) != 0) throw ioError(errno);
-    if (!path.empty() && path.front() == '/') shared.entered = path;
+    const bool absolute = !path.empty() && path.front() == '/';
+    if (!absolute) catchUp(shared);
+    // The folder just read is still open: entering it by its descriptor looks up no path.
+    const bool byDescriptor = !shared.chain.empty() && shared.chain.back().path == path;
+    if ((byDescriptor ? ::fchdir(shared.chain.back().fd) : ::chdir(path.c_str())) != 0) {
+        const int error = errno;
+        // The walk ends here, in the folder it entered last.
+        catchUp(shared);
+        if (!byDescriptor) shared.entered.clear();
+        throw ioError(error);
+    }
+    shared.enteredLater = false;
+    shared.entered = absolute ? path : std::string();
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
@@ -287,6 +522,7 @@ std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentit
     if (shared.scopes > 0 && !shared.chain.empty() && shared.chain.back().path == folder) {
         if (::fstat(shared.chain.back().fd, &st) != 0) throw ioError(errno);
     } else {
+        if (folder.empty() || folder.front() != '/') catchUp(sharedReading());
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) throw ioError(errno);
         const int status = ::fstat(fd, &st);
@@ -309,11 +545,33 @@ SharedFolderReads::SharedFolderReads() {
 SharedFolderReads::~SharedFolderReads() {
     SharedReading& shared = sharedReading();
     if (--shared.scopes == 0) {
+        catchUp(shared);
         shared.listing.reset();
+        shared.listingEnterable = false;
         shared.folder.clear();
         shared.entered.clear();
-        closeChain(shared);
+        closeChain(shared.chain);
     }
+}
+
+FolderReadAhead::FolderReadAhead(const std::string& folder) {
+    SharedReading& shared = sharedReading();
+    if (shared.scopes == 0 || shared.readAhead != nullptr || folder.empty() || folder.front() != '/') return;
+    try {
+        reader_ = std::make_unique<Reader>(folder);
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: the walk reads each folder as it comes to it
+    }
+    shared.readAhead = reader_.get();
+}
+
+FolderReadAhead::~FolderReadAhead() {
+    if (!reader_) return;
+    SharedReading& shared = sharedReading();
+    if (shared.readAhead == reader_.get()) shared.readAhead = nullptr;
+    reader_.reset();
+    shared.listingEnterable = false;
+    catchUp(shared);
 }
 
 }  // namespace orv::fsbrowse

@@ -1,5 +1,6 @@
 #include "lists/TreeLists.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,10 +189,16 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
         }
     };
     fsbrowse::OutlineItem* walked = nullptr;
+    // The folders are read on a second thread ahead of the walk, in its order, while this one lists them:
+    // the disk works the while.
+    std::optional<fsbrowse::FolderReadAhead> readAhead;
     try {
         for (long long number = start; number <= end; ++number, ++visit) {
             fsbrowse::OutlineItem& item = outline.item(number);
-            if (number == start) walked = &item;
+            if (number == start) {
+                walked = &item;
+                readAhead.emplace(outline.normalisedPath(item));
+            }
             // The walked folder is opened as the user chose it, also when it is a link; below it a link is
             // listed, never gone into.
             bool link = false;

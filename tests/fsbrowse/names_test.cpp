@@ -352,6 +352,61 @@ TEST_F(Reading, WalkScopeReadsAndEntersTheFolderNamed) {
     EXPECT_EQ(cwd(), at("b"));
 }
 
+// A walk with its folders read ahead reads and enters each one as without, also where it reads a relative
+// path in between; a reader that leaves the walk's order gets each folder as it is now. Either way the
+// process ends in the folder entered last.
+TEST_F(Reading, AReadAheadGivesEachFolderAsTheWalkFindsIt) {
+    mkdirs("a/x");
+    mkdirs("a/.hidden/deep");
+    touch("a/x/1.txt");
+    touch("a/2.txt");
+    mkdirs("b");
+    touch("b/3.txt");
+    mkdirs("c");
+    const bool links = orvtest::makeLink(at("a"), at("b/to a"));
+    struct Visit {
+        std::string folder;
+        Names subfolders, files;
+    };
+    const std::vector<Visit> walk = {{root_, {"a", "b", "c"}, {}},
+                                     {at("a"), {"x"}, {"2.txt"}},
+                                     {at("a/x"), {}, {"1.txt"}},
+                                     {at("b"), links ? Names{"to a"} : Names{}, {"3.txt"}},
+                                     {at("c"), {}, {}}};
+    {
+        const SharedFolderReads shared;
+        const FolderReadAhead ahead(root_);
+        for (const Visit& v : walk) {
+            EXPECT_EQ(readSubfolders(v.folder), v.subfolders) << v.folder;
+            enterFolder(v.folder);
+            EXPECT_EQ(readFiles(v.folder, "*.*"), v.files) << v.folder;
+            enterFolder(v.folder);
+            if (v.folder == at("a/x")) {
+                EXPECT_EQ(readFiles(".", "*.*"), (Names{"1.txt"}));
+            }
+        }
+    }
+    EXPECT_EQ(cwd(), at("c"));
+
+    {
+        const SharedFolderReads shared;
+        const FolderReadAhead ahead(root_);
+        EXPECT_EQ(readSubfolders(root_), (Names{"a", "b", "c"}));
+        enterFolder(root_);
+        // b before a: from here on each folder is read as it is at that moment.
+        EXPECT_EQ(readFiles(at("b"), "*.*"), (Names{"3.txt"}));
+        enterFolder(at("b"));
+        mkdirs("a/y");
+        EXPECT_EQ(readSubfolders(at("a")), (Names{"x", "y"}));
+        enterFolder(at("a"));
+        std::filesystem::remove(fsPath(at("a/x/1.txt")));
+        EXPECT_TRUE(readFiles(at("a/x"), "*.*").empty());
+        EXPECT_THROW(enterFolder(at("missing")), Error);
+        EXPECT_EQ(cwd(), at("a"));
+    }
+    EXPECT_EQ(cwd(), at("a"));
+}
+
 TEST_F(Reading, EnterFolderMessages) {
     touch("plain");
     struct Case {

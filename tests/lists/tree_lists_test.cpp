@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,8 +14,10 @@
 #include "app/Error.h"
 #include "app/Frame.h"
 #include "app/MemoryStore.h"
+#include "app/NameForm.h"
 #include "app/Ports.h"
 #include "app/SharedState.h"
+#include "fsbrowse/Names.h"
 #include "htmlmap/HtmlMap.h"
 #include "lists/PathForms.h"
 #include "lists/TreeLists.h"
@@ -280,6 +285,43 @@ TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
     EXPECT_EQ(*result, "File access denied\n/" + docs_ + "\r\n/" + docs_ + "/a\r\n|100|" + InitialBaseFolder);
 }
 
+// A folder that the reading finds but that cannot be entered (read without search permission) stops the
+// walk there as one that cannot be opened at all; one that can be entered but not read is visited with no
+// subfolders and no files, and the walk goes on. The process stays in the folder entered last.
+TEST_F(TreeListsTest, AFolderReadButNotEnteredStopsTheWalkThereOneEnteredButNotReadDoesNot) {
+    if (OnWindows) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
+    ::chmod(at("prog/system").c_str(), 0777);
+    struct Case {
+        int mode;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0744, "File access denied\n/" + docs_ + "\r\n/" + docs_ + "/a\r\n|100|" + InitialBaseFolder + "|" + docs_},
+        {0711, "/" + docs_ + "\r\n/" + docs_ + "/a\r\n/" + docs_ + "/b\r\n|111|/" + docs_ + "/|" + docs_ + "/b"},
+    };
+    for (const Case& c : cases) {
+        ::chmod(at("Фото архив/docs/a").c_str(), c.mode);
+        const auto result = runRefused([&] {
+            auto browsing = browseFrom(docs_);
+            const long long start = browsing->DirectoryOutline1.selectedItem();
+            std::string out;
+            try {
+                ExpandTree(state_, store_, *browsing, treeWindow_);
+            } catch (const Error& e) {
+                out += std::string(e.what()) + "\n";
+            }
+            out += state_.MapList.text() + "|" + std::to_string(exists(numbered(start))) +
+                   std::to_string(exists(numbered(start + 1))) + std::to_string(treeWindow_.structureButtonsEnabled) +
+                   "|" + state_.BaseFolder.text() + "|" + cwd();
+            if (exists(numbered(start + 1))) out += "|" + bytesOf(numbered(start + 1));
+            return out;
+        });
+        ::chmod(at("Фото архив/docs/a").c_str(), 0755);
+        if (!result) GTEST_SKIP() << "no other user to run as: a folder that cannot be entered cannot be tested";
+        EXPECT_EQ(*result, c.mode == 0711 ? c.expected + "|" : c.expected) << std::oct << c.mode;
+    }
+}
+
 // A link back to docs is listed like a folder but never gone into: its file list is empty and the walk ends.
 TEST_F(TreeListsTest, ALinkToAFolderIsListedButNotEntered) {
     if (!orvtest::makeLink(docs_, at("Фото архив/docs/a/loop")))
@@ -436,6 +478,139 @@ TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
                                                native("boot/grub"), "home"}));
     EXPECT_EQ(state_.BaseFolder.text(), R);
 }
+
+// A tree of several hundred folders, more than are ever read ahead of the walk: in each "папка", a file, a
+// hidden folder and "ветка" folders with "лист" folders in them; one "ветка" holds a link to a folder, a link
+// to a file and a broken link.
+class WideTreeTest : public TreeListsTest {
+protected:
+    void SetUp() override {
+        TreeListsTest::SetUp();
+        wide_ = mkdirs("Фото архив/wide");
+        for (int i = 0; i < 8; ++i) {
+            const std::string folder = "Фото архив/wide/папка " + std::to_string(i);
+            put(folder + "/файл " + std::to_string(i) + ".txt");
+            mkdirs(folder + "/.скрытая/внутри");
+            for (int j = 0; j < 8; ++j) {
+                const std::string branch = folder + "/ветка " + std::to_string(j);
+                put(branch + "/Ёж " + std::to_string(j) + ".jpg");
+                for (int k = 0; k < 9; ++k) mkdirs(branch + "/лист " + std::to_string(k));
+            }
+        }
+        const std::string linked = "Фото архив/wide/папка 3/ветка 2/";
+        links_ = orvtest::makeLink(at("Фото архив/wide/папка 0"), at(linked + "ссылка")) &&
+                 orvtest::makeLink(at("Фото архив/wide/папка 1/файл 1.txt"), at(linked + "ярлык.txt")) &&
+                 orvtest::makeLink(at("Фото архив/wide/нет"), at(linked + "нет"));
+    }
+
+    // The walk of `folder` as the disk holds it: each visited folder's path and file list in visiting order
+    // (a link to a folder is listed with no files, never gone into), and the folder entered last.
+    struct Walk {
+        std::vector<std::string> paths, lists;
+        std::string lastEntered;
+    };
+    static void walkOnDisk(const std::string& folder, Walk& walk) {
+        std::vector<std::string> folders, files;
+        for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder))) {
+            const std::string name = orvtest::utf8Of(entry.path().filename());
+            std::error_code ec;
+            if (name.front() == '.') continue;
+            if (std::filesystem::is_directory(entry.path(), ec))
+                folders.push_back(name);
+            else if (std::filesystem::is_regular_file(entry.path(), ec))
+                files.push_back(name);
+        }
+        fsbrowse::sortNames(folders);
+        fsbrowse::sortNames(files);
+        std::string list;
+        for (const std::string& name : files) list += nameToLine(name) + "\r\n";
+        walk.paths.push_back(folder);
+        walk.lists.push_back(list);
+        walk.lastEntered = folder;
+        for (const std::string& name : folders) {
+            const std::string child = folder + separator() + name;
+            if (std::filesystem::is_symlink(fsPath(child))) {
+                walk.paths.push_back(child);
+                walk.lists.emplace_back();
+            } else {
+                walkOnDisk(child, walk);
+            }
+        }
+    }
+
+    std::string wide_;
+    bool links_ = false;
+};
+
+// With its folders read ahead on a second thread, the walk visits, numbers, lists and enters each folder as
+// the tree is on disk.
+TEST_F(WideTreeTest, TheWalkListsTheTreeAsItIsOnDisk) {
+    if (OnWindows) GTEST_SKIP() << "Windows: the tree form of these paths is the system's; the other walks cover it";
+    Walk expected;
+    walkOnDisk(wide_, expected);
+    ASSERT_GT(expected.paths.size(), 600u);
+    MemoryStore store;
+    auto browsing = browseFrom(wide_);
+    const long long start = browsing->DirectoryOutline1.selectedItem();
+
+    ExpandTree(state_, store, *browsing, treeWindow_);
+
+    ASSERT_EQ(state_.WalkCount, expected.paths.size());
+    std::string mapList;
+    for (std::size_t j = 1; j <= expected.paths.size(); ++j) {
+        const std::string& path = expected.paths[j - 1];
+        mapList += orvtest::rawForm(orvtest::systemRoot(), path) + "\r\n";
+        EXPECT_EQ(state_.FolderPaths[j], path);
+        EXPECT_EQ(state_.FolderNumbers[j], std::to_string(start + static_cast<long long>(j) - 1));
+        EXPECT_EQ(store.readFolderList(state_.FolderNumbers[j]), expected.lists[j - 1]) << path;
+    }
+    EXPECT_EQ(state_.MapList.text(), mapList);
+    EXPECT_EQ(cwd(), expected.lastEntered);
+    if (links_) {
+        EXPECT_NE(mapList.find("ссылка"), std::string::npos);
+    }
+}
+
+#if defined(__linux__)
+// Entries of a folder of /proc/self: the process's open descriptors or its threads.
+std::size_t entriesOf(const char* folder) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// A walk that fails part-way, while the folders after it are read ahead, ends the reading ahead with it:
+// no thread and no descriptor outlive it, and the process is in the folder the walk entered last.
+TEST_F(WideTreeTest, AWalkStoppedPartWayLeavesNoThreadOrDescriptorBehind) {
+    struct FailingStore : MemoryStore {
+        int left = 5;
+        void writeFolderNames(const std::string& number, const std::vector<std::string>& names) override {
+            if (--left == 0) throw Error("stopped");
+            MemoryStore::writeFolderNames(number, names);
+        }
+    };
+    Walk expected;
+    walkOnDisk(wide_, expected);
+    auto browsing = browseFrom(wide_);
+    const std::size_t descriptors = entriesOf("/proc/self/fd");
+    const std::size_t threads = entriesOf("/proc/self/task");
+    for (int round = 0; round < 2; ++round) {
+        FailingStore store;
+        EXPECT_THROW(ExpandTree(state_, store, *browsing, treeWindow_), Error);
+        EXPECT_EQ(state_.MapList.lineCount(), 5u);
+        EXPECT_EQ(cwd(), expected.paths[4]);
+        EXPECT_EQ(entriesOf("/proc/self/fd"), descriptors);
+        // A joined thread may stay listed for a moment while the system finishes it.
+        for (int wait = 0; wait < 200 && entriesOf("/proc/self/task") != threads; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(entriesOf("/proc/self/task"), threads);
+        browsing = browseFrom(wide_);
+    }
+}
+#endif
 
 // orvista-map keeps its working lists in memory and drops the structure copy; the windows keep them in
 // files. Both roads must give the same lists and the same page, byte for byte, also for names that go

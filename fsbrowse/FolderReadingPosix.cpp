@@ -43,13 +43,6 @@ struct Listing : FolderNames {
     bool linksKnown = true;
 };
 
-void keep(Listing& listing, std::string name, EntryKind kind) {
-    if (kind == EntryKind::Folder)
-        listing.folders.push_back(std::move(name));
-    else if (kind == EntryKind::File)
-        listing.files.push_back(std::move(name));
-}
-
 // The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread,
 // and, on Linux and the like, the folders open on the way down to it.
 struct OpenFolder {
@@ -177,9 +170,10 @@ int forEachEntry(int fd, bool& any, Entry&& entry) {
 #endif
 
 // One pass over the folder open at `fd`: the type comes with each entry on most file systems, so only links
-// and entries of unknown type cost a further look-up.
-Listing readListingAt(int fd) {
-    Listing listing;
+// and entries of unknown type cost a further look-up. The folders go to the listing, and each file to
+// file(name), for the caller to keep as it likes; the file names are not sorted.
+template <class File>
+void scanFolderAt(int fd, Listing& listing, File&& file) {
     bool visible = false;
     bool any = false;
     const int error = forEachEntry(fd, any, [&](const char* name, unsigned char type) {
@@ -202,11 +196,19 @@ Listing readListingAt(int fd) {
             break;
         default: break;
         }
-        keep(listing, name, kind);
+        if (kind == EntryKind::Folder)
+            listing.folders.emplace_back(name);
+        else if (kind == EntryKind::File)
+            file(name);
     });
     // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.
     if (error != 0 && !visible) listing.error = error;
     sortNames(listing.folders);
+}
+
+Listing readListingAt(int fd) {
+    Listing listing;
+    scanFolderAt(fd, listing, [&listing](const char* name) { listing.files.emplace_back(name); });
     sortNames(listing.files);
     return listing;
 }
@@ -275,10 +277,13 @@ Listing readListing(const std::string& folder) {
 
 // The folders of a walk as its reader ahead hands them over. A folder without a listing is one the reader
 // met trouble with (it could not be opened or read, or cannot be entered): the walk reads and enters it
-// itself, so that what fails, and how, is its own doing.
+// itself, so that what fails, and how, is its own doing. The reader sorts the subfolders, which it goes
+// down into; the files' names come as they were read, each ended by a NUL, and the walk's thread makes
+// and sorts their list, which shares the work between the two threads about evenly.
 struct FolderAhead {
     std::string path;
-    std::shared_ptr<const Listing> listing;
+    std::shared_ptr<Listing> listing;
+    std::string fileNames;
     std::size_t weight = 0;
 };
 
@@ -294,10 +299,10 @@ int enterableAt(int fd) {
 #endif
 }
 
-// About what a listing holds in memory.
-std::size_t weightOf(const Listing& listing) {
-    std::size_t weight = sizeof(Listing);
-    for (const auto* names : {&listing.folders, &listing.files, &listing.linkFolders})
+// About what a reading holds in memory.
+std::size_t weightOf(const Listing& listing, const std::string& fileNames) {
+    std::size_t weight = sizeof(Listing) + fileNames.size();
+    for (const auto* names : {&listing.folders, &listing.linkFolders})
         for (const std::string& name : *names) weight += sizeof(std::string) + name.size();
     return weight;
 }
@@ -330,6 +335,31 @@ public:
     // cleared when `folder` is not the next one: the walk has left the order read ahead, which then stops
     // for good.
     std::shared_ptr<const Listing> take(const std::string& folder, bool& on) {
+        FolderAhead ahead;
+        if (!next(folder, ahead)) {
+            on = false;
+            return nullptr;
+        }
+        on = true;
+        if (!ahead.listing) return nullptr;
+        std::vector<std::string>& files = ahead.listing->files;
+        for (std::size_t start = 0; start < ahead.fileNames.size();) {
+            const std::size_t end = ahead.fileNames.find('\0', start);
+            files.emplace_back(ahead.fileNames, start, end - start);
+            start = end + 1;
+        }
+        sortNames(files);
+        return ahead.listing;
+    }
+
+private:
+    // How far ahead it reads: folders, and the bytes their readings hold (a single folder may hold more).
+    static constexpr std::size_t MaxAhead = 512;
+    static constexpr std::size_t MaxHeld = 8 << 20;
+    static constexpr std::size_t WakeAt = 64;
+
+    // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
+    bool next(const std::string& folder, FolderAhead& ahead) {
         std::unique_lock lock(mutex_);
         if (queue_.empty() && !finished_) {
             // Woken once a few are ready rather than for each: the two threads then hand over in batches.
@@ -343,22 +373,14 @@ public:
             std::deque<FolderAhead>().swap(queue_);
             held_ = 0;
             room_.notify_one();
-            on = false;
-            return nullptr;
+            return false;
         }
-        std::shared_ptr<const Listing> listing = std::move(queue_.front().listing);
-        held_ -= queue_.front().weight;
+        ahead = std::move(queue_.front());
+        held_ -= ahead.weight;
         queue_.pop_front();
         if (readerWaits_ && queue_.size() <= MaxAhead / 2 && held_ <= MaxHeld / 2) room_.notify_one();
-        on = true;
-        return listing;
+        return true;
     }
-
-private:
-    // How far ahead it reads: folders, and the bytes their listings hold (a single folder may hold more).
-    static constexpr std::size_t MaxAhead = 512;
-    static constexpr std::size_t MaxHeld = 8 << 20;
-    static constexpr std::size_t WakeAt = 64;
 
     void run(const std::string& folder) noexcept {
         std::vector<OpenFolder> chain;
@@ -385,18 +407,21 @@ private:
             const int fd = openInChain(chain, path);
             if (fd < 0) {
                 // Below a folder that cannot be read there is nothing to read ahead.
-                if (!put({std::move(path), nullptr})) return;
+                if (!put({std::move(path), nullptr, {}, 0})) return;
                 continue;
             }
-            auto listing = std::make_shared<Listing>(readListingAt(fd));
+            auto listing = std::make_shared<Listing>();
+            std::string fileNames;
+            scanFolderAt(fd, *listing,
+                         [&fileNames](const char* name) { fileNames.append(name, std::strlen(name) + 1); });
             if (listing->error != 0) {
-                if (!put({std::move(path), nullptr})) return;
+                if (!put({std::move(path), nullptr, {}, 0})) return;
                 continue;
             }
             const int access = enterableAt(fd);
             if (access != 0) {
                 // A walk ends at a folder it cannot enter; where the system cannot tell, it reads all itself.
-                if (access == EACCES) put({std::move(path), nullptr});
+                if (access == EACCES) put({std::move(path), nullptr, {}, 0});
                 return;
             }
             const bool linksKnown = listing->linksKnown;
@@ -406,8 +431,8 @@ private:
                 for (auto name = listing->folders.rbegin(); name != listing->folders.rend(); ++name)
                     if (!std::binary_search(links.begin(), links.end(), *name)) pending.push_back(joined(path, *name));
             }
-            const std::size_t weight = weightOf(*listing);
-            if (!put({std::move(path), std::move(listing), weight})) return;
+            const std::size_t weight = weightOf(*listing, fileNames);
+            if (!put({std::move(path), std::move(listing), std::move(fileNames), weight})) return;
             // The walk asks about each link itself where the listing could not tell: it reads on its own.
             if (!linksKnown) return;
         }

@@ -354,9 +354,9 @@ public:
 
 private:
     // How far ahead it reads: folders, and the bytes their readings hold (a single folder may hold more).
-    static constexpr std::size_t MaxAhead = 512;
+    static constexpr std::size_t MaxAhead = 1024;
     static constexpr std::size_t MaxHeld = 8 << 20;
-    static constexpr std::size_t WakeAt = 64;
+    static constexpr std::size_t WakeAt = 256;
 
     // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
     bool next(const std::string& folder, FolderAhead& ahead) {

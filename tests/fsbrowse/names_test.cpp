@@ -5,8 +5,15 @@
 #include "fsbrowse/Volumes.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <random>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -406,6 +413,42 @@ TEST_F(Reading, AReadAheadGivesEachFolderAsTheWalkFindsIt) {
     }
     EXPECT_EQ(cwd(), at("a"));
 }
+
+#ifndef _WIN32
+// A walk goes deeper than a path the system takes in one piece: it still ends in the last folder it entered.
+TEST_F(Reading, AReadAheadWalkEndsInItsLastFolderBeyondTheLongestPath) {
+    const std::string name(200, 'd');
+    std::vector<std::string> folders{root_};
+    struct stat deepest {};
+    int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t length = root_.size(); length <= PATH_MAX; length += name.size() + 1) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(fd = next, 0);
+        folders.push_back(folders.back() + "/" + name);
+    }
+    ::fstat(fd, &deepest);
+    ::close(fd);
+    {
+        const SharedFolderReads shared;
+        const FolderReadAhead ahead(root_);
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            EXPECT_EQ(readSubfolders(folders[i]), i + 1 < folders.size() ? Names{name} : Names{});
+            enterFolder(folders[i]);
+        }
+    }
+    struct stat here {};
+    ::stat(".", &here);
+    EXPECT_EQ(here.st_dev, deepest.st_dev);
+    EXPECT_EQ(here.st_ino, deepest.st_ino);
+    // Removed a level at a time from below: a path this long cannot be removed whole.
+    for (std::size_t i = 1; i < folders.size(); ++i) {
+        ASSERT_EQ(::chdir(".."), 0);
+        ASSERT_EQ(::rmdir(name.c_str()), 0);
+    }
+}
+#endif
 
 TEST_F(Reading, EnterFolderMessages) {
     touch("plain");

@@ -110,26 +110,21 @@ std::size_t writeReference(char* text, char32_t cp) {
     return length;
 }
 
-void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks) {
+// The conversion itself, for every writer: each byte read gives at most one byte written, except where a
+// reference stands for a character. Before writing one, `room(out, length + bytes left to read)` is asked for
+// that much room at `out` and returns where to write (the same place, or the same place in a larger buffer).
+template <class Room>
+char* convert(std::string_view utf8, char* out, bool referenceBreaks, Room&& room) {
     const auto& bytes = reverseTable().bytes;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
-    // Each byte read gives at most one byte written, except where a reference stands for a character: the
-    // text goes straight into room made for that, and a reference makes more room when it needs it.
-    std::size_t at = out.size();
-    out.resize(at + n);
-    char* dst = out.data();
     std::size_t i = 0;
     const auto reference = [&](char32_t cp, std::size_t taken) {
         char text[16];
         const std::size_t length = writeReference(text, cp);
-        const std::size_t needed = at + length + (n - i - taken);
-        if (needed > out.size()) {
-            out.resize(std::max(needed, out.size() + out.size() / 2));
-            dst = out.data();
-        }
-        std::memcpy(dst + at, text, length);
-        at += length;
+        out = room(out, length + (n - i - taken));
+        std::memcpy(out, text, length);
+        out += length;
         i += taken;
     };
     while (i < n) {
@@ -143,8 +138,8 @@ void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks) {
                 if ((word & 0x8080808080808080ULL) != 0) break;
             }
             while (run < n && p[run] < 0x80) ++run;
-            std::memcpy(dst + at, p + i, run - i);
-            at += run - i;
+            std::memcpy(out, p + i, run - i);
+            out += run - i;
             i = run;
             continue;
         }
@@ -152,16 +147,16 @@ void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks) {
             if (b == '\r' || b == '\n') {  // a CR or LF inside a line
                 reference(b, 1);
             } else {
-                dst[at++] = static_cast<char>(b);
+                *out++ = static_cast<char>(b);
                 ++i;
             }
             continue;
         }
-        // Two-byte sequences, Cyrillic among them, decoded in place.
+        // Two-byte sequences, Cyrillic among them, decoded in place: a table lookup per pair.
         if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
             const char32_t cp = (char32_t(b & 0x1F) << 6) | (p[i + 1] & 0x3F);
             if (bytes[cp] != 0) {
-                dst[at++] = static_cast<char>(bytes[cp]);
+                *out++ = static_cast<char>(bytes[cp]);
                 i += 2;
             } else {
                 reference(cp, 2);
@@ -173,13 +168,25 @@ void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks) {
         if (len == 0) {
             reference(ReplacementCharacter, 1);
         } else if (cp < ReverseTable::Limit && bytes[cp] != 0) {
-            dst[at++] = static_cast<char>(bytes[cp]);
+            *out++ = static_cast<char>(bytes[cp]);
             i += len;
         } else {
             reference(cp, len);
         }
     }
-    out.resize(at);
+    return out;
+}
+
+void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks) {
+    // Room for one byte a byte read, made larger only when a reference needs more.
+    const std::size_t at = out.size();
+    out.resize(at + utf8.size());
+    char* end = convert(utf8, out.data() + at, referenceBreaks, [&out](char* to, std::size_t needed) {
+        const std::size_t written = static_cast<std::size_t>(to - out.data());
+        if (written + needed > out.size()) out.resize(std::max(written + needed, out.size() + out.size() / 2));
+        return out.data() + written;
+    });
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string encode(std::string_view utf8, bool referenceBreaks) {
@@ -228,6 +235,10 @@ bool cp1251Byte(char32_t cp, unsigned char* byte) {
 char32_t cp1251CodePoint(unsigned char byte) { return byte < 0x80 ? char32_t(byte) : char32_t(HighBytes[byte - 0x80]); }
 
 std::string toCp1251(std::string_view utf8) { return encode(utf8, false); }
+
+char* writeCp1251(char* out, std::string_view utf8) {
+    return convert(utf8, out, false, [](char* to, std::size_t) { return to; });
+}
 
 void toCp1251InSlices(std::string_view utf8, const std::function<void(std::string_view bytes)>& sink) {
     // Each slice ends before an ASCII byte, which no UTF-8 sequence holds, so no character is cut in two and

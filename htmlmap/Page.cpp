@@ -1,7 +1,9 @@
 #include "htmlmap/Page.h"
 
 #include <cstring>
+#include <memory>
 
+#include "app/Cp1251.h"
 #include "app/Frame.h"
 #include "app/NameForm.h"
 #include "app/Platform.h"
@@ -153,15 +155,34 @@ std::string escapeHtml(std::string_view text) {
 
 namespace {
 
-void appendLinkTarget(std::string& out, std::string_view name) {
-    const std::size_t at = out.size();
-    out.resize(at + linkTargetLength(name));
-    writeLinkTarget(out.data() + at, name);
-}
+// A link line's pieces put into the page's text: UTF-8 at the end of a view's text...
+struct Utf8Line {
+    std::string& text;
+    void put(std::string_view piece) { text += piece; }
+    void putLinkTarget(std::string_view name) {
+        const std::size_t at = text.size();
+        text.resize(at + linkTargetLength(name));
+        writeLinkTarget(text.data() + at, name);
+    }
+    void putPageText(std::string_view name) { appendPageText(text, name); }
+};
+
+// ... or Windows-1251 bytes at `end`, which has room for QuickLinkRoom of the name.
+struct Cp1251Line {
+    char* end;
+    void put(std::string_view piece) {
+        std::memcpy(end, piece.data(), piece.size());
+        end += piece.size();
+    }
+    // A link target is ASCII: the same bytes in either coding.
+    void putLinkTarget(std::string_view name) { end = writeLinkTarget(end, name); }
+    void putPageText(std::string_view name) { end = writePageTextCp1251(end, name); }
+};
 
 // The link line of a quick map's entry, given as a list line: the target is the name's own bytes, the
 // visible text the name as HTML text.
-void appendQuickLink(std::string& out, std::string_view line) {
+template <class Line>
+void putQuickLink(Line& out, std::string_view line) {
     // A line without "&" is its own name: nearly every line, taken without a copy.
     std::string decoded;
     std::string_view name = line;
@@ -169,11 +190,22 @@ void appendQuickLink(std::string& out, std::string_view line) {
         decoded = lineToName(line);
         name = decoded;
     }
-    out += QuickLinkOpen;
-    appendLinkTarget(out, name);
-    out += LinkMiddle;
-    appendPageText(out, name);
-    out += LinkClose;
+    out.put(QuickLinkOpen);
+    out.putLinkTarget(name);
+    out.put(LinkMiddle);
+    out.putPageText(name);
+    out.put(LinkClose);
+}
+
+void appendQuickLink(std::string& out, std::string_view line) {
+    Utf8Line text{out};
+    putQuickLink(text, line);
+}
+
+// The most bytes a link line and its CR LF take in Windows-1251 for a list line of `size` bytes: a name is
+// never longer than its line, its link target at most three bytes a byte.
+std::size_t quickLinkRoom(std::size_t size) {
+    return QuickLinkOpen.size() + LinkMiddle.size() + LinkClose.size() + 2 + size * (3 + PageTextRoom);
 }
 
 std::string pageTitle(std::string_view line) { return nameToPageText(lineToName(line)); }
@@ -195,40 +227,6 @@ std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::
 
 namespace {
 
-// The quick map's bytes a slice at a time: the frame's lines, then one link line per target as
-// `forEachTarget` hands them out, through one buffer of about PageSlice bytes. A slice always ends at the
-// end of a line, so no character is ever cut in two.
-constexpr std::size_t PageSlice = 1 << 18;
-
-template <class ForEachTarget>
-void writeQuickMap(const std::string& baseFolder, ForEachTarget&& forEachTarget, const PageSink& sink) {
-    // The lines around the links are those of the page without links: ten before, six after.
-    const std::vector<std::string> frame = quickMapPage(baseFolder, {});
-    const std::string_view crlf = "\r\n";
-    std::string buffer;
-    buffer.reserve(PageSlice + 4096);
-    const auto lineDone = [&] {
-        buffer += crlf;
-        if (buffer.size() >= PageSlice) {
-            sink(buffer);
-            buffer.clear();
-        }
-    };
-    for (std::size_t i = 0; i < 10; ++i) {
-        buffer += frame[i];
-        lineDone();
-    }
-    forEachTarget([&](std::string_view entry) {
-        appendQuickLink(buffer, entry);
-        lineDone();
-    });
-    for (std::size_t i = 10; i < frame.size(); ++i) {
-        buffer += frame[i];
-        lineDone();
-    }
-    if (!buffer.empty()) sink(buffer);
-}
-
 // The lines of a view text as splitLines gives them: a break at the very end starts no further line.
 template <class Line>
 void forEachLineOf(std::string_view viewText, Line&& line) {
@@ -241,21 +239,60 @@ void forEachLineOf(std::string_view viewText, Line&& line) {
     }
 }
 
+// A page's bytes made in one buffer of about PageSlice bytes and handed to the sink a slice at a time; a
+// slice ends where the buffer had too little room left for the next line, so always at the end of a line.
+class PageSlices {
+public:
+    static constexpr std::size_t PageSlice = 1 << 18;
+    explicit PageSlices(const PageSink& sink) : sink_(sink), data_(new char[PageSlice]), capacity_(PageSlice) {}
+    // Where to write the next `size` bytes at the most; what is written goes in with commit.
+    char* room(std::size_t size) {
+        if (used_ + size > capacity_) {
+            flush();
+            // A line longer than a slice (a deep path of long names) gets a buffer of its own size.
+            if (size > capacity_) {
+                data_.reset(new char[size]);
+                capacity_ = size;
+            }
+        }
+        return data_.get() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
+    void put(std::string_view bytes) {
+        char* at = room(bytes.size());
+        std::memcpy(at, bytes.data(), bytes.size());
+        commit(at + bytes.size());
+    }
+    void flush() {
+        if (used_ != 0) sink_(std::string_view(data_.get(), used_));
+        used_ = 0;
+    }
+
+private:
+    const PageSink& sink_;
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+};
+
 }  // namespace
 
-void writeQuickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets,
-                       const PageSink& sink) {
-    writeQuickMap(
-        baseFolder,
-        [&linkTargets](auto&& link) {
-            for (const std::string& entry : linkTargets) link(entry);
-        },
-        sink);
-}
-
-void writeQuickMapPageOfList(const std::string& baseFolder, std::string_view listText, const PageSink& sink) {
-    writeQuickMap(
-        baseFolder, [listText](auto&& link) { forEachLineOf(listText, link); }, sink);
+void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const PageSink& sink) {
+    // The lines around the links are those of the page without links: ten before, six after. They are made
+    // once, as the view's text would hold them, and converted whole.
+    const std::vector<std::string> frame = quickMapPage(baseFolder, {});
+    std::string head, tail;
+    for (std::size_t i = 0; i < frame.size(); ++i) (i < 10 ? head : tail) += frame[i] + "\r\n";
+    PageSlices page(sink);
+    page.put(toCp1251(head));
+    forEachLineOf(listText, [&page](std::string_view entry) {
+        Cp1251Line line{page.room(quickLinkRoom(entry.size()))};
+        putQuickLink(line, entry);
+        line.put("\r\n");
+        page.commit(line.end);
+    });
+    page.put(toCp1251(tail));
+    page.flush();
 }
 
 std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {

@@ -59,14 +59,21 @@ std::string_view htmlEntity(char c) {
 struct ByteGrowth {
     unsigned char link[256] = {};
     unsigned char html[256] = {};
-    // What a byte that a link target keeps becomes there: itself, or "/" for a separator.
-    char linkByte[256] = {};
+    // What a byte becomes in a link target (link[c] + 1 bytes of four): itself, "/" for a separator, or "%XX".
+    char linkText[256][4] = {};
     ByteGrowth() {
+        static const char hex[] = "0123456789ABCDEF";
         for (int c = 0; c < 256; ++c) {
-            // Browsers take "/" alone as a URL's separator: a Windows "\" is written as one.
-            linkByte[c] = platform::isSeparator(static_cast<char>(c)) ? '/' : static_cast<char>(c);
             link[c] =
                 (isUnreserved(static_cast<unsigned char>(c)) || platform::isSeparator(static_cast<char>(c))) ? 0 : 2;
+            // Browsers take "/" alone as a URL's separator: a Windows "\" is written as one.
+            if (link[c] == 0) {
+                linkText[c][0] = platform::isSeparator(static_cast<char>(c)) ? '/' : static_cast<char>(c);
+            } else {
+                linkText[c][0] = '%';
+                linkText[c][1] = hex[c >> 4];
+                linkText[c][2] = hex[c & 0x0F];
+            }
             const std::size_t entity = htmlEntity(static_cast<char>(c)).size();
             html[c] = static_cast<unsigned char>(entity == 0 ? 0 : entity - 1);
         }
@@ -101,17 +108,22 @@ std::size_t escapedHtmlLength(std::string_view text) { return grownLength(text, 
 // The writers put their text at `out`, which has room for it (the lengths above), and return its end.
 char* writeLinkTarget(char* out, std::string_view target) {
     target = relativePart(target);
-    static const char hex[] = "0123456789ABCDEF";
-    const unsigned char* link = byteGrowth().link;
-    const char* linkByte = byteGrowth().linkByte;
-    for (char ch : target) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (link[c] == 0) {
-            *out++ = linkByte[c];
-        } else {
-            *out++ = '%';
-            *out++ = hex[c >> 4];
-            *out++ = hex[c & 0x0F];
+    const ByteGrowth& growth = byteGrowth();
+    const auto* p = reinterpret_cast<const unsigned char*>(target.data());
+    const std::size_t n = target.size();
+    std::size_t i = 0;
+    // A byte's form goes across as four bytes whatever its length, without a branch on it, wherever the three
+    // bytes still to come after it leave room for what overhangs: all but the last three.
+    for (; i + 3 < n; ++i) {
+        std::memcpy(out, growth.linkText[p[i]], 4);
+        out += growth.link[p[i]] + 1;
+    }
+    for (; i < n; ++i) {
+        const char* text = growth.linkText[p[i]];
+        *out++ = text[0];
+        if (growth.link[p[i]] != 0) {
+            *out++ = text[1];
+            *out++ = text[2];
         }
     }
     return out;

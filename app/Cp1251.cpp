@@ -130,17 +130,15 @@ char* convert(std::string_view utf8, char* out, bool referenceBreaks, Room&& roo
     while (i < n) {
         const unsigned char b = p[i];
         if (b < 0x80 && !referenceBreaks) {
-            // A run of ASCII, most of a page whose link targets are percent-encoded, goes across in one
-            // piece; it is found eight bytes at a time.
-            std::size_t run = i + 1;
-            for (std::uint64_t word; run + 8 <= n; run += 8) {
-                std::memcpy(&word, p + run, 8);
+            // A run of ASCII, most of a page whose link targets are percent-encoded, goes across eight bytes
+            // at a time as far as it fills them, then a byte at a time: the short runs between the words of
+            // a name are not worth a call.
+            for (std::uint64_t word; i + 8 <= n; i += 8, out += 8) {
+                std::memcpy(&word, p + i, 8);
                 if ((word & 0x8080808080808080ULL) != 0) break;
+                std::memcpy(out, &word, 8);
             }
-            while (run < n && p[run] < 0x80) ++run;
-            std::memcpy(out, p + i, run - i);
-            out += run - i;
-            i = run;
+            while (i < n && p[i] < 0x80) *out++ = static_cast<char>(p[i++]);
             continue;
         }
         if (b < 0x80) {

@@ -226,6 +226,12 @@ std::string readRegularFile(const std::string& fileName) {
         if (n < 0) throw streamReadError();
         if (n == 0) break;
         bytes.append(chunk, static_cast<std::size_t>(n));
+        // A file that gave all its size in a short read is at its end: a small list (a walk reads them by the
+        // ten thousand) is read with one call instead of two. Files that tell no size (those under /proc)
+        // are read until the system says the end.
+        if (static_cast<std::size_t>(n) < sizeof chunk && info.st_size > 0 &&
+            bytes.size() >= static_cast<std::size_t>(info.st_size))
+            break;
     }
     return bytes;
 }

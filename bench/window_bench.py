@@ -10,6 +10,11 @@ bench/tree_bench.py's build_tree, starts Xvfb and openbox, then RUNS times, inte
                                              "Сформировать HTML - карту", "Сохранить получившийся файл",
                                              until the page is saved
 
+  bench_files_road (bench/files_road.cpp)     orvista-map's road with the windows' working files: the
+                                             per-folder lists and the structure copy written to and read
+                                             back from files, as the windows keep them (run when built:
+                                             `cmake --build build --target bench_files_road`)
+
 With --road folders, the folder structure instead: `--list tree` against "Сформировать только папковую
 структуру". Before the timed runs one untimed run of each warms the directory cache and lets the windows
 create their per-folder working files once, so that every timed run overwrites them as a second walk would.
@@ -196,16 +201,26 @@ def main():
     work = tempfile.mkdtemp(prefix="orvista-wbench-")
     # Private copies keep the walk's 20,000 working files out of the build's system/ folder.
     orvista, orvista_map = private_programs(work, orvista, orvista_map)
+    files_road = os.path.realpath(os.path.join(args.bin, "bench_files_road"))
+    if not os.access(files_road, os.X_OK):
+        print("bench_files_road is not built: the road with the working files is left out", flush=True)
+        files_road = None
     session = xs.Session(work)
     try:
         # Warm-up: both meet the same warm directory cache, and the windows' working files exist.
         time_cli(orvista_map, tree, args.road)
+        if files_road:
+            time_cli(files_road, tree, args.road)
         time_window(session, orvista, tree, last, work, args.road, False)
-        cli, cli_cpu, window = [], [], []
+        cli, cli_cpu, window, files, files_cpu = [], [], [], [], []
         for run in range(args.runs):
             wall, cpu = time_cli(orvista_map, tree, args.road)
             cli.append(wall)
             cli_cpu.append(cpu)
+            if files_road:
+                files_wall, files_cpu_s = time_cli(files_road, tree, args.road)
+                files.append(files_wall)
+                files_cpu.append(files_cpu_s)
             window.append(time_window(session, orvista, tree, last, work, args.road, False,
                                       os.path.abspath(args.profile) if args.profile and run == 0 else None))
             w = window[-1]
@@ -230,6 +245,12 @@ def main():
           f"{med['structure']:.3f}, map+save {med['map+save']:.3f}), cpu {med['cpu']:.3f} s + Xvfb {med['xcpu']:.3f} s")
     print(f"window / orvista-map = {med['total'] / med_cli:.2f}   (target at most 1.3)")
     print(f"window walk alone / orvista-map = {med['walk'] / med_cli:.2f}")
+    if files:
+        med_files, med_files_cpu = statistics.median(files), statistics.median(files_cpu)
+        print(f"the same road with the working files   median {med_files:.3f} s, cpu {med_files_cpu:.3f} s "
+              f"({med_files / med_cli:.2f} x orvista-map)")
+        print(f"window / the same road with the working files = {med['total'] / med_files:.2f}   "
+              f"(cpu {med['cpu'] / med_files_cpu:.2f})")
     print(f"cpu: window / orvista-map = {med['cpu'] / med_cli_cpu:.2f}, "
           f"with Xvfb's = {(med['cpu'] + med['xcpu']) / med_cli_cpu:.2f}")
     shutil.rmtree(work, ignore_errors=True)

@@ -2,6 +2,8 @@
 //   bench_lists_walk [FOLDER [TOP MIDDLE LEAVES FILES]]
 // FOLDER (default /tmp/orv-lists-bench) receives the tree once and is reused by later runs of the same
 // shape; the default shape is 10 × 40 × 49 folders (20,010 with the middle levels) of 10 empty files each.
+// The walk and the structure lists are timed with the windows' working files and with the lists in memory,
+// as orvista-map keeps them; the warm-up is the first road's walk, so run it twice for steady figures.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "app/Frame.h"
 #include "app/Ports.h"
 #include "app/SharedState.h"
+#include "app/MemoryStore.h"
 #include "app/WorkingStore.h"
 #include "lists/TreeLists.h"
 
@@ -72,39 +75,54 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(prog / "system");
     orv::overrideProgramFolderForTests(prog.string() + "/");
-    orv::FolderStore store(prog.string() + "/");
 
-    fs::current_path(tree);
-    orv::StandaloneState standalone;
-    orv::SharedState& state = standalone.state;
-    orv::RecordingTreeWindow treeWindow;
-    orv::RecordingMainWindow mainWindow;
+    // The same road twice: with the windows' working files, and with the lists kept in memory as orvista-map
+    // keeps them. The difference is what the files alone cost the windows' road, whatever the windows do.
+    struct Road {
+        const char* name;
+        double walk = 0, folderStructure = 0, fullStructure = 0;
+        std::size_t folders = 0, lines = 0;
+    };
+    Road roads[] = {{"working files"}, {"memory"}};
+    for (Road& road : roads) {
+        orv::FolderStore files(prog.string() + "/");
+        orv::MemoryStore memory;
+        orv::WorkingStore& store = &road == &roads[0] ? static_cast<orv::WorkingStore&>(files) : memory;
 
-    auto start = std::chrono::steady_clock::now();
-    orv::TreeBrowsing browsing;
-    const double build = secondsSince(start);
+        fs::current_path(tree);
+        orv::StandaloneState standalone;
+        orv::SharedState& state = standalone.state;
+        orv::RecordingTreeWindow treeWindow;
+        orv::RecordingMainWindow mainWindow;
+        orv::TreeBrowsing browsing;
 
-    start = std::chrono::steady_clock::now();
-    orv::ExpandTree(state, store, browsing, treeWindow);
-    const double walk = secondsSince(start);
+        auto start = std::chrono::steady_clock::now();
+        orv::ExpandTree(state, store, browsing, treeWindow);
+        road.walk = secondsSince(start);
 
-    start = std::chrono::steady_clock::now();
-    orv::MakeFolderStructure(state, store, treeWindow, mainWindow);
-    const double folderStructure = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        orv::MakeFolderStructure(state, store, treeWindow, mainWindow);
+        road.folderStructure = secondsSince(start);
 
-    start = std::chrono::steady_clock::now();
-    orv::MakeFullStructure(state, store, treeWindow, mainWindow);
-    const double fullStructure = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        orv::MakeFullStructure(state, store, treeWindow, mainWindow);
+        road.fullStructure = secondsSince(start);
+        road.folders = state.WalkCount;
+        road.lines = state.MapList.lineCount();
+    }
 
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("folders visited  %zu\n", state.WalkCount);
-    std::printf("full list lines  %zu\n", state.MapList.lineCount());
-    std::printf("controls built   %8.3f s\n", build);
-    std::printf("ExpandTree       %8.3f s  (%llu gauge updates)\n", walk,
-                static_cast<unsigned long long>(treeWindow.g1.updates));
-    std::printf("folder structure %8.3f s\n", folderStructure);
-    std::printf("full structure   %8.3f s\n", fullStructure);
+    std::printf("folders visited  %zu\n", roads[0].folders);
+    std::printf("full list lines  %zu\n", roads[0].lines);
+    std::printf("%-16s %14s %14s %10s\n", "", roads[0].name, roads[1].name, "files cost");
+    const auto row = [&](const char* what, double Road::*figure) {
+        std::printf("%-16s %12.3f s %12.3f s %8.3f s\n", what, roads[0].*figure, roads[1].*figure,
+                    roads[0].*figure - roads[1].*figure);
+    };
+    row("ExpandTree", &Road::walk);
+    row("folder structure", &Road::folderStructure);
+    row("full structure", &Road::fullStructure);
     std::printf("peak memory      %8.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

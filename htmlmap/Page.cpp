@@ -179,7 +179,7 @@ struct Utf8Line {
     void putPageText(std::string_view name) { appendPageText(text, name); }
 };
 
-// ... or Windows-1251 bytes at `end`, which has room for QuickLinkRoom of the name.
+// ... or Windows-1251 bytes at `end`, which has room for them (quickLinkRoom).
 struct Cp1251Line {
     char* end;
     void put(std::string_view piece) {

@@ -110,58 +110,51 @@ std::size_t writeReference(char* text, char32_t cp) {
     return length;
 }
 
-void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks) {
+// The conversion itself, for every writer: each byte read gives at most one byte written, except where a
+// reference stands for a character. Before writing one, `room(out, length + bytes left to read)` is asked for
+// that much room at `out` and returns where to write (the same place, or the same place in a larger buffer).
+template <class Room>
+char* convert(std::string_view utf8, char* out, bool referenceBreaks, Room&& room) {
     const auto& bytes = reverseTable().bytes;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
-    // Each byte read gives at most one byte written, except where a reference stands for a character: the
-    // text goes straight into room made for that, and a reference makes more room when it needs it.
-    std::size_t at = out.size();
-    out.resize(at + n);
-    char* dst = out.data();
     std::size_t i = 0;
     const auto reference = [&](char32_t cp, std::size_t taken) {
         char text[16];
         const std::size_t length = writeReference(text, cp);
-        const std::size_t needed = at + length + (n - i - taken);
-        if (needed > out.size()) {
-            out.resize(std::max(needed, out.size() + out.size() / 2));
-            dst = out.data();
-        }
-        std::memcpy(dst + at, text, length);
-        at += length;
+        out = room(out, length + (n - i - taken));
+        std::memcpy(out, text, length);
+        out += length;
         i += taken;
     };
     while (i < n) {
         const unsigned char b = p[i];
         if (b < 0x80 && !referenceBreaks) {
-            // A run of ASCII, most of a page whose link targets are percent-encoded, goes across in one
-            // piece; it is found eight bytes at a time.
-            std::size_t run = i + 1;
-            for (std::uint64_t word; run + 8 <= n; run += 8) {
-                std::memcpy(&word, p + run, 8);
+            // A run of ASCII, most of a page whose link targets are percent-encoded, goes across eight bytes
+            // at a time as far as it fills them, then a byte at a time: the short runs between the words of
+            // a name are not worth a call.
+            for (std::uint64_t word; i + 8 <= n; i += 8, out += 8) {
+                std::memcpy(&word, p + i, 8);
                 if ((word & 0x8080808080808080ULL) != 0) break;
+                std::memcpy(out, &word, 8);
             }
-            while (run < n && p[run] < 0x80) ++run;
-            std::memcpy(dst + at, p + i, run - i);
-            at += run - i;
-            i = run;
+            while (i < n && p[i] < 0x80) *out++ = static_cast<char>(p[i++]);
             continue;
         }
         if (b < 0x80) {
             if (b == '\r' || b == '\n') {  // a CR or LF inside a line
                 reference(b, 1);
             } else {
-                dst[at++] = static_cast<char>(b);
+                *out++ = static_cast<char>(b);
                 ++i;
             }
             continue;
         }
-        // Two-byte sequences, Cyrillic among them, decoded in place.
+        // Two-byte sequences, Cyrillic among them, decoded in place: a table lookup per pair.
         if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
             const char32_t cp = (char32_t(b & 0x1F) << 6) | (p[i + 1] & 0x3F);
             if (bytes[cp] != 0) {
-                dst[at++] = static_cast<char>(bytes[cp]);
+                *out++ = static_cast<char>(bytes[cp]);
                 i += 2;
             } else {
                 reference(cp, 2);
@@ -173,13 +166,25 @@ void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks) {
         if (len == 0) {
             reference(ReplacementCharacter, 1);
         } else if (cp < ReverseTable::Limit && bytes[cp] != 0) {
-            dst[at++] = static_cast<char>(bytes[cp]);
+            *out++ = static_cast<char>(bytes[cp]);
             i += len;
         } else {
             reference(cp, len);
         }
     }
-    out.resize(at);
+    return out;
+}
+
+void encodeInto(std::string& out, std::string_view utf8, bool referenceBreaks) {
+    // Room for one byte a byte read, made larger only when a reference needs more.
+    const std::size_t at = out.size();
+    out.resize(at + utf8.size());
+    char* end = convert(utf8, out.data() + at, referenceBreaks, [&out](char* to, std::size_t needed) {
+        const std::size_t written = static_cast<std::size_t>(to - out.data());
+        if (written + needed > out.size()) out.resize(std::max(written + needed, out.size() + out.size() / 2));
+        return out.data() + written;
+    });
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string encode(std::string_view utf8, bool referenceBreaks) {
@@ -228,6 +233,10 @@ bool cp1251Byte(char32_t cp, unsigned char* byte) {
 char32_t cp1251CodePoint(unsigned char byte) { return byte < 0x80 ? char32_t(byte) : char32_t(HighBytes[byte - 0x80]); }
 
 std::string toCp1251(std::string_view utf8) { return encode(utf8, false); }
+
+char* writeCp1251(char* out, std::string_view utf8) {
+    return convert(utf8, out, false, [](char* to, std::size_t) { return to; });
+}
 
 void toCp1251InSlices(std::string_view utf8, const std::function<void(std::string_view bytes)>& sink) {
     // Each slice ends before an ASCII byte, which no UTF-8 sequence holds, so no character is cut in two and

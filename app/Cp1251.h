@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ std::string toCp1251(std::string_view utf8);
 // toCp1251 a slice at a time: `sink` gets the bytes of one slice after another, together the bytes toCp1251
 // gives, without a copy of the whole text ever being held.
 void toCp1251InSlices(std::string_view utf8, const std::function<void(std::string_view bytes)>& sink);
+// toCp1251 written at `out`, which has room for Cp1251Room bytes for each byte of `utf8` (a byte that starts
+// no character becomes "&#65533;"); returns the end of what it wrote. `utf8` must not end inside a character.
+constexpr std::size_t Cp1251Room = 8;
+char* writeCp1251(char* out, std::string_view utf8);
 // Same, but a CR or LF is itself referenced ("&#13;", "&#10;"): for one line of a list (a file name).
 std::string lineToCp1251(std::string_view utf8);
 // Windows-1251 bytes → UTF-8, turning "&#N;" back where N is a character the code page cannot hold and no

@@ -36,7 +36,8 @@ private:
 };
 
 // Removes the new files of every FileReplacement not yet committed or destroyed, from any thread: a run
-// ended by a signal leaves nothing beside the file it was replacing.
+// ended by a signal leaves nothing beside the file it was replacing. A FileReplacement begun after it (the
+// process runs on until the stop ends it) loses its new file at once and fails.
 void removeUnfinishedReplacements() noexcept;
 
 // A file of a folder that belongs to this run alone (the walk's per-folder lists, written by the thousand),

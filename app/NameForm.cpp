@@ -12,11 +12,9 @@ constexpr char32_t StrayByteBase = 0xDC00;  // a stray byte b stands for U+DC00 
 
 bool isLineBreak(char32_t cp) { return cp == '\r' || cp == '\n' || cp == 0x2028 || cp == 0x2029; }
 
-void appendReference(std::string& out, std::uint32_t value) {
-    out += "&#";
-    out += std::to_string(value);
-    out += ';';
-}
+std::string reference(std::uint32_t value) { return "&#" + std::to_string(value) + ";"; }
+
+void appendReference(std::string& out, std::uint32_t value) { out += reference(value); }
 
 // The character at name[i]: its length, and in `stray` whether it is a byte that starts no UTF-8 sequence.
 std::size_t characterAt(std::string_view name, std::size_t i, char32_t& cp, bool& stray) {
@@ -128,35 +126,64 @@ std::string lineToName(std::string_view line) {
     return name;
 }
 
-void appendPageText(std::string& out, std::string_view name) {
+namespace {
+
+// The page text of a name, its pieces handed to `out.append` as UTF-8: the same rules whatever the page's
+// coding, which is the sink's concern alone. A piece never ends inside a character.
+template <class Out>
+void putPageText(Out& out, std::string_view name) {
     const std::size_t n = name.size();
     std::size_t i = 0;
     while (i < n) {
         const std::size_t run = plainRunEnd(name, i, [](unsigned char b) {
             return b == '&' || b == '<' || b == '>' || b == '"' || b == '\'' || b == '\r' || b == '\n';
         });
-        out.append(name.data() + i, run - i);
+        out.append(name.substr(i, run - i));
         i = run;
         if (i == n) break;
         char32_t cp = 0;
         bool stray = false;
         const std::size_t length = characterAt(name, i, cp, stray);
         if (stray) {
-            out += "\xEF\xBF\xBD";  // U+FFFD
+            out.append("\xEF\xBF\xBD");  // U+FFFD
         } else if (isLineBreak(cp)) {
-            appendReference(out, cp);
+            out.append(reference(cp));
         } else {
             switch (cp) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out.append(name.data() + i, length);
+            case '&': out.append("&amp;"); break;
+            case '<': out.append("&lt;"); break;
+            case '>': out.append("&gt;"); break;
+            case '"': out.append("&quot;"); break;
+            case '\'': out.append("&#39;"); break;
+            default: out.append(name.substr(i, length));
             }
         }
         i += length;
     }
+}
+
+struct Utf8Text {
+    std::string& text;
+    void append(std::string_view piece) { text.append(piece); }
+};
+
+// Each piece goes into Windows-1251 as it comes: the page's bytes without a UTF-8 copy of them.
+struct Cp1251Bytes {
+    char* end;
+    void append(std::string_view piece) { end = writeCp1251(end, piece); }
+};
+
+}  // namespace
+
+void appendPageText(std::string& out, std::string_view name) {
+    Utf8Text text{out};
+    putPageText(text, name);
+}
+
+char* writePageTextCp1251(char* out, std::string_view name) {
+    Cp1251Bytes bytes{out};
+    putPageText(bytes, name);
+    return bytes.end;
 }
 
 std::string nameToPageText(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ std::string lineToName(std::string_view line);
 // "&#39;", a line break (CR, LF, U+2028, U+2029) as "&#N;", a stray byte as U+FFFD.
 std::string nameToPageText(std::string_view name);
 void appendPageText(std::string& out, std::string_view name);
+// The same text as Windows-1251 bytes (toCp1251 of it, made in one pass), written at `out`, which has room for
+// PageTextRoom bytes for each byte of the name; returns the end of what it wrote.
+constexpr std::size_t PageTextRoom = 8;
+char* writePageTextCp1251(char* out, std::string_view name);
 
 // The length of the reference "&#N;" that starts at text[pos] as a line is read, and what it stands for:
 // `bytes` receives the character's UTF-8 form, or the single stray byte. 0 when no reference starts there.

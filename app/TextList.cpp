@@ -41,11 +41,9 @@ void writeWholeText(const std::string& fileName, std::string_view viewText) {
     file.commit();
 }
 
-void writeWholeTextInPieces(const std::string& fileName, const std::function<void(const TextSink&)>& produce) {
+void writeWholeFileInPieces(const std::string& fileName, const std::function<void(const BytesSink&)>& produce) {
     FileReplacement file(fileName);
-    produce([&file](std::string_view piece) {
-        toCp1251InSlices(piece, [&file](std::string_view bytes) { file.write(bytes); });
-    });
+    produce([&file](std::string_view bytes) { file.write(bytes); });
     file.commit();
 }
 

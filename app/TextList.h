@@ -20,11 +20,10 @@ extern const char* const CRLF;
 // Whole-text write: the text in one piece (converted to Windows-1251). Errors: cannotCreateFile when the
 // file cannot be created or put in place, streamWriteError when not all bytes could be written.
 void writeWholeText(const std::string& fileName, std::string_view viewText);
-// writeWholeText of a text made a piece at a time: `produce` hands the pieces, in order, to the sink it is
-// given; each is converted and written as it comes, so the whole text is never held. A piece must not end
-// inside a character.
-using TextSink = std::function<void(std::string_view viewText)>;
-void writeWholeTextInPieces(const std::string& fileName, const std::function<void(const TextSink&)>& produce);
+// The whole-text write of a file's bytes made a piece at a time: `produce` hands the pieces, in order, to the
+// sink it is given, and each is written as it comes, as it is, so the whole file is never held.
+using BytesSink = std::function<void(std::string_view bytes)>;
+void writeWholeFileInPieces(const std::string& fileName, const std::function<void(const BytesSink&)>& produce);
 // Whole-text write of a list of entries: every entry followed by CR LF, the last one too.
 void writeEntries(const std::string& fileName, const std::vector<std::string>& entries);
 // The same, written in place (writeOwnFile): for files of a folder that belongs to the run alone.

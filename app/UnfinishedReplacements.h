@@ -8,6 +8,7 @@
 
 namespace orv {
 
+// Once removeUnfinishedReplacements has run, a file tracked is removed at once: the replacement then fails.
 void trackUnfinishedReplacement(const std::string& name);
 void untrackUnfinishedReplacement(const std::string& name);
 

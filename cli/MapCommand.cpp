@@ -118,14 +118,13 @@ void buildParameterisedMap(const Options& options, SharedState& state, MainWindo
     MakeParameterisedMap(state, params, mainWindow);
 }
 
-// The page goes out a slice at a time, as SaveMap writes it, never converted whole.
-void writeToStdout(std::string_view viewText) {
-    // The page's own CR LF, byte for byte: a text-mode stream would make every LF CR LF again.
-    platform::setBinaryStandardOutput();
-    toCp1251InSlices(viewText, [](std::string_view bytes) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw streamWriteError();
-    });
+// Standard output, set binary first, takes the page's bytes as they are.
+void writeBytesToStdout(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw streamWriteError();
 }
+
+// A page held as a view's text goes out a slice at a time, as SaveMap writes it, never converted whole.
+void writeToStdout(std::string_view viewText) { toCp1251InSlices(viewText, writeBytesToStdout); }
 
 // Whether a folder is, or lies below, one whose name begins with a dot, whichever separators the system
 // takes.
@@ -190,6 +189,8 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
                              : options.outputFile ? *options.outputFile
                                                   : state.BaseFolder.text() + "/" + state.PageFileName.text();
     try {
+        // The page's own CR LF, byte for byte: a text-mode stream would make every LF CR LF again.
+        if (options.toStdout) platform::setBinaryStandardOutput();
         std::string storage;
         if (options.parameterised()) {
             if (options.toStdout)
@@ -201,10 +202,10 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
         } else {
             // The quick map is never shown here: it goes to its file or to standard output as it is built.
             if (options.toStdout)
-                MakeQuickMapInto(state, mainWindow, writeToStdout);
+                MakeQuickMapInto(state, mainWindow, writeBytesToStdout);
             else if (options.outputFile)
-                writeWholeTextInPieces(*options.outputFile,
-                                       [&](const TextSink& sink) { MakeQuickMapInto(state, mainWindow, sink); });
+                writeWholeFileInPieces(*options.outputFile,
+                                       [&](const BytesSink& sink) { MakeQuickMapInto(state, mainWindow, sink); });
             else
                 MakeAndSaveQuickMap(state, mainWindow);
         }

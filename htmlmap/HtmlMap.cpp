@@ -49,7 +49,7 @@ void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const std::fun
     window.hideListView();
     window.turnToPage(2);
     std::string storage;
-    writeQuickMapPageOfList(state.BaseFolder.text(), state.MapList.peekText(storage), sink);
+    writeQuickMapCp1251(state.BaseFolder.text(), state.MapList.peekText(storage), sink);
 }
 
 void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
@@ -59,8 +59,8 @@ void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
     std::string storage;
     const std::string_view list = state.MapList.peekText(storage);
     // BaseFolder holds the folder's line form: the page goes into the folder of those very bytes.
-    writeWholeTextInPieces(lineToName(folder) + "/" + state.PageFileName.text(),
-                           [&](const TextSink& sink) { writeQuickMapPageOfList(folder, list, sink); });
+    writeWholeFileInPieces(lineToName(folder) + "/" + state.PageFileName.text(),
+                           [&](const BytesSink& sink) { writeQuickMapCp1251(folder, list, sink); });
     window.showSaveNotice(folder);
 }
 

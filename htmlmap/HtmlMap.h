@@ -12,9 +12,9 @@ namespace orv {
 
 // MapList → LinkTargets → HtmlText on the page layout with fixed defaults; hides Memo1, turns to "Шаг 3".
 void MakeQuickMap(SharedState& state, MainWindowPort& window);
-// MakeQuickMap and then SaveMap (or, with a sink, the page handed to it instead of saved) for a caller that
-// never shows the page: the same window steps, the same page bytes, but the page goes out as it is built
-// from MapList's text, never held whole; HtmlText and LinkTargets are left as they are.
+// MakeQuickMap and then SaveMap (or, with a sink, the page's bytes handed to it instead of saved) for a
+// caller that never shows the page: the same window steps, the same Windows-1251 bytes, but the page goes
+// out as it is built from MapList's text, never held whole; HtmlText and LinkTargets are left as they are.
 void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window);
 void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const std::function<void(std::string_view)>& sink);
 // Whole-text write of HtmlText to BaseFolder + "/" + the page file name; the save notice only after success.

@@ -1,7 +1,9 @@
 #include "htmlmap/Page.h"
 
 #include <cstring>
+#include <memory>
 
+#include "app/Cp1251.h"
 #include "app/Frame.h"
 #include "app/NameForm.h"
 #include "app/Platform.h"
@@ -57,14 +59,21 @@ std::string_view htmlEntity(char c) {
 struct ByteGrowth {
     unsigned char link[256] = {};
     unsigned char html[256] = {};
-    // What a byte that a link target keeps becomes there: itself, or "/" for a separator.
-    char linkByte[256] = {};
+    // What a byte becomes in a link target (link[c] + 1 bytes of four): itself, "/" for a separator, or "%XX".
+    char linkText[256][4] = {};
     ByteGrowth() {
+        static const char hex[] = "0123456789ABCDEF";
         for (int c = 0; c < 256; ++c) {
-            // Browsers take "/" alone as a URL's separator: a Windows "\" is written as one.
-            linkByte[c] = platform::isSeparator(static_cast<char>(c)) ? '/' : static_cast<char>(c);
             link[c] =
                 (isUnreserved(static_cast<unsigned char>(c)) || platform::isSeparator(static_cast<char>(c))) ? 0 : 2;
+            // Browsers take "/" alone as a URL's separator: a Windows "\" is written as one.
+            if (link[c] == 0) {
+                linkText[c][0] = platform::isSeparator(static_cast<char>(c)) ? '/' : static_cast<char>(c);
+            } else {
+                linkText[c][0] = '%';
+                linkText[c][1] = hex[c >> 4];
+                linkText[c][2] = hex[c & 0x0F];
+            }
             const std::size_t entity = htmlEntity(static_cast<char>(c)).size();
             html[c] = static_cast<unsigned char>(entity == 0 ? 0 : entity - 1);
         }
@@ -99,17 +108,22 @@ std::size_t escapedHtmlLength(std::string_view text) { return grownLength(text, 
 // The writers put their text at `out`, which has room for it (the lengths above), and return its end.
 char* writeLinkTarget(char* out, std::string_view target) {
     target = relativePart(target);
-    static const char hex[] = "0123456789ABCDEF";
-    const unsigned char* link = byteGrowth().link;
-    const char* linkByte = byteGrowth().linkByte;
-    for (char ch : target) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (link[c] == 0) {
-            *out++ = linkByte[c];
-        } else {
-            *out++ = '%';
-            *out++ = hex[c >> 4];
-            *out++ = hex[c & 0x0F];
+    const ByteGrowth& growth = byteGrowth();
+    const auto* p = reinterpret_cast<const unsigned char*>(target.data());
+    const std::size_t n = target.size();
+    std::size_t i = 0;
+    // A byte's form goes across as four bytes whatever its length, without a branch on it, wherever the three
+    // bytes still to come after it leave room for what overhangs: all but the last three.
+    for (; i + 3 < n; ++i) {
+        std::memcpy(out, growth.linkText[p[i]], 4);
+        out += growth.link[p[i]] + 1;
+    }
+    for (; i < n; ++i) {
+        const char* text = growth.linkText[p[i]];
+        *out++ = text[0];
+        if (growth.link[p[i]] != 0) {
+            *out++ = text[1];
+            *out++ = text[2];
         }
     }
     return out;
@@ -153,15 +167,34 @@ std::string escapeHtml(std::string_view text) {
 
 namespace {
 
-void appendLinkTarget(std::string& out, std::string_view name) {
-    const std::size_t at = out.size();
-    out.resize(at + linkTargetLength(name));
-    writeLinkTarget(out.data() + at, name);
-}
+// A link line's pieces put into the page's text: UTF-8 at the end of a view's text...
+struct Utf8Line {
+    std::string& text;
+    void put(std::string_view piece) { text += piece; }
+    void putLinkTarget(std::string_view name) {
+        const std::size_t at = text.size();
+        text.resize(at + linkTargetLength(name));
+        writeLinkTarget(text.data() + at, name);
+    }
+    void putPageText(std::string_view name) { appendPageText(text, name); }
+};
+
+// ... or Windows-1251 bytes at `end`, which has room for them (quickLinkRoom).
+struct Cp1251Line {
+    char* end;
+    void put(std::string_view piece) {
+        std::memcpy(end, piece.data(), piece.size());
+        end += piece.size();
+    }
+    // A link target is ASCII: the same bytes in either coding.
+    void putLinkTarget(std::string_view name) { end = writeLinkTarget(end, name); }
+    void putPageText(std::string_view name) { end = writePageTextCp1251(end, name); }
+};
 
 // The link line of a quick map's entry, given as a list line: the target is the name's own bytes, the
 // visible text the name as HTML text.
-void appendQuickLink(std::string& out, std::string_view line) {
+template <class Line>
+void putQuickLink(Line& out, std::string_view line) {
     // A line without "&" is its own name: nearly every line, taken without a copy.
     std::string decoded;
     std::string_view name = line;
@@ -169,11 +202,22 @@ void appendQuickLink(std::string& out, std::string_view line) {
         decoded = lineToName(line);
         name = decoded;
     }
-    out += QuickLinkOpen;
-    appendLinkTarget(out, name);
-    out += LinkMiddle;
-    appendPageText(out, name);
-    out += LinkClose;
+    out.put(QuickLinkOpen);
+    out.putLinkTarget(name);
+    out.put(LinkMiddle);
+    out.putPageText(name);
+    out.put(LinkClose);
+}
+
+void appendQuickLink(std::string& out, std::string_view line) {
+    Utf8Line text{out};
+    putQuickLink(text, line);
+}
+
+// The most bytes a link line and its CR LF take in Windows-1251 for a list line of `size` bytes: a name is
+// never longer than its line, its link target at most three bytes a byte.
+std::size_t quickLinkRoom(std::size_t size) {
+    return QuickLinkOpen.size() + LinkMiddle.size() + LinkClose.size() + 2 + size * (3 + PageTextRoom);
 }
 
 std::string pageTitle(std::string_view line) { return nameToPageText(lineToName(line)); }
@@ -195,40 +239,6 @@ std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::
 
 namespace {
 
-// The quick map's bytes a slice at a time: the frame's lines, then one link line per target as
-// `forEachTarget` hands them out, through one buffer of about PageSlice bytes. A slice always ends at the
-// end of a line, so no character is ever cut in two.
-constexpr std::size_t PageSlice = 1 << 18;
-
-template <class ForEachTarget>
-void writeQuickMap(const std::string& baseFolder, ForEachTarget&& forEachTarget, const PageSink& sink) {
-    // The lines around the links are those of the page without links: ten before, six after.
-    const std::vector<std::string> frame = quickMapPage(baseFolder, {});
-    const std::string_view crlf = "\r\n";
-    std::string buffer;
-    buffer.reserve(PageSlice + 4096);
-    const auto lineDone = [&] {
-        buffer += crlf;
-        if (buffer.size() >= PageSlice) {
-            sink(buffer);
-            buffer.clear();
-        }
-    };
-    for (std::size_t i = 0; i < 10; ++i) {
-        buffer += frame[i];
-        lineDone();
-    }
-    forEachTarget([&](std::string_view entry) {
-        appendQuickLink(buffer, entry);
-        lineDone();
-    });
-    for (std::size_t i = 10; i < frame.size(); ++i) {
-        buffer += frame[i];
-        lineDone();
-    }
-    if (!buffer.empty()) sink(buffer);
-}
-
 // The lines of a view text as splitLines gives them: a break at the very end starts no further line.
 template <class Line>
 void forEachLineOf(std::string_view viewText, Line&& line) {
@@ -241,21 +251,60 @@ void forEachLineOf(std::string_view viewText, Line&& line) {
     }
 }
 
+// A page's bytes made in one buffer of about PageSlice bytes and handed to the sink a slice at a time; a
+// slice ends where the buffer had too little room left for the next line, so always at the end of a line.
+class PageSlices {
+public:
+    static constexpr std::size_t PageSlice = 1 << 18;
+    explicit PageSlices(const PageSink& sink) : sink_(sink), data_(new char[PageSlice]), capacity_(PageSlice) {}
+    // Where to write the next `size` bytes at the most; what is written goes in with commit.
+    char* room(std::size_t size) {
+        if (used_ + size > capacity_) {
+            flush();
+            // A line longer than a slice (a deep path of long names) gets a buffer of its own size.
+            if (size > capacity_) {
+                data_.reset(new char[size]);
+                capacity_ = size;
+            }
+        }
+        return data_.get() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
+    void put(std::string_view bytes) {
+        char* at = room(bytes.size());
+        std::memcpy(at, bytes.data(), bytes.size());
+        commit(at + bytes.size());
+    }
+    void flush() {
+        if (used_ != 0) sink_(std::string_view(data_.get(), used_));
+        used_ = 0;
+    }
+
+private:
+    const PageSink& sink_;
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+};
+
 }  // namespace
 
-void writeQuickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets,
-                       const PageSink& sink) {
-    writeQuickMap(
-        baseFolder,
-        [&linkTargets](auto&& link) {
-            for (const std::string& entry : linkTargets) link(entry);
-        },
-        sink);
-}
-
-void writeQuickMapPageOfList(const std::string& baseFolder, std::string_view listText, const PageSink& sink) {
-    writeQuickMap(
-        baseFolder, [listText](auto&& link) { forEachLineOf(listText, link); }, sink);
+void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const PageSink& sink) {
+    // The lines around the links are those of the page without links: ten before, six after. They are made
+    // once, as the view's text would hold them, and converted whole.
+    const std::vector<std::string> frame = quickMapPage(baseFolder, {});
+    std::string head, tail;
+    for (std::size_t i = 0; i < frame.size(); ++i) (i < 10 ? head : tail) += frame[i] + "\r\n";
+    PageSlices page(sink);
+    page.put(toCp1251(head));
+    forEachLineOf(listText, [&page](std::string_view entry) {
+        Cp1251Line line{page.room(quickLinkRoom(entry.size()))};
+        putQuickLink(line, entry);
+        line.put("\r\n");
+        page.commit(line.end);
+    });
+    page.put(toCp1251(tail));
+    page.flush();
 }
 
 std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {

@@ -61,6 +61,21 @@ TEST(Cp1251, ToCp1251) {
     }
 }
 
+// The writer into a buffer gives toCp1251's bytes and never more than its room: a malformed byte, which grows
+// the most, as "&#65533;".
+TEST(Cp1251, WriteCp1251GivesToCp1251sBytesWithinItsRoom) {
+    const std::vector<std::string> texts = {
+        "", "filetree.txt", "Фото ёЁ €№", "日本 😀", "\xC2\x80\xC2\x98 λ é", "a\r\nb\rc\n", std::string(9, '\xFF'),
+        "x\xD0", "\xE6\x97z\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80", std::string(100, 'a') + "Ж" + std::string(7, 'b')};
+    for (const std::string& text : texts) {
+        std::string bytes(Cp1251Room * text.size() + 16, '#');
+        const std::size_t length = static_cast<std::size_t>(writeCp1251(bytes.data(), text) - bytes.data());
+        EXPECT_LE(length, Cp1251Room * text.size()) << text;
+        bytes.resize(length);
+        EXPECT_EQ(bytes, toCp1251(text)) << text;
+    }
+}
+
 TEST(Cp1251, LineToCp1251ReferencesBreaks) {
     EXPECT_EQ(lineToCp1251("a\r\nb"), "a&#13;&#10;b");
     EXPECT_EQ(lineToCp1251("\n"), "&#10;");

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -196,6 +197,23 @@ TEST_F(ReplacedFiles, FolderListsAreNeverWrittenThroughALink) {
 }
 
 // A full disk in the middle of a write leaves the old page byte for byte and no partial file beside it.
+// A stop removes the new files of the replacements in progress and then ends the process, which runs on
+// meanwhile: a replacement it begins then (the page, after the walk) must leave nothing behind either.
+TEST_F(ReplacedFiles, AReplacementBegunWhileAStopEndsTheRunLeavesNothing) {
+    const std::string page = dir / "index_QZ5.htm";
+    // The stop is final for its process: it happens in a child of its own.
+    EXPECT_EXIT(
+        {
+            removeUnfinishedReplacements();
+            try {
+                writeWholeText(page, "new\r\n");
+            } catch (const Error&) {
+            }
+            std::exit(namesIn(dir.path()).empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ReplacedFiles, AFullDiskKeepsTheOldPage) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows: no small volume can be mounted here to fill";

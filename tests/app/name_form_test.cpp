@@ -126,6 +126,22 @@ TEST(NameForm, ThePageTextOfAName) {
     for (const auto& c : cases) EXPECT_EQ(nameToPageText(c.name), c.text);
 }
 
+// The page written straight in Windows-1251 shows every name as the view's page text converted does, and
+// within the room it is given: a name of stray bytes or quotes alone grows the most.
+TEST(NameForm, ThePageTextInWindows1251IsTheViewsTextConverted) {
+    std::vector<std::string> names = HardNames;
+    names.insert(names.end(), {"a&b <c> \"d\" 'e'", "Ёлка ёж № €—ґ\xC2\xA0", "λ &#955; é\xC2\x98", "日本 😀 \xF0\x9F",
+                               std::string(9, '\xFF'), std::string(9, '"'), std::string(200, 'x') + "Ж"});
+    for (const std::string& name : names) {
+        const std::size_t room = PageTextRoom * name.size();
+        std::string bytes(room + 16, '#');
+        const std::size_t length = static_cast<std::size_t>(writePageTextCp1251(bytes.data(), name) - bytes.data());
+        EXPECT_LE(length, room) << name;
+        bytes.resize(length);
+        EXPECT_EQ(bytes, toCp1251(nameToPageText(name))) << name;
+    }
+}
+
 // The line form goes through a list file and back unchanged: the file's own references for characters
 // outside Windows-1251 never swallow the line form's.
 TEST(NameForm, ListFilesGiveBackEveryName) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Cp1251.h"
 #include "app/Error.h"
 #include "app/Ports.h"
 #include "app/SharedState.h"
@@ -117,7 +118,8 @@ TEST(MakeAndSaveQuickMap, WritesThePageMakeQuickMapAndSaveMapWrite) {
     std::string big;
     for (int k = 0; k < 20000; ++k)
         big += "папка " + std::to_string(k) + "/Tom & Jerry's <b> 日本 #" + std::to_string(k) + ".mp3\r\n";
-    const std::string lists[] = {"", "\r\n", "a.txt\r\n\r\nb c.txt", "Файл.txt\r\n" + big};
+    const std::string lists[] = {"", "\r\n", "a.txt\r\n\r\nb c.txt",
+                                 "λ &#955; Ёё\r\n/boot.ini\r\n😀 \"q\"\r\nline&#10;feed&#56575;\r\n", "Файл.txt\r\n" + big};
     for (const std::string& list : lists) {
         orvtest::TempFolder windowed, streamed;
         Session a;
@@ -150,7 +152,7 @@ TEST(MakeAndSaveQuickMap, WritesThePageMakeQuickMapAndSaveMapWrite) {
             text.append(slice);
             ++slices;
         });
-        EXPECT_EQ(text, a.state.HtmlText.text());
+        EXPECT_EQ(text, toCp1251(a.state.HtmlText.text()));
         if (list.size() > 1000000) {
             EXPECT_GT(slices, 2u);
         }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Cp1251.h"
 #include "app/Platform.h"
 #include "htmlmap/Page.h"
 #include "support/Url.h"
@@ -110,6 +111,40 @@ TEST(QuickMapPage, TextIsTheLinesJoined) {
         for (const std::string& line : quickMapPage("/d/<&>", targets)) expected += line + "\r\n";
         const std::string text = quickMapPageText("/d/<&>", targets);
         EXPECT_EQ(text, expected) << targets.size();
+    }
+}
+
+// The page written straight in Windows-1251 is the view's page converted, byte for byte, for list lines of
+// every kind a name gives (its line form: "&#955;" stands for the character, "&#38;" for a literal "&"),
+// with or without a break after the last line, and in slices that each end at the end of a line.
+TEST(QuickMapPage, TheWindows1251PageIsTheViewsPageConverted) {
+    const std::vector<std::string> names = {
+        "a.txt", "Tom & Jerry's <b>\"x\".mp3", "Ёлка/ёжик № 5 — €.txt", "λ.txt", "日本/😀.txt", "&#955; is λ",
+        "&#38;#955; stays text", "line&#10;feed&#13;&#8232;", "caf&#56553;.txt", "/boot.ini", "", "100%~_-.", "é\xC2\xA0ґ"};
+    std::string big;
+    while (big.size() < 3 * (1u << 18))
+        for (const std::string& name : names) big += "папка " + std::to_string(big.size()) + "/" + name + "\r\n";
+    const std::string longLine(1u << 19, 'x');
+    const std::string lists[] = {"", "\r\n", "a.txt", "a.txt\r\n\r\nb c.txt\r\n", big, big + longLine + "λ\r\nЖ"};
+    for (const std::string& list : lists) {
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < list.size();) {
+            std::size_t brk = list.find("\r\n", start);
+            if (brk == std::string::npos) brk = list.size();
+            lines.push_back(list.substr(start, brk - start));
+            start = brk + 2;
+        }
+        for (const std::string& folder : {std::string("/d/Фото &#955; <&>"), std::string("/")}) {
+            std::string bytes;
+            std::size_t slices = 0;
+            writeQuickMapCp1251(folder, list, [&](std::string_view slice) {
+                EXPECT_EQ(slice.substr(slice.size() - 2), "\r\n");
+                bytes += slice;
+                ++slices;
+            });
+            EXPECT_EQ(bytes, toCp1251(quickMapPageText(folder, lines))) << list.size();
+            EXPECT_EQ(slices > 2, list.size() > (1u << 18)) << list.size();
+        }
     }
 }
 

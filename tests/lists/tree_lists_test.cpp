@@ -652,6 +652,10 @@ TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
             lists[memory] = state.MapList.text();
             MakeQuickMap(state, mainWindow_);
             pages[memory] = toCp1251(state.HtmlText.text());
+            // The headless road writes the same bytes straight in Windows-1251.
+            std::string streamed;
+            MakeQuickMapInto(state, mainWindow_, [&streamed](std::string_view bytes) { streamed += bytes; });
+            EXPECT_EQ(streamed, pages[memory]) << road.folder;
             EXPECT_EQ(treeWindow_.g2.progress, road.files ? treeWindow_.g2.max : treeWindow_.g2.progress);
         }
         EXPECT_EQ(lists[1], lists[0]) << road.folder;

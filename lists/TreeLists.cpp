@@ -189,8 +189,8 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
         }
     };
     fsbrowse::OutlineItem* walked = nullptr;
-    // The folders are read on a second thread ahead of the walk, in its order, while this one lists them:
-    // the disk works the while.
+    // The folders are read ahead of the walk on a second thread, in the walk's order, while this one lists
+    // them: the disk is kept busy meanwhile.
     std::optional<fsbrowse::FolderReadAhead> readAhead;
     try {
         for (long long number = start; number <= end; ++number, ++visit) {
@@ -230,6 +230,8 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
         settle();
         throw;
     }
+    // Done with the walk's folders: the process moves into the last one now.
+    readAhead.reset();
     settle();
 
     const std::string baseFolder = outline.rawFolderPath(*walked) + platform::Separator;

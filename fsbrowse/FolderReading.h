@@ -58,11 +58,8 @@ public:
 // when it is a symbolic link), each folder's subfolders in nameLess order, hidden folders and links to
 // folders left out; it reads and enters each one as it would without this object, and gets the same
 // results, errors and failing folder. A folder it reads out of that order ends the reading ahead for the
-// rest of the scope. Entering a folder read ahead moves the process's current directory only when this
-// object ends, or before anything needs it moved (a relative path, a folder read without it): the current
-// directory is then the folder last entered. Create it after the scope's SharedFolderReads, on the walk's
-// thread; it ends its thread when it ends. Where the system cannot tell without entering a folder whether it
-// can be entered, nothing is read ahead.
+// rest of the scope. A folder read ahead is entered, when the walk enters it, by its path. Create it after
+// the scope's SharedFolderReads, on the walk's thread; it ends its thread when it ends.
 class FolderReadAhead {
 public:
     explicit FolderReadAhead(const std::string& folder);

@@ -54,18 +54,16 @@ struct SharedReading {
     int scopes = 0;
     std::string folder;
     std::shared_ptr<const Listing> listing;
-    // The walk's reading ahead, while the walk keeps to its order; and whether it found `folder` one that can
-    // be entered, which then needs no look at the disk.
+    // The walk's reading ahead, while the walk keeps to its order; and whether `folder` is its reading, which
+    // the walk then enters by its path (the reader's descriptor is not the walk's to keep).
     FolderReadAhead::Reader* readAhead = nullptr;
-    bool listingEnterable = false;
+    bool listingReadAhead = false;
     // A walk goes down one level at a time: each folder is opened relative to its parent's descriptor, which
     // is still open here, instead of looking up its whole path again. The last one is the folder last read.
     std::vector<OpenFolder> chain;
     // The folder the process was last moved into inside the scope ("" when unknown): a walk enters each
-    // folder from the directory list and again from the file list. With a reading ahead, the move itself
-    // may still be to make (enteredLater): only the last folder a walk enters is ever seen as current.
+    // folder from the directory list and again from the file list.
     std::string entered;
-    bool enteredLater = false;
     // Counts the outermost scopes opened on this thread.
     unsigned long long generation = 0;
 };
@@ -243,15 +241,6 @@ int changeFolder(const std::string& path) {
     return status == 0 ? 0 : error;
 }
 
-// Makes the move into the folder last entered that a reading ahead left for later, before anything that
-// depends on the current directory. Where that folder cannot be entered any more, the process stays where
-// it was.
-void catchUp(SharedReading& shared) noexcept {
-    if (!shared.enteredLater) return;
-    shared.enteredLater = false;
-    if (changeFolder(shared.entered) != 0) shared.entered.clear();
-}
-
 Listing readListing(const std::string& folder) {
     SharedReading& shared = sharedReading();
     if (shared.scopes > 0 && !folder.empty() && folder.front() == '/') {
@@ -263,7 +252,6 @@ Listing readListing(const std::string& folder) {
         }
         return readListingAt(fd);
     }
-    catchUp(shared);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         Listing listing;
@@ -276,8 +264,8 @@ Listing readListing(const std::string& folder) {
 }
 
 // The folders of a walk as its reader ahead hands them over. A folder without a listing is one the reader
-// met trouble with (it could not be opened or read, or cannot be entered): the walk reads and enters it
-// itself, so that what fails, and how, is its own doing. The reader sorts the subfolders, which it goes
+// met trouble with (it could not be opened or read): the walk reads it itself, so that what fails, and how,
+// is its own doing. The walk enters every folder itself, when it comes to it. The reader sorts the subfolders, which it goes
 // down into; the files' names come as they were read, each ended by a NUL, and the walk's thread makes
 // and sorts their list, which shares the work between the two threads about evenly.
 struct FolderAhead {
@@ -286,18 +274,6 @@ struct FolderAhead {
     std::string fileNames;
     std::size_t weight = 0;
 };
-
-// Whether the folder open at `fd` can be entered, asked without entering it, since the threads of a process
-// share its current directory: 0 when it can, EACCES when not, any other errno when the system cannot tell.
-int enterableAt(int fd) {
-#if defined(SYS_faccessat2) && defined(AT_EMPTY_PATH)
-    if (::syscall(SYS_faccessat2, fd, "", X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return 0;
-    return errno;
-#else
-    (void)fd;
-    return ENOSYS;
-#endif
-}
 
 // About what a reading holds in memory.
 std::size_t weightOf(const Listing& listing, const std::string& fileNames) {
@@ -418,12 +394,6 @@ private:
                 if (!put({std::move(path), nullptr, {}, 0})) return;
                 continue;
             }
-            const int access = enterableAt(fd);
-            if (access != 0) {
-                // A walk ends at a folder it cannot enter; where the system cannot tell, it reads all itself.
-                if (access == EACCES) put({std::move(path), nullptr, {}, 0});
-                return;
-            }
             const bool linksKnown = listing->linksKnown;
             if (linksKnown) {
                 links = listing->linkFolders;
@@ -480,7 +450,7 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
             ahead = shared.readAhead->take(folder, on);
             if (!on) shared.readAhead = nullptr;
         }
-        shared.listingEnterable = ahead != nullptr;
+        shared.listingReadAhead = ahead != nullptr;
         shared.listing = ahead ? std::move(ahead) : std::make_shared<const Listing>(readListing(folder));
         shared.folder = folder;
     }
@@ -498,24 +468,24 @@ void enterFolder(const std::string& path) {
         return;
     }
     if (!shared.entered.empty() && shared.entered == path) return;
-    if (shared.listingEnterable && shared.folder == path) {
+    // A folder read ahead is entered by its path: its descriptor stayed with the reader, whose system calls
+    // are the walk's slowest part, while this thread has time to spare. A path too long for one call is gone
+    // down a folder at a time.
+    if (shared.listingReadAhead && shared.folder == path) {
+        shared.entered.clear();
+        if (const int error = changeFolder(path); error != 0) throw ioError(error);
         shared.entered = path;
-        shared.enteredLater = true;
         return;
     }
-    const bool absolute = !path.empty() && path.front() == '/';
-    if (!absolute) catchUp(shared);
     // The folder just read is still open: entering it by its descriptor looks up no path.
-    const bool byDescriptor = !shared.chain.empty() && shared.chain.back().path == path;
-    if ((byDescriptor ? ::fchdir(shared.chain.back().fd) : ::chdir(path.c_str())) != 0) {
-        const int error = errno;
-        // The walk ends here, in the folder it entered last.
-        catchUp(shared);
-        if (!byDescriptor) shared.entered.clear();
-        throw ioError(error);
+    if (!shared.chain.empty() && shared.chain.back().path == path) {
+        if (::fchdir(shared.chain.back().fd) != 0) throw ioError(errno);
+        shared.entered = path;
+        return;
     }
-    shared.enteredLater = false;
-    shared.entered = absolute ? path : std::string();
+    shared.entered.clear();
+    if (::chdir(path.c_str()) != 0) throw ioError(errno);
+    if (!path.empty() && path.front() == '/') shared.entered = path;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
@@ -547,7 +517,6 @@ std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentit
     if (shared.scopes > 0 && !shared.chain.empty() && shared.chain.back().path == folder) {
         if (::fstat(shared.chain.back().fd, &st) != 0) throw ioError(errno);
     } else {
-        if (folder.empty() || folder.front() != '/') catchUp(sharedReading());
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) throw ioError(errno);
         const int status = ::fstat(fd, &st);
@@ -570,9 +539,8 @@ SharedFolderReads::SharedFolderReads() {
 SharedFolderReads::~SharedFolderReads() {
     SharedReading& shared = sharedReading();
     if (--shared.scopes == 0) {
-        catchUp(shared);
         shared.listing.reset();
-        shared.listingEnterable = false;
+        shared.listingReadAhead = false;
         shared.folder.clear();
         shared.entered.clear();
         closeChain(shared.chain);
@@ -595,8 +563,6 @@ FolderReadAhead::~FolderReadAhead() {
     SharedReading& shared = sharedReading();
     if (shared.readAhead == reader_.get()) shared.readAhead = nullptr;
     reader_.reset();
-    shared.listingEnterable = false;
-    catchUp(shared);
 }
 
 }  // namespace orv::fsbrowse

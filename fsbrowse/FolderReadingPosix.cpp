@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/syscall.h>
@@ -547,9 +548,25 @@ SharedFolderReads::~SharedFolderReads() {
     }
 }
 
+namespace {
+
+// Two threads cost more processor time than one: they only gain where they can run at once.
+bool processorsToSpare() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+#endif
+    return std::thread::hardware_concurrency() != 1;
+}
+
+}  // namespace
+
 FolderReadAhead::FolderReadAhead(const std::string& folder) {
     SharedReading& shared = sharedReading();
     if (shared.scopes == 0 || shared.readAhead != nullptr || folder.empty() || folder.front() != '/') return;
+    static const bool worthIt = processorsToSpare();
+    if (!worthIt) return;
     try {
         reader_ = std::make_unique<Reader>(folder);
     } catch (const std::system_error&) {

@@ -230,7 +230,7 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
         settle();
         throw;
     }
-    // Done with the walk's folders: the process moves into the last one now.
+    // Done with the walk's folders: the reader and what it still holds go before the lists are handed over.
     readAhead.reset();
     settle();
 

@@ -262,41 +262,21 @@ TEST_F(TreeListsTest, AMissingSystemFolderStopsTheWalkAtTheFirstSave) {
     EXPECT_EQ(state_.MapList.text(), "");
 }
 
-TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThere) {
-    if (OnWindows) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
-    ::chmod(at("prog/system").c_str(), 0777);
-    ::chmod(at("Фото архив/docs/a").c_str(), 0);
-    const auto result = runRefused([&] {
-        auto browsing = browseFrom(docs_);
-        const long long start = browsing->DirectoryOutline1.selectedItem();
-        std::string out;
-        try {
-            ExpandTree(state_, store_, *browsing, treeWindow_);
-        } catch (const Error& e) {
-            out += std::string(e.what()) + "\n";
-        }
-        out += state_.MapList.text() + "|" + std::to_string(exists(numbered(start))) +
-               std::to_string(exists(numbered(start + 1))) + std::to_string(treeWindow_.structureButtonsEnabled) + "|" +
-               state_.BaseFolder.text();
-        return out;
-    });
-    ::chmod(at("Фото архив/docs/a").c_str(), 0755);
-    if (!result) GTEST_SKIP() << "no other user to run as: a folder that cannot be entered cannot be tested";
-    EXPECT_EQ(*result, "File access denied\n/" + docs_ + "\r\n/" + docs_ + "/a\r\n|100|" + InitialBaseFolder);
-}
-
-// A folder that the reading finds but that cannot be entered (read without search permission) stops the
-// walk there as one that cannot be opened at all; one that can be entered but not read is visited with no
+// A folder that cannot be entered stops the walk there, whether it cannot be opened at all or the reading
+// finds it but it has no search permission; one that can be entered but not read is visited with no
 // subfolders and no files, and the walk goes on. The process stays in the folder entered last.
-TEST_F(TreeListsTest, AFolderReadButNotEnteredStopsTheWalkThereOneEnteredButNotReadDoesNot) {
+TEST_F(TreeListsTest, AFolderThatCannotBeEnteredStopsTheWalkThereOneEnteredButNotReadDoesNot) {
     if (OnWindows) GTEST_SKIP() << "Windows: no other user to run as, and permission bits refuse no folder";
     ::chmod(at("prog/system").c_str(), 0777);
     struct Case {
         int mode;
         std::string expected;
     };
+    const std::string stopped =
+        "File access denied\n/" + docs_ + "\r\n/" + docs_ + "/a\r\n|100|" + InitialBaseFolder + "|" + docs_;
     const Case cases[] = {
-        {0744, "File access denied\n/" + docs_ + "\r\n/" + docs_ + "/a\r\n|100|" + InitialBaseFolder + "|" + docs_},
+        {0, stopped},
+        {0744, stopped},
         {0711, "/" + docs_ + "\r\n/" + docs_ + "/a\r\n/" + docs_ + "/b\r\n|111|/" + docs_ + "/|" + docs_ + "/b"},
     };
     for (const Case& c : cases) {

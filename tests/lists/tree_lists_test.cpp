@@ -459,7 +459,7 @@ TEST_F(TreeListsTest, TheRootsStructureListsFollowTheDoubledSeparator) {
     EXPECT_EQ(state_.BaseFolder.text(), R);
 }
 
-// A tree of several hundred folders, more than are ever read ahead of the walk: in each "папка", a file, a
+// A tree of 1,097 folders, more than are ever read ahead of the walk (1,024): in each "папка", a file, a
 // hidden folder and "ветка" folders with "лист" folders in them; one "ветка" holds a link to a folder, a link
 // to a file and a broken link.
 class WideTreeTest : public TreeListsTest {
@@ -474,7 +474,7 @@ protected:
             for (int j = 0; j < 8; ++j) {
                 const std::string branch = folder + "/ветка " + std::to_string(j);
                 put(branch + "/Ёж " + std::to_string(j) + ".jpg");
-                for (int k = 0; k < 9; ++k) mkdirs(branch + "/лист " + std::to_string(k));
+                for (int k = 0; k < 16; ++k) mkdirs(branch + "/лист " + std::to_string(k));
             }
         }
         const std::string linked = "Фото архив/wide/папка 3/ветка 2/";

@@ -266,9 +266,9 @@ Listing readListing(const std::string& folder) {
 
 // The folders of a walk as its reader ahead hands them over. A folder without a listing is one the reader
 // met trouble with (it could not be opened or read): the walk reads it itself, so that what fails, and how,
-// is its own doing. The walk enters every folder itself, when it comes to it. The reader sorts the subfolders, which it goes
-// down into; the files' names come as they were read, each ended by a NUL, and the walk's thread makes
-// and sorts their list, which shares the work between the two threads about evenly.
+// is its own doing. The walk enters every folder itself, when it comes to it. The reader sorts the
+// subfolders, which it goes down into; the files' names come as they were read, each ended by a NUL, and the
+// walk's thread makes and sorts their list, which shares the work between the two threads about evenly.
 struct FolderAhead {
     std::string path;
     std::shared_ptr<Listing> listing;

@@ -19,13 +19,38 @@ enum class WriteErrors { WholeText, LineByLine };
 // disk does the new file take the old one's name. Until commit() returns, the old file stays exactly as it
 // was, whatever fails (disk full, quota, I/O error); an object destroyed without commit() leaves no trace.
 // A symbolic link of that name is itself replaced (its target is never written); a folder, FIFO, device
-// or socket of that name is refused before anything is written.
+// or socket of that name is refused before anything is written, and so is a file the user may not write
+// (no write permission for them; on Windows the read-only attribute), with the message a direct open of it
+// would give.
 class FileReplacement {
 public:
     explicit FileReplacement(const std::string& fileName, WriteErrors errors = WriteErrors::WholeText);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+};
+
+// The file the user names as the place of the page (orvista-map -o FILE), written as a shell redirection
+// writes it. An existing character device, FIFO or open descriptor (/dev/null, /dev/stdout, /dev/fd/N, a
+// named pipe; on Windows "NUL" and the other device names) is opened and written straight through, never
+// replaced; a descriptor of this process named through /dev/fd or /proc is taken as it stands, its offset and
+// append mode included. A symbolic link is followed and the file it ends at is replaced whole, the new file
+// made beside that file, the link kept. A regular file, or none, is replaced whole as FileReplacement does
+// (a file the user may not write refused), so that nothing is renamed in a folder the user did not name. A
+// folder is refused. Errors as the whole-text write.
+class NamedOutput {
+public:
+    explicit NamedOutput(const std::string& fileName);
+    ~NamedOutput();
+    NamedOutput(const NamedOutput&) = delete;
+    NamedOutput& operator=(const NamedOutput&) = delete;
 
     void write(std::string_view bytes);
     void commit();

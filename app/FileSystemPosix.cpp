@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/Error.h"
 #include "app/UnfinishedReplacements.h"
@@ -93,6 +95,10 @@ bool mayReplace(const std::string& fileName, mode_t& keptMode, bool& keepMode) {
     if (::lstat(fileName.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR;  // creating the new file tells the real reason
     if (S_ISREG(info.st_mode)) {
+        // The rename would never look at the file's own permission: a file its user may not write is refused
+        // as opening it for writing would refuse it. As the effective user, so that root writes it, as a
+        // shell's ">" does for root.
+        if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return false;
         keptMode = info.st_mode & 07777;
         keepMode = true;
         return true;
@@ -183,6 +189,123 @@ void FileReplacement::commit() {
     const std::string folder = folderOf(h.target);
     Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) (void)::fsync(dir.get());
+}
+
+namespace {
+
+// The magic number of the /proc file system (linux/magic.h).
+constexpr long ProcFileSystem = 0x9fa0;
+
+// Where a name the user gave for the page ends.
+struct OutputPlace {
+    enum Kind { Replace, WriteThrough, Descriptor } kind = Replace;
+    std::string path;  // the file to replace, or the name to open
+    int descriptor = -1;  // a descriptor of this process open for writing
+};
+
+bool allDigits(const std::string& text) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Follows the name as the system would open it, one symbolic link at a time, each folder on the way made
+// canonical: a link's target is known by the real folder it lies in, and a name inside /proc (which
+// /dev/stdout and /dev/fd/N reach) is never a place to rename anything in. Throws the error opening the
+// name would give.
+OutputPlace placeOfOutput(const std::string& fileName) {
+    std::string name = fileName;
+    for (int links = 0;; ++links) {
+        if (links > 40) throw cannotCreateFile(fileName, ELOOP);
+        const std::string folder = folderOf(name);
+        const std::string base = baseOf(name);
+        if (base.empty() || base == "." || base == "..") throw cannotCreateFile(fileName, EISDIR);
+        char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+        if (real == nullptr) throw cannotCreateFile(fileName, errno);
+        std::string canonical = real;
+        std::free(real);
+        struct statfs system {};
+        if (::statfs(canonical.c_str(), &system) == 0 && system.f_type == ProcFileSystem) {
+            // A descriptor of this very process is taken as it stands, as the shell would hand it over:
+            // reopening it would truncate a file appended to, and a socket cannot be reopened at all.
+            if (canonical == "/proc/" + std::to_string(::getpid()) + "/fd" && allDigits(base)) {
+                const int fd = std::atoi(base.c_str());
+                const int flags = ::fcntl(fd, F_GETFL);
+                if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return {OutputPlace::Descriptor, name, fd};
+            }
+            return {OutputPlace::WriteThrough, name, -1};
+        }
+        if (canonical.back() != '/') canonical += '/';
+        const std::string path = canonical + base;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno != ENOENT) throw cannotCreateFile(fileName, errno);
+            // Nothing there yet: made there, as a shell makes it, also at the end of a dangling link.
+            return {OutputPlace::Replace, links == 0 ? fileName : path, -1};
+        }
+        if (S_ISLNK(info.st_mode)) {
+            std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+            const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+            if (n < 0) throw cannotCreateFile(fileName, errno);
+            target.resize(static_cast<std::size_t>(n));
+            name = !target.empty() && target.front() == '/' ? target : canonical + target;
+            continue;
+        }
+        // The name as given where no link was followed: the messages then name the file as the user did.
+        if (S_ISREG(info.st_mode)) return {OutputPlace::Replace, links == 0 ? fileName : path, -1};
+        if (S_ISDIR(info.st_mode)) throw cannotCreateFile(fileName, EISDIR);
+        // A disk's own device is no place for a page, whoever asks.
+        if (S_ISBLK(info.st_mode)) throw cannotCreateFile(fileName, NotARegularFile);
+        return {OutputPlace::WriteThrough, path, -1};
+    }
+}
+
+}  // namespace
+
+struct NamedOutput::Handle {
+    std::string name;
+    std::unique_ptr<FileReplacement> replacement;
+    Descriptor stream;
+};
+
+NamedOutput::NamedOutput(const std::string& fileName) : handle_(new Handle) {
+    Handle& h = *handle_;
+    h.name = fileName;
+    if (fileName.empty()) throw cannotCreateFile(fileName, ENOENT);
+    const OutputPlace place = placeOfOutput(fileName);
+    switch (place.kind) {
+    case OutputPlace::Replace:
+        h.replacement = std::make_unique<FileReplacement>(place.path);
+        break;
+    case OutputPlace::Descriptor:
+        h.stream.reset(::fcntl(place.descriptor, F_DUPFD_CLOEXEC, 3));
+        if (h.stream.get() < 0) throw cannotCreateFile(fileName, errno);
+        break;
+    case OutputPlace::WriteThrough:
+        // As a shell's ">" opens it: a FIFO waits here for its reader.
+        for (;;) {
+            h.stream.reset(::open(place.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666));
+            if (h.stream.get() >= 0 || errno != EINTR) break;
+        }
+        if (h.stream.get() < 0) throw cannotCreateFile(fileName, errno);
+        break;
+    }
+}
+
+NamedOutput::~NamedOutput() = default;
+
+void NamedOutput::write(std::string_view bytes) {
+    Handle& h = *handle_;
+    if (h.replacement) return h.replacement->write(bytes);
+    if (!writeAll(h.stream.get(), bytes)) throw streamWriteError();
+}
+
+void NamedOutput::commit() {
+    Handle& h = *handle_;
+    if (h.replacement) return h.replacement->commit();
+    // A device or a pipe has nothing to sync; a file behind a descriptor is the shell's to keep.
+    if (!h.stream.close()) throw streamWriteError();
 }
 
 // Written over from its start and then cut to the length written, rather than opened with O_TRUNC: the

@@ -222,6 +222,74 @@ void FileReplacement::commit() {
     untrackUnfinishedReplacement(h.temporary);
 }
 
+namespace {
+
+// The file a link leads to, as the system's final path, or "" where the link leads nowhere.
+std::string linkTarget(const std::string& fileName) {
+    orv::Handle linked(::CreateFileW(wide(fileName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!linked.valid()) return {};
+    std::vector<wchar_t> path(MAX_PATH + 1);
+    DWORD n = ::GetFinalPathNameByHandleW(linked.get(), path.data(), static_cast<DWORD>(path.size()), 0);
+    if (n >= path.size()) {
+        path.resize(n + 1);
+        n = ::GetFinalPathNameByHandleW(linked.get(), path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    if (n == 0 || n >= path.size()) return {};
+    std::wstring found(path.data(), n);
+    // "\\?\C:\x" is "C:\x", "\\?\UNC\server\share" is "\\server\share".
+    if (found.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        found = L"\\\\" + found.substr(8);
+    else if (found.rfind(L"\\\\?\\", 0) == 0)
+        found = found.substr(4);
+    return narrow(found);
+}
+
+}  // namespace
+
+struct NamedOutput::Handle {
+    std::unique_ptr<FileReplacement> replacement;
+    orv::Handle stream;
+};
+
+NamedOutput::NamedOutput(const std::string& fileName) : handle_(new Handle) {
+    Handle& h = *handle_;
+    if (fileName.empty()) throw cannotCreateFile(fileName, ERROR_PATH_NOT_FOUND);
+    const std::wstring name = wide(fileName);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    const bool device = attributes == INVALID_FILE_ATTRIBUTES ? isDevice(name)
+                                                              : (attributes & FILE_ATTRIBUTE_DEVICE) || isDevice(name);
+    if (device) {
+        // "NUL", "CON", a named pipe: written straight through, as cmd's ">" writes them.
+        h.stream.reset(::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.stream.valid()) throw cannotCreateFile(fileName, lastError());
+        return;
+    }
+    std::string place = fileName;
+    // A link is followed to the file it leads to, which is replaced there; one that leads nowhere is replaced
+    // itself, as no file stands to replace.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const std::string target = linkTarget(fileName);
+        if (!target.empty()) place = target;
+    }
+    h.replacement = std::make_unique<FileReplacement>(place);
+}
+
+NamedOutput::~NamedOutput() = default;
+
+void NamedOutput::write(std::string_view bytes) {
+    Handle& h = *handle_;
+    if (h.replacement) return h.replacement->write(bytes);
+    if (!writeAll(h.stream.get(), bytes)) throw streamWriteError();
+}
+
+void NamedOutput::commit() {
+    Handle& h = *handle_;
+    if (h.replacement) return h.replacement->commit();
+    if (!h.stream.close()) throw streamWriteError();
+}
+
 void writeOwnFile(const std::string& fileName, std::string_view bytes) {
     // FILE_FLAG_OPEN_REPARSE_POINT: a link of that name is opened itself, and then refused, never followed.
     Handle file(::CreateFileW(wide(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,

@@ -73,6 +73,14 @@ bool isTerminal(std::FILE* stream);
 // whatever the console's code page; a file, a pipe and every POSIX stream get the UTF-8 bytes.
 void writeText(std::FILE* stream, std::string_view text);
 
+// Makes a request to stop the process from outside (SIGTERM, SIGINT or SIGHUP on POSIX) a byte to read on the
+// descriptor returned, for an event loop to watch, so that the windows close as their user would close them
+// and leave nothing behind. A second request of the same kind ends the process as it would have without
+// this; a signal ignored when the program started stays ignored. Each call arms the requests again and
+// empties the descriptor; -1 where the system asks a window program to stop otherwise (Windows) or no
+// descriptor can be made.
+int watchStopRequests();
+
 // The local calendar time of a moment, as the thread-safe call of each system gives it.
 std::tm localTime(std::time_t moment);
 

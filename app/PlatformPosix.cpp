@@ -6,10 +6,12 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -181,6 +183,38 @@ void adviseLargeBuffer(void* data, std::size_t size) {
     (void)data;
     (void)size;
 #endif
+}
+
+namespace {
+
+// The self-pipe of the stop requests: the handler may do nothing but write to it.
+int stopRequestPipe[2] = {-1, -1};
+
+extern "C" void onStopRequest(int) {
+    const int saved = errno;
+    const char byte = 1;
+    // A full pipe already holds a request.
+    (void)!::write(stopRequestPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+int watchStopRequests() {
+    if (stopRequestPipe[0] < 0 && ::pipe2(stopRequestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    char drained[64];
+    while (::read(stopRequestPipe[0], drained, sizeof drained) > 0) {
+    }
+    struct sigaction request {};
+    request.sa_handler = onStopRequest;
+    sigemptyset(&request.sa_mask);
+    request.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before {};
+        if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(s, &request, nullptr);
+    }
+    return stopRequestPipe[0];
 }
 
 void releaseFreeMemory() {

@@ -220,4 +220,7 @@ void adviseLargeBuffer(void*, std::size_t) {}
 
 void releaseFreeMemory() {}
 
+// A window program is asked to stop by messages to its windows, which the window library takes.
+int watchStopRequests() { return -1; }
+
 }  // namespace orv::platform

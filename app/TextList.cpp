@@ -47,6 +47,12 @@ void writeWholeFileInPieces(const std::string& fileName, const std::function<voi
     file.commit();
 }
 
+void writeNamedOutputInPieces(const std::string& fileName, const std::function<void(const BytesSink&)>& produce) {
+    NamedOutput file(fileName);
+    produce([&file](std::string_view bytes) { file.write(bytes); });
+    file.commit();
+}
+
 std::string entriesToCp1251(const std::vector<std::string>& entries) { return linesToCp1251(entries); }
 
 std::string textOfFileBytes(std::string_view bytes) {

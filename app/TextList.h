@@ -24,6 +24,9 @@ void writeWholeText(const std::string& fileName, std::string_view viewText);
 // sink it is given, and each is written as it comes, as it is, so the whole file is never held.
 using BytesSink = std::function<void(std::string_view bytes)>;
 void writeWholeFileInPieces(const std::string& fileName, const std::function<void(const BytesSink&)>& produce);
+// The same made a piece at a time into the file the user named as the place of the page (NamedOutput): a
+// device, FIFO or descriptor is written straight through, a link followed to the file it leads to.
+void writeNamedOutputInPieces(const std::string& fileName, const std::function<void(const BytesSink&)>& produce);
 // Whole-text write of a list of entries: every entry followed by CR LF, the last one too.
 void writeEntries(const std::string& fileName, const std::vector<std::string>& entries);
 // The same, written in place (writeOwnFile): for files of a folder that belongs to the run alone.

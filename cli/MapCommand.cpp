@@ -153,7 +153,7 @@ void runCatalogue(const Options& options) {
     if (options.toStdout)
         writeCataloguePage(writer);
     else if (options.outputFile)
-        saveCataloguePage(*options.outputFile, writer);
+        writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) { writer.writePage(sink); });
     else
         saveCataloguePage((folder == "/" ? folder : folder + "/") + options.name.value_or("index_QZ5.htm"), writer);
 }
@@ -196,7 +196,9 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
             if (options.toStdout)
                 writeToStdout(state.HtmlText.peekText(storage));
             else if (options.outputFile)
-                writeWholeText(*options.outputFile, state.HtmlText.peekText(storage));
+                writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) {
+                    toCp1251InSlices(state.HtmlText.peekText(storage), sink);
+                });
             else
                 SaveMap(state, mainWindow);
         } else {
@@ -204,8 +206,8 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
             if (options.toStdout)
                 MakeQuickMapInto(state, mainWindow, writeBytesToStdout);
             else if (options.outputFile)
-                writeWholeFileInPieces(*options.outputFile,
-                                       [&](const BytesSink& sink) { MakeQuickMapInto(state, mainWindow, sink); });
+                writeNamedOutputInPieces(*options.outputFile,
+                                         [&](const BytesSink& sink) { MakeQuickMapInto(state, mainWindow, sink); });
             else
                 MakeAndSaveQuickMap(state, mainWindow);
         }

@@ -95,6 +95,8 @@ const std::vector<OptionRow>& optionTable() {
          "write the page to FILE instead of FOLDER/NAME; its links stay relative\n"
          "to FOLDER; - is standard output (the page in Windows-1251)",
          [](Options& o, const std::string& v) {
+             // No file has an empty name: taken as the current directory, it would fail only after the walk.
+             if (v.empty()) throw UsageError("option '--output' takes a file name or -, not ''");
              o.toStdout = v == "-";
              o.outputFile.reset();
              if (!o.toStdout) o.outputFile = v;

@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     prepareForStops();
+    // Whichever way main returns from here, the handling of stops ends first.
+    struct StopHandlingEnd {
+        ~StopHandlingEnd() { endStopHandling(); }
+    } stopHandlingEnd;
     try {
         // The working files of this run alone: any number of runs at once, by any user, never meet.
         const orv::PrivateFolder work("orvista-map-");
@@ -55,12 +59,15 @@ int main(int argc, char** argv) {
         orv::MemoryStore store;
         runMapCommand(options, store, work.path());
     } catch (const CommandError& e) {
+        // The working folder is gone by now: a broken pipe may end the run as it would have.
         awaitTheStopsEnd();
+        endAsABrokenPipeWould();
         // The text the window's message box would show, after the folder or file it concerns.
         reportError(e.path() + ": " + orv::messageBoxText(e.what()));
         return 1;
     } catch (const std::exception& e) {
         awaitTheStopsEnd();
+        endAsABrokenPipeWould();
         reportError(orv::messageBoxText(e.what()));
         return 1;
     }

@@ -381,6 +381,8 @@ TEST_F(OrvistaMap, UsageErrorsExitTwoWithOneLineAndAHint) {
         {{folder, folder}, "orvista-map: more than one FOLDER given: '" + folder + "'"},
         {{folder, "--name"}, "orvista-map: option '--name' needs a value"},
         {{folder, "-o"}, "orvista-map: option '--output' needs a value"},
+        {{"-o", "", folder}, "orvista-map: option '--output' takes a file name or -, not ''"},
+        {{"--output=", folder}, "orvista-map: option '--output' takes a file name or -, not ''"},
         {{"--quiet=yes", folder}, "orvista-map: option '--quiet' takes no value"},
     };
     for (const auto& [args, line] : cases) {
@@ -845,4 +847,199 @@ TEST_F(OrvistaMapWorkingFiles, AnInstalledCopyWorksForAUserWhoCannotWriteBesideI
         EXPECT_EQ(readBytes(join(folder, "index_QZ5.htm")), toStdout.out);
     }
     EXPECT_EQ(namesIn(installed), std::vector<std::string>{utf8Of(pathOf(program).filename())});
+}
+
+namespace {
+
+// The page the command gives for `folder` on standard output: what every output must receive.
+std::string pageOnStdout(const std::string& folder, const std::string& cwd) {
+    const Outcome run = runMap({"-q", "--stdout", folder}, cwd);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+}
+
+#ifndef _WIN32
+// Runs a bash script with the command as $1 (P), the catalogued folder as $2 (F) and a folder of the
+// script's own as $3 (D).
+Outcome runScript(const std::string& script, const std::string& folder, const std::string& own,
+                  const std::string& cwd, const std::string& tmpdir = "") {
+    orvtest::ProcessLaunch launch;
+    launch.program = "/bin/bash";
+    launch.args = {"-c", "P=$1 F=$2 D=$3\n" + script, "bash", programPath(), folder, own};
+    launch.cwd = cwd;
+    if (!tmpdir.empty()) launch.tmpdir = tmpdir;
+    return orvtest::runProcess(launch, 60);
+}
+
+bool isSymlink(const std::string& path) { return fs::is_symlink(pathOf(path)); }
+#endif
+
+}  // namespace
+
+// -o FILE is written as a shell's ">" writes it: a FIFO, a device or a descriptor straight through, a link
+// followed to the file it leads to, which is replaced there; nothing is renamed where the user did not point.
+TEST_F(OrvistaMapWorkingFiles, AnOutputTheUserNamesIsWrittenAsARedirectionWritesIt) {
+    const std::string page = pageOnStdout(folder, dir.path());
+#ifdef _WIN32
+    // A device's name, in any folder: written through, no file of that name made.
+    const Outcome run = runMapAs({{"-q", "-o", "NUL", folder}, dir.path(), programPath(), tmp});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"catalogue", "tmp"}));
+    GTEST_SKIP() << "Windows: no FIFO, /dev/fd or /dev/stdout, and no symbolic link can be made here (it takes a "
+                    "privilege, and Wine makes none)";
+#else
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string got;  // the file, below the case's folder, that must hold the page ("" none)
+        std::string before;  // what that file held before the page, kept when written through
+        std::vector<std::string> names;  // what the case's folder holds afterwards
+        std::vector<std::string> links;  // names below it that must still be symbolic links
+        int pages = 1;  // how many pages `got` holds after `before`
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO with a reader", R"(mkfifo "$D/fifo"; cat "$D/fifo" > "$D/got" & "$P" -q -o "$D/fifo" "$F"; s=$?; wait; exit $s)",
+         "got", "", {"fifo", "got"}, {}},
+        {"a process substitution", R"("$P" -q -o >(cat > "$D/got") "$F"; s=$?; wait $!; exit $s)", "got", "", {"got"}, {}},
+        {"/dev/fd/3 open for appending", R"(echo head > "$D/got"; "$P" -q -o /dev/fd/3 "$F" 3>>"$D/got")", "got",
+         "head\n", {"got"}, {}},
+        {"a link to this process's standard output, in a folder of links like /dev",
+         R"(mkdir "$D/dev"; ln -s /proc/self/fd/1 "$D/dev/stdout"; ln -s /proc/self/fd "$D/dev/fd"
+            "$P" -q -o "$D/dev/stdout" "$F" | cat > "$D/got" || exit 1
+            "$P" -q -o "$D/dev/fd/1" "$F" >> "$D/got")",
+         "got", "", {"dev", "got"}, {"dev/stdout", "dev/fd"}, 2},
+        {"/dev/null", R"("$P" -q -o /dev/null "$F" && [ -c /dev/null ])", "", "", {}, {}},
+        {"a link to a file in another folder",
+         R"(mkdir "$D/there"; echo old > "$D/there/page.htm"; ln -s there/page.htm "$D/link.htm"
+            "$P" -q -o "$D/link.htm" "$F")",
+         "there/page.htm", "", {"link.htm", "there"}, {"link.htm"}},
+        {"a chain of links to a file not made yet",
+         R"(mkdir "$D/a" "$D/there"; ln -s ../there/new.htm "$D/a/one.htm"; ln -s a/one.htm "$D/two.htm"
+            "$P" -q -o "$D/two.htm" "$F")",
+         "there/new.htm", "", {"a", "there", "two.htm"}, {"two.htm", "a/one.htm"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string own = join(dir.path(), "case" + std::to_string(i));
+        makeFolders(own);
+        const Outcome run = runScript(c.script, folder, own, dir.path(), tmp);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::string expected = c.before;
+        for (int p = 0; p < c.pages; ++p) expected += page;
+        if (!c.got.empty()) {
+            EXPECT_TRUE(readBytes(join(own, c.got)) == expected) << c.got;
+        }
+        EXPECT_EQ(namesIn(own), c.names);
+        for (const std::string& link : c.links) EXPECT_TRUE(isSymlink(join(own, link))) << link;
+        if (c.got == "there/page.htm" || c.got == "there/new.htm") {
+            EXPECT_EQ(namesIn(join(own, "there")), std::vector<std::string>{c.got.substr(6)});
+        }
+        EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});
+    }
+
+    // The system's own /dev/stdout, into a pipe. As root the run goes into a mount namespace of its own with
+    // a /dev of its own, so that a run that replaced the link could not harm the system's.
+    const Outcome stdoutRun = runScript(R"SH(
+        if [ "$(id -u)" -ne 0 ]; then "$P" -q -o /dev/stdout "$F" | cat > "$D/got"; exit; fi
+        unshare -m true 2>/dev/null || exit 77
+        exec unshare -m bash -c 'mount -t tmpfs orvista-test /dev || exit 77
+                                 ln -s /proc/self/fd/1 /dev/stdout
+                                 "$1" -q -o /dev/stdout "$2" | cat > "$3/got"
+                                 [ -L /dev/stdout ] || { echo "/dev/stdout is no link now" >&2; exit 1; }' \
+            bash "$P" "$F" "$D")SH",
+                                        folder, dir.path(), dir.path(), tmp);
+    if (stdoutRun.status == 77) GTEST_SKIP() << "running as root, and no mount namespace can be made here to "
+                                                 "try the system's /dev/stdout in";
+    EXPECT_EQ(stdoutRun.status, 0) << stdoutRun.err;
+    EXPECT_TRUE(readBytes(join(dir.path(), "got")) == page);
+#endif
+}
+
+// A folder named by -o is refused, as a shell refuses it.
+TEST_F(OrvistaMapWorkingFiles, AFolderNamedByTheOutputIsAnError) {
+    const std::string sub = join(folder, "sub");
+    const Outcome run = runMapAs({{"-q", "-o", sub, folder}, dir.path(), programPath(), tmp});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "orvista-map: " + sub + ": Cannot create file \"" + sub + "\". " +
+                           (OnWindows ? systemText(5) : "Is a directory") + "." + Eol);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "sub"}));
+}
+
+// The page saved under the program's own name into the catalogued folder keeps the stricter rule: whoever
+// controls that folder chose what stands under that name, so a link there is replaced, never written through,
+// whatever it points at.
+TEST_F(OrvistaMapWorkingFiles, ThePageUnderItsOwnNameReplacesALinkToADeviceOrADescriptor) {
+    if (OnWindows)
+        GTEST_SKIP() << "Windows: no symbolic link can be made here (it takes a privilege, and Wine makes none)";
+    for (const char* target : {"/proc/self/fd/1", "/dev/null"}) {
+        SCOPED_TRACE(target);
+        const std::string named = join(folder, "index_QZ5.htm");
+        fs::remove(pathOf(named));
+        fs::create_symlink(target, pathOf(named));
+        // The page lists the name too.
+        const std::string page = pageOnStdout(folder, dir.path());
+        const Outcome run = runMapAs({{"-q", folder}, dir.path(), programPath(), tmp});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::is_symlink(pathOf(named)));
+        EXPECT_TRUE(readBytes(named) == page);
+    }
+}
+
+// A page or an output file its user may not write is refused with the message the window shows for it,
+// and stays as it was. Run as root, the command runs as "nobody", since root may write any file.
+TEST_F(OrvistaMapWorkingFiles, AFileItsUserMayNotWriteIsRefusedAndKept) {
+    setMode(folder, fs::perms(0777));
+    // The page's own path as the command names it: "/" before the page's name on every system.
+    const std::string named = folder + "/index_QZ5.htm", other = join(folder, "other.htm");
+    const std::string program = join(dir.path(), OnWindows ? "orvista-map.exe" : "orvista-map");
+    fs::copy_file(pathOf(programPath()), pathOf(program));
+    setMode(program, fs::perms(0755));
+    for (const std::string& file : {named, other}) {
+        touch(file);
+#ifdef _WIN32
+        ::SetFileAttributesW(pathOf(file).wstring().c_str(), FILE_ATTRIBUTE_READONLY);
+#else
+        setMode(file, fs::perms(0444));
+#endif
+    }
+    const std::string denied = OnWindows ? systemText(5) : "Permission denied";
+    for (const auto& [args, file] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"-q", folder}, named}, {{"-q", "-o", other, folder}, other}}) {
+        SCOPED_TRACE(file);
+        const Outcome run = runMapAs({args, dir.path(), program, tmp, true});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orvista-map: " + file + ": Cannot create file \"" + file + "\". " + denied + "." + Eol);
+        EXPECT_EQ(readBytes(file), "x");
+    }
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "index_QZ5.htm", "other.htm", "sub"}));
+#ifdef _WIN32
+    for (const std::string& file : {named, other})
+        ::SetFileAttributesW(pathOf(file).wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+}
+
+// A reader that stops reading (`| head`) ends the run as a broken pipe ends any command, silently, and the
+// run's working folder goes first.
+TEST_F(OrvistaMapWorkingFiles, ABrokenPipeLeavesNothingBehind) {
+    if (OnWindows) GTEST_SKIP() << "Windows: no SIGPIPE; a write into a broken pipe is an error the run reports";
+#ifndef _WIN32
+    // A page far larger than a pipe holds.
+    const std::string many = join(dir.path(), "many");
+    makeFolders(many);
+    for (int i = 0; i < 3000; ++i) touch(join(many, "a file with a long name to fill the pipe " + std::to_string(i)));
+    for (const char* output : {"--stdout", "-o /dev/stdout", "-o >(head -c 1 >/dev/null)", "--format catalogue --stdout"}) {
+        SCOPED_TRACE(output);
+        const Outcome run =
+            runScript(std::string("\"$P\" -q -l tree-files ") + output + " \"$F\" | head -c 1 >/dev/null\n"
+                      "echo \"${PIPESTATUS[0]}\"",
+                      many, dir.path(), dir.path(), tmp);
+        EXPECT_EQ(run.out, "141\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});
+    }
+#endif
 }

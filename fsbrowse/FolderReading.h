@@ -40,10 +40,11 @@ std::shared_ptr<const std::vector<std::string>> sharedFiles(const std::string& f
 // share a single reading of it, as long as no other folder is read in between and the path is absolute. A
 // tree walk opens each folder in the folder tree, the hidden directory list and the file list one right
 // after the other: it reads the folder once instead of three times. Outside such a scope every read goes to
-// the disk. Inside a scope each folder is also opened relative to its parent when the parent was the folder
-// read last, entering the folder just read takes its descriptor, entering the folder the process is already
-// in does nothing, and the volume roots are read once. Scopes may nest; the shared reading is dropped when
-// the outermost one ends.
+// the disk. Inside a scope a folder below one read or entered before is opened relative to its parent's
+// descriptor and never through a symbolic link (a folder that became a link fails as one that became a
+// file), any other folder by its path; entering the folder just read takes its descriptor, entering the
+// folder the process is already in does nothing, and the volume roots are read once. Scopes may nest; the
+// shared reading is dropped when the outermost one ends.
 class SharedFolderReads {
 public:
     SharedFolderReads();
@@ -58,8 +59,8 @@ public:
 // when it is a symbolic link), each folder's subfolders in nameLess order, hidden folders and links to
 // folders left out; it reads and enters each one as it would without this object, and gets the same
 // results, errors and failing folder. A folder it reads out of that order ends the reading ahead for the
-// rest of the scope. A folder read ahead is entered, when the walk enters it, by its path. Create it after
-// the scope's SharedFolderReads, on the walk's thread; it ends its thread when it ends.
+// rest of the scope. A folder read ahead is entered, when the walk enters it, from its parent's descriptor.
+// Create it after the scope's SharedFolderReads, on the walk's thread; it ends its thread when it ends.
 class FolderReadAhead {
 public:
     explicit FolderReadAhead(const std::string& folder);
@@ -75,5 +76,11 @@ private:
 
 // A number of the outermost SharedFolderReads scope open on this thread, new for each; 0 outside any.
 unsigned long long sharedReadsGeneration();
+
+#ifndef _WIN32
+// For tests: `hook` is called with a folder's path right before a walk opens it relative to its parent, on
+// whichever thread opens it (the walk's or the reader's); nullptr for none.
+void setFolderOpenHookForTests(void (*hook)(const std::string&));
+#endif
 
 }  // namespace orv::fsbrowse

@@ -1,6 +1,7 @@
 #include "fsbrowse/FolderReading.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -55,12 +56,11 @@ struct SharedReading {
     int scopes = 0;
     std::string folder;
     std::shared_ptr<const Listing> listing;
-    // The walk's reading ahead, while the walk keeps to its order; and whether `folder` is its reading, which
-    // the walk then enters by its path (the reader's descriptor is not the walk's to keep).
+    // The walk's reading ahead, while the walk keeps to its order.
     FolderReadAhead::Reader* readAhead = nullptr;
-    bool listingReadAhead = false;
     // A walk goes down one level at a time: each folder is opened relative to its parent's descriptor, which
-    // is still open here, instead of looking up its whole path again. The last one is the folder last read.
+    // is still open here, instead of looking up its whole path again. The last one is the folder last read or
+    // entered.
     std::vector<OpenFolder> chain;
     // The folder the process was last moved into inside the scope ("" when unknown): a walk enters each
     // folder from the directory list and again from the file list.
@@ -96,29 +96,86 @@ void closeChain(std::vector<OpenFolder>& chain) {
     chain.clear();
 }
 
-// Opens an absolute folder: relative to its parent when the parent is the chain's last open folder, else by
-// its whole path; it becomes the chain's last. Returns the descriptor (owned by the chain) or -1 with errno
-// set.
-int openInChain(std::vector<OpenFolder>& chain, const std::string& folder) {
-    while (!chain.empty() && !isAncestor(chain.back().path, folder)) {
+// A descriptor for going down through a folder or entering it: only the search permission counts, as for a
+// path looked up whole. Systems without such descriptors open the folder for reading.
+#if defined(O_PATH)
+constexpr int PassFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int PassFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+std::atomic<void (*)(const std::string&)> folderOpenHook{nullptr};
+
+// Opens a folder by its whole path, following symbolic links as any lookup of the path does; a path longer
+// than the system takes in one piece, which a walk going down by descriptors reaches, is gone down a folder
+// at a time. Returns the descriptor or -1 with errno set.
+int openByPath(const std::string& path, int flags) {
+    const int whole = ::open(path.c_str(), flags);
+    if (whole >= 0 || errno != ENAMETOOLONG || path.empty() || path.front() != '/') return whole;
+    int fd = ::open("/", PassFlags);
+    for (std::size_t start = 1; fd >= 0 && start < path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) {
+            const bool last = path.find_first_not_of('/', end) == std::string::npos;
+            const int next = ::openat(fd, path.substr(start, end - start).c_str(), last ? flags : PassFlags);
+            const int error = errno;
+            ::close(fd);
+            fd = next;
+            errno = error;
+        }
+        start = end + 1;
+    }
+    return fd;
+}
+
+void addToChain(std::vector<OpenFolder>& chain, std::string path, int fd) {
+    // The first folder stays open: the rest of the walk lies below it and is found again from it.
+    if (chain.size() >= MaxOpenFolders) {
+        ::close(chain[1].fd);
+        chain.erase(chain.begin() + 1);
+    }
+    chain.push_back({std::move(path), fd});
+}
+
+// Opens an absolute folder with `flags`; it becomes the chain's last, and the descriptor is the chain's.
+// A folder below one the chain holds is gone down to from the deepest of them, a name at a time, relative
+// to each parent's descriptor and never through a symbolic link: a walk that found a folder in its
+// parent's listing and a link in its place when it came to open it reads and enters nothing outside its
+// tree, and fails there as for a folder replaced by a file. Any other folder is the top of what follows and
+// is opened by its path, links and all, as it was named. With `reuse`, a folder that is the chain's last is
+// taken as it is (to be entered: the folder just read) instead of being opened afresh (to be read again).
+// Returns the descriptor or -1 with errno set.
+int openInChain(std::vector<OpenFolder>& chain, const std::string& folder, int flags, bool reuse) {
+    while (!chain.empty() && !isAncestor(chain.back().path, folder) && !(reuse && chain.back().path == folder)) {
         ::close(chain.back().fd);
         chain.pop_back();
     }
-    int fd = -1;
-    const std::size_t slash = folder.rfind('/');
-    if (!chain.empty() && slash != std::string::npos && slash + 1 < folder.size() &&
-        (chain.back().path == std::string_view(folder).substr(0, slash) || (slash == 0 && chain.back().path == "/"))) {
-        fd = ::openat(chain.back().fd, folder.c_str() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else {
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!chain.empty() && chain.back().path == folder) return chain.back().fd;
+    if (chain.empty()) {
+        const int fd = openByPath(folder, flags);
+        if (fd >= 0) addToChain(chain, folder, fd);
+        return fd;
     }
-    if (fd < 0) return -1;
-    if (chain.size() >= MaxOpenFolders) {
-        ::close(chain.front().fd);
-        chain.erase(chain.begin());
+    std::size_t start = chain.back().path.size();
+    while (start < folder.size()) {
+        if (folder[start] == '/') {
+            ++start;
+            continue;
+        }
+        std::size_t end = folder.find('/', start);
+        if (end == std::string::npos) end = folder.size();
+        std::string path = folder.substr(0, end);
+        if (const auto hook = folderOpenHook.load()) hook(path);
+        const bool last = folder.find_first_not_of('/', end) == std::string::npos;
+        const std::string name = folder.substr(start, end - start);
+        const int fd = ::openat(chain.back().fd, name.c_str(), (last ? flags : PassFlags) | O_NOFOLLOW);
+        if (fd < 0) return -1;
+        addToChain(chain, std::move(path), fd);
+        start = end;
     }
-    chain.push_back({folder, fd});
-    return fd;
+    return chain.back().fd;
 }
 
 // Calls entry(name, type) for every entry of the folder open at `fd`, which stays open. Returns 0, or the
@@ -212,40 +269,10 @@ Listing readListingAt(int fd) {
     return listing;
 }
 
-// chdir, also for a path longer than the system takes in one piece, which a walk that opens each folder
-// relative to its parent reaches: that one is gone down a folder at a time. Returns 0 or the errno.
-int changeFolder(const std::string& path) {
-    if (::chdir(path.c_str()) == 0) return 0;
-    if (errno != ENAMETOOLONG || path.empty() || path.front() != '/') return errno;
-#if defined(O_PATH)
-    constexpr int Flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-    int fd = ::open("/", Flags);
-    for (std::size_t start = 1; fd >= 0 && start < path.size();) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) {
-            const int next = ::openat(fd, path.substr(start, end - start).c_str(), Flags);
-            const int error = errno;
-            ::close(fd);
-            fd = next;
-            errno = error;
-        }
-        start = end + 1;
-    }
-    if (fd < 0) return errno;
-    const int status = ::fchdir(fd);
-    const int error = errno;
-    ::close(fd);
-    return status == 0 ? 0 : error;
-}
-
 Listing readListing(const std::string& folder) {
     SharedReading& shared = sharedReading();
     if (shared.scopes > 0 && !folder.empty() && folder.front() == '/') {
-        const int fd = openInChain(shared.chain, folder);
+        const int fd = openInChain(shared.chain, folder, ReadFlags, false);
         if (fd < 0) {
             Listing listing;
             listing.error = errno;
@@ -253,7 +280,7 @@ Listing readListing(const std::string& folder) {
         }
         return readListingAt(fd);
     }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), ReadFlags);
     if (fd < 0) {
         Listing listing;
         listing.error = errno;
@@ -381,7 +408,7 @@ private:
         while (!pending.empty()) {
             std::string path = std::move(pending.back());
             pending.pop_back();
-            const int fd = openInChain(chain, path);
+            const int fd = openInChain(chain, path, ReadFlags, false);
             if (fd < 0) {
                 // Below a folder that cannot be read there is nothing to read ahead.
                 if (!put({std::move(path), nullptr, {}, 0})) return;
@@ -451,7 +478,6 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
             ahead = shared.readAhead->take(folder, on);
             if (!on) shared.readAhead = nullptr;
         }
-        shared.listingReadAhead = ahead != nullptr;
         shared.listing = ahead ? std::move(ahead) : std::make_shared<const Listing>(readListing(folder));
         shared.folder = folder;
     }
@@ -469,24 +495,17 @@ void enterFolder(const std::string& path) {
         return;
     }
     if (!shared.entered.empty() && shared.entered == path) return;
-    // A folder read ahead is entered by its path: its descriptor stayed with the reader, whose system calls
-    // are the walk's slowest part, while this thread has time to spare. A path too long for one call is gone
-    // down a folder at a time.
-    if (shared.listingReadAhead && shared.folder == path) {
-        shared.entered.clear();
-        if (const int error = changeFolder(path); error != 0) throw ioError(error);
-        shared.entered = path;
-        return;
-    }
-    // The folder just read is still open: entering it by its descriptor looks up no path.
-    if (!shared.chain.empty() && shared.chain.back().path == path) {
-        if (::fchdir(shared.chain.back().fd) != 0) throw ioError(errno);
-        shared.entered = path;
-        return;
-    }
     shared.entered.clear();
-    if (::chdir(path.c_str()) != 0) throw ioError(errno);
-    if (!path.empty() && path.front() == '/') shared.entered = path;
+    // A relative path names another folder once the current directory moves: it takes no part in the chain.
+    if (path.empty() || path.front() != '/') {
+        if (::chdir(path.c_str()) != 0) throw ioError(errno);
+        return;
+    }
+    // Entered by a descriptor of the chain: the folder just read as it is, any other one gone down to from its
+    // parent (also one read ahead, whose descriptor stayed with the reader), never through a link.
+    const int fd = openInChain(shared.chain, path, PassFlags, true);
+    if (fd < 0 || ::fchdir(fd) != 0) throw ioError(errno);
+    shared.entered = path;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
@@ -503,6 +522,8 @@ std::vector<std::string> readSubfolders(const std::string& folder, std::vector<b
     return listing->folders;
 }
 
+void setFolderOpenHookForTests(void (*hook)(const std::string&)) { folderOpenHook.store(hook); }
+
 unsigned long long sharedReadsGeneration() {
     const SharedReading& shared = sharedReading();
     return shared.scopes > 0 ? shared.generation : 0;
@@ -518,7 +539,7 @@ std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentit
     if (shared.scopes > 0 && !shared.chain.empty() && shared.chain.back().path == folder) {
         if (::fstat(shared.chain.back().fd, &st) != 0) throw ioError(errno);
     } else {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(folder.c_str(), ReadFlags);
         if (fd < 0) throw ioError(errno);
         const int status = ::fstat(fd, &st);
         const int error = errno;
@@ -541,7 +562,6 @@ SharedFolderReads::~SharedFolderReads() {
     SharedReading& shared = sharedReading();
     if (--shared.scopes == 0) {
         shared.listing.reset();
-        shared.listingReadAhead = false;
         shared.folder.clear();
         shared.entered.clear();
         closeChain(shared.chain);

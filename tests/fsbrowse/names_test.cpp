@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -447,6 +448,74 @@ TEST_F(Reading, AReadAheadWalkEndsInItsLastFolderBeyondTheLongestPath) {
         ASSERT_EQ(::chdir(".."), 0);
         ASSERT_EQ(::rmdir(name.c_str()), 0);
     }
+}
+#endif
+
+#if defined(__linux__)
+// A folder swapped for a symbolic link after the walk read it, and before it enters it, is entered as the
+// folder that was read (the walk's own descriptor of it) or not at all, as a folder that became a file;
+// never through the link. Whether the walk holds its own descriptor depends on whether the reading was
+// read ahead, which depends on the processors: both outcomes are allowed, the link's target neither.
+TEST_F(Reading, AFolderSwappedForALinkAfterItWasReadIsNotEnteredThroughIt) {
+    mkdirs("tree/a/x");
+    touch("tree/a/1.txt");
+    mkdirs("target/inner");
+    ASSERT_EQ(::symlink(at("target").c_str(), at("link").c_str()), 0);
+    struct stat read {}, target {};
+    ASSERT_EQ(::stat(at("tree/a").c_str(), &read), 0);
+    ASSERT_EQ(::stat(at("target").c_str(), &target), 0);
+    const SharedFolderReads shared;
+    const FolderReadAhead ahead(at("tree"));
+    EXPECT_EQ(readSubfolders(at("tree")), (Names{"a"}));
+    enterFolder(at("tree"));
+    EXPECT_EQ(readSubfolders(at("tree/a")), (Names{"x"}));
+    if (::renameat2(AT_FDCWD, at("tree/a").c_str(), AT_FDCWD, at("link").c_str(), RENAME_EXCHANGE) != 0)
+        GTEST_SKIP() << "this file system cannot exchange two names";
+    std::string message;
+    try {
+        enterFolder(at("tree/a"));
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    struct stat here {};
+    ASSERT_EQ(::stat(".", &here), 0);
+    if (message.empty()) {
+        EXPECT_EQ(here.st_ino, read.st_ino);
+        // Below it, the folder that was read and entered, not the link's target.
+        EXPECT_EQ(readSubfolders(at("tree/a/x")), Names{});
+        EXPECT_THROW(readSubfolders(at("tree/a/inner")), Error);
+    } else {
+        EXPECT_EQ(message, "Invalid filename");
+        EXPECT_EQ(cwd(), at("tree"));
+        EXPECT_THROW(readSubfolders(at("tree/a/inner")), Error);
+    }
+    EXPECT_NE(here.st_ino, target.st_ino);
+}
+#endif
+
+#ifndef _WIN32
+// Deeper than the descriptors a walk keeps open: climbing back to a folder near the top, and down again,
+// each read and each move still lands on the folder named, found from the walk's first folder.
+TEST_F(Reading, AWalkDeeperThanItsOpenFoldersFindsItsWayBackUp) {
+    std::string deep = "t";
+    for (int level = 0; level < 100; ++level) deep += "/d";
+    mkdirs(deep);
+    mkdirs("t/d/e");
+    touch("t/d/e/1.txt");
+    touch(deep + "/2.txt");
+    const SharedFolderReads shared;
+    std::string folder = at("t");
+    for (int level = 0; level <= 100; ++level) {
+        EXPECT_EQ(readSubfolders(folder).size(), level == 0 ? 1u : level == 1 ? 2u : level == 100 ? 0u : 1u);
+        enterFolder(folder);
+        if (level < 100) folder += "/d";
+    }
+    EXPECT_EQ(readFiles(folder, "*.*"), (Names{"2.txt"}));
+    EXPECT_EQ(readFiles(at("t/d/e"), "*.*"), (Names{"1.txt"}));
+    enterFolder(at("t/d/e"));
+    EXPECT_EQ(cwd(), at("t/d/e"));
+    enterFolder(folder);
+    EXPECT_EQ(readFiles(".", "*.*"), (Names{"2.txt"}));
 }
 #endif
 

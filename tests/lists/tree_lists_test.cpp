@@ -1,5 +1,11 @@
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+#endif
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +23,7 @@
 #include "app/NameForm.h"
 #include "app/Ports.h"
 #include "app/SharedState.h"
+#include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Names.h"
 #include "htmlmap/HtmlMap.h"
 #include "lists/PathForms.h"
@@ -314,6 +321,80 @@ TEST_F(TreeListsTest, ALinkToAFolderIsListedButNotEntered) {
     EXPECT_EQ(bytesOf(numbered(start + 2)), "");
     EXPECT_EQ(bytesOf(numbered(start)), "readme.txt\r\n");
 }
+
+#if defined(__linux__)
+// The folder a test swaps for a link, the link, and whether the swap was made: set before each walk.
+struct Swap {
+    std::string folder, link;
+    std::atomic<bool> done{false};
+    int error = 0;
+};
+Swap swap;
+
+// Called right before each folder of a walk is opened from its parent, on the walk's thread or the reader's.
+void swapAtFirstOpen(const std::string& path) {
+    if (path != swap.folder || swap.done.exchange(true)) return;
+    if (::renameat2(AT_FDCWD, swap.folder.c_str(), AT_FDCWD, swap.link.c_str(), RENAME_EXCHANGE) != 0) {
+        swap.error = errno;
+        swap.done = false;
+    }
+}
+
+// A folder swapped for a symbolic link (an atomic exchange, as anyone who may write in part of the tree can
+// make it) after its parent listed it and before the walk opens it is never followed: the walk stops there
+// as at a folder that became a file, with the folder's line last, and lists nothing of the link's target.
+// The swap is made at the folder's first opening, whichever thread opens it.
+TEST_F(TreeListsTest, AFolderSwappedForALinkBeforeItIsOpenedIsNeverFollowed) {
+    put("secret/secret.txt");
+    put("secret/inner/inner.txt");
+    struct Case {
+        const char* folder;
+        std::vector<std::string> listed;
+        const char* lastEntered;
+    };
+    const Case cases[] = {
+        {"a", {"", "a"}, ""},
+        {"a/x", {"", "a", "a/x"}, "a"},
+        {"b", {"", "a", "a/x", "b"}, "a/x"},
+    };
+    fsbrowse::setFolderOpenHookForTests(swapAtFirstOpen);
+    for (const Case& c : cases) {
+        swap.folder = docs_ + "/" + c.folder;
+        swap.link = at("swap");
+        swap.done = false;
+        swap.error = 0;
+        ASSERT_EQ(::symlink(at("secret").c_str(), swap.link.c_str()), 0);
+        auto browsing = browseFrom(docs_);
+        MemoryStore store;
+        std::string message;
+        try {
+            ExpandTree(state_, store, *browsing, treeWindow_);
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        const bool swapped = swap.done;
+        if (swapped) {
+            ASSERT_EQ(::renameat2(AT_FDCWD, swap.folder.c_str(), AT_FDCWD, swap.link.c_str(), RENAME_EXCHANGE), 0);
+        }
+        ::unlink(swap.link.c_str());
+        if (!swapped && swap.error == EINVAL) GTEST_SKIP() << "this file system cannot exchange two names";
+        ASSERT_TRUE(swapped) << c.folder;
+
+        std::vector<std::string> lines;
+        for (const std::string& folder : c.listed) lines.push_back(raw(folder));
+        EXPECT_EQ(message, "Invalid filename") << c.folder;
+        EXPECT_EQ(state_.MapList.text(), crlfJoin(lines)) << c.folder;
+        // The folder the walk stopped at has no list.
+        for (std::size_t j = 1; j < c.listed.size(); ++j) {
+            const std::string list = store.readFolderList(state_.FolderNumbers[j]);
+            EXPECT_EQ(list.find("secret"), std::string::npos) << c.folder;
+            EXPECT_EQ(list.find("inner"), std::string::npos) << c.folder;
+        }
+        EXPECT_EQ(cwd(), tdocs(c.lastEntered)) << c.folder;
+    }
+    fsbrowse::setFolderOpenHookForTests(nullptr);
+}
+#endif
 
 // Links that meet again without a loop: 40 folders, each with two links to the next. Followed, they make
 // 2^40 paths; the walk visits each real folder once and lists each link once.

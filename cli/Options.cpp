@@ -47,13 +47,13 @@ const std::vector<OptionRow>& optionTable() {
          "its whole subtree of folders, or the subtree with the files in it",
          [](Options& o, const std::string& v) {
              if (v == "files")
-                 o.road = Road::Files;
+                 o.list = ListKind::Files;
              else if (v == "folders")
-                 o.road = Road::Folders;
+                 o.list = ListKind::Folders;
              else if (v == "tree")
-                 o.road = Road::Tree;
+                 o.list = ListKind::Tree;
              else if (v == "tree-files")
-                 o.road = Road::TreeFiles;
+                 o.list = ListKind::TreeFiles;
              else
                  throw UsageError("option '--list' takes files, folders, tree or tree-files, not '" + v + "'");
          }},

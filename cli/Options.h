@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lists/ListKind.h"
+
 namespace orv::cli {
 
 // A command line the command cannot run: the message says what is wrong, on one line.
@@ -14,12 +16,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Road { Files, Folders, Tree, TreeFiles };
 // The page kind: the HTML map, or the catalogue page (a tree with sizes, dates and a search).
 enum class Format { Map, Catalogue };
 
 struct Options {
-    Road road = Road::Files;
+    ListKind list = ListKind::Files;
     Format format = Format::Map;
     std::string mask = "*.*";
     std::optional<std::string> name;

@@ -47,13 +47,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     prepareForStops();
+    std::vector<FolderProblem> problems;
     try {
         // The working files of this run alone: any number of runs at once, by any user, never meet.
         const orv::PrivateFolder work("orvista-map-");
         cleanUpOnStop(work.path());
         // Its working lists stay in memory: nobody could read them after the run.
         orv::MemoryStore store;
-        runMapCommand(options, store, work.path());
+        problems = runMapCommand(options, store, work.path());
     } catch (const CommandError& e) {
         awaitTheStopsEnd();
         // The text the window's message box would show, after the folder or file it concerns.
@@ -65,5 +66,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     awaitTheStopsEnd();
-    return 0;
+    // The page is written; the folders it could not read are each one line, as find and tree give them.
+    for (const FolderProblem& problem : problems) reportError(problem.path + ": " + problem.message);
+    return problems.empty() ? 0 : 1;
 }

@@ -187,10 +187,16 @@ std::string humanSize(std::uint64_t bytes) {
 CatalogueWriter::CatalogueWriter(std::string folder, std::int64_t madeAt)
     : folder_(std::move(folder)), madeAt_(madeAt) {}
 
-std::int32_t CatalogueWriter::addFolder(std::int32_t parent, std::string_view name, std::int64_t mtime, Listed listed) {
+std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder, Listed listed) {
     closeFolder();
     // An age is the seconds from the date to the time of cataloguing: short for recent files.
-    open_ = {parent, std::string(name), madeAt_ - mtime, listed, 0, 0};
+    open_ = {parent, parent < 0 ? std::string() : std::string(folder.name), madeAt_ - folder.mtime, listed, 0, 0,
+             folder.linkTarget != nullptr, std::string(), std::string()};
+    if (folder.linkTarget != nullptr) {
+        open_.linkTarget = std::string(*folder.linkTarget);
+        if (folder.size > 0) open_.size = static_cast<std::uint64_t>(folder.size);
+        totalSize_ += open_.size;
+    }
     if (listed & Files) filesListed_ = true;
     if (folders_ != 0) fileData_ += ',';
     fileData_ += '[';
@@ -198,19 +204,31 @@ std::int32_t CatalogueWriter::addFolder(std::int32_t parent, std::string_view na
     return static_cast<std::int32_t>(folders_++);
 }
 
-void CatalogueWriter::addFile(std::string_view name, std::int64_t size, std::int64_t mtime) {
+void CatalogueWriter::markUnread(std::string_view reason) {
+    if (folderOpen_) open_.unreadReason = std::string(reason);
+}
+
+void CatalogueWriter::addFile(const Entry& file) {
     std::string& out = folders_ == 1 ? rootFiles_ : fileData_;
     if (open_.files != 0) out += ',';
-    appendJsonName(out, name);
+    if (file.linkTarget != nullptr) {
+        out += '[';
+        appendJsonName(out, file.name);
+        out += ',';
+        appendJsonName(out, *file.linkTarget);
+        out += ']';
+    } else {
+        appendJsonName(out, file.name);
+    }
     out += ',';
-    appendNumber(out, size);
+    appendNumber(out, file.size);
     out += ',';
-    appendNumber(out, madeAt_ - mtime);
+    appendNumber(out, madeAt_ - file.mtime);
     ++files_;
     ++open_.files;
-    if (size > 0) {
-        totalSize_ += static_cast<std::uint64_t>(size);
-        open_.size += static_cast<std::uint64_t>(size);
+    if (file.size > 0) {
+        totalSize_ += static_cast<std::uint64_t>(file.size);
+        open_.size += static_cast<std::uint64_t>(file.size);
     }
 }
 
@@ -230,6 +248,15 @@ void CatalogueWriter::closeFolder() {
     appendNumber(folderData_, static_cast<std::int64_t>(open_.files));
     folderData_ += ',';
     appendNumber(folderData_, static_cast<std::int64_t>(open_.size));
+    if (open_.link) {
+        folderData_ += ",{\"link\":";
+        appendJsonName(folderData_, open_.linkTarget);
+        folderData_ += '}';
+    } else if (!open_.unreadReason.empty()) {
+        folderData_ += ",{\"unread\":";
+        appendJsonName(folderData_, open_.unreadReason);
+        folderData_ += '}';
+    }
     folderData_ += ']';
     folderOpen_ = false;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/CatalogueSink.h"
+
 namespace orv {
 
 // The catalogue page: one self-contained UTF-8 HTML file that shows a catalogued folder as a tree with
@@ -15,21 +17,17 @@ namespace orv {
 // it is the chain of its parents. Names are the names' real bytes. The page holds the data in two blocks:
 // the folders (with the catalogued folder's own files) before its script, so that the tree is drawn while
 // the browser still reads the other block, the files of every other folder, after it.
-class CatalogueWriter {
+class CatalogueWriter : public CatalogueSink {
 public:
     // `folder` is the catalogued folder as the summary line shows it; `madeAt` the time of cataloguing (Unix
     // seconds), which the summary line shows in local time and against which the dates are stored.
     CatalogueWriter(std::string folder, std::int64_t madeAt);
 
-    // What of a folder's entries the road looked at: a road that lists folders alone leaves out the files, a
-    // road that lists one folder leaves its subfolders unopened, a symbolic link to a folder is never opened.
-    enum Listed : unsigned { Nothing = 0, Files = 1, Subfolders = 2, Both = 3 };
-
-    // Adds a folder below `parent` (the number an earlier addFolder gave; -1 for the catalogued folder
-    // itself, which comes first with an empty name) and returns its number.
-    std::int32_t addFolder(std::int32_t parent, std::string_view name, std::int64_t mtime, Listed listed);
-    // Adds a file to the folder added last. A size below zero stands for one that could not be read.
-    void addFile(std::string_view name, std::int64_t size, std::int64_t mtime);
+    // The catalogued folder comes first, with an empty name. A link's text goes with it; a folder's own
+    // size is left out, a link's counts.
+    std::int32_t addFolder(std::int32_t parent, const Entry& folder, Listed listed) override;
+    void addFile(const Entry& file) override;
+    void markUnread(std::string_view reason) override;
 
     std::uint64_t folderCount() const { return folders_ == 0 ? 0 : folders_ - 1; }
     std::uint64_t fileCount() const { return files_; }
@@ -57,8 +55,10 @@ private:
 
     std::string folder_;
     std::int64_t madeAt_;
-    // [parent, name, age, listed, number of files, their size] per folder; the catalogued folder's files;
-    // one array [name, size, age, ...] per folder, the catalogued folder's left empty.
+    // [parent, name, age, listed, number of files, their size] per folder, with a seventh element
+    // {"link": text} for a link, {"unread": reason} for a folder not read to its end; the catalogued
+    // folder's files; one array [name, size, age, ...] per folder, the catalogued folder's left empty. A
+    // link's name is [name, text].
     std::string folderData_, rootFiles_, fileData_;
     struct OpenRecord {
         std::int32_t parent = -1;
@@ -66,6 +66,8 @@ private:
         std::int64_t age = 0;
         Listed listed = Nothing;
         std::uint64_t files = 0, size = 0;
+        bool link = false;
+        std::string linkTarget, unreadReason;
     } open_;
     bool folderOpen_ = false;
     bool filesListed_ = false;

@@ -27,9 +27,18 @@
     count[f] = r[4]; size[f] = r[5];
   }
   fileStart[nF] = id;
+  // A symbolic link's text, by entry; a folder's reason for not being read to its end, by folder.
+  var linkText = {}, unreadReason = {};
+  for (f = 0; f < nF; f++) {
+    var extra = recs[f][6];
+    if (extra && extra.link !== undefined) linkText[f] = extra.link;
+    if (extra && extra.unread !== undefined) unreadReason[f] = extra.unread;
+  }
   function takeFiles(g, list) {
     for (var j = 0, e = fileStart[g]; j < list.length; j += 3, e++) {
-      names[e] = list[j]; parent[e] = g; size[e] = list[j + 1]; mtime[e] = made - list[j + 2];
+      var name = list[j];
+      if (typeof name !== 'string') { linkText[e] = name[1]; name = name[0]; }
+      names[e] = name; parent[e] = g; size[e] = list[j + 1]; mtime[e] = made - list[j + 2];
     }
   }
   takeFiles(0, data.root);
@@ -197,11 +206,20 @@
       var canOpen = !results && isFolder && listed[e] && (subStart[e] !== subStart[e + 1] || fileStart[e] !== fileStart[e + 1]);
       x.t.textContent = canOpen ? (expanded[e] ? '▾' : '▸') : '';
       x.nm.style.paddingLeft = results ? '0' : (rowDepth(e) - 1) * 18 + 'px';
-      x.ic.className = isFolder ? 'i f' : 'i l';
+      var target = linkText[e];
+      x.ic.className = target !== undefined ? 'i k' : isFolder ? 'i f' : 'i l';
       x.a.textContent = shown(names[e]);
       x.a.setAttribute('href', href(e));
-      x.p.textContent = results ? pathShown(parent[e]) : '';
-      if (isFolder && !listed[e]) {
+      var note = results ? pathShown(parent[e]) : '';
+      if (target !== undefined) note = '→ ' + shown(target) + (note ? ' · ' + note : '');
+      if (unreadReason[e] !== undefined) note = '⚠ ' + unreadReason[e] + (note ? ' · ' + note : '');
+      x.p.textContent = note;
+      if (target !== undefined) {
+        x.s.textContent = human(size[e]);
+        x.s.setAttribute('title', 'символическая ссылка: ' + grouped(size[e]) + ' ' + plural(size[e], 'байт', 'байта', 'байт'));
+        x.c.textContent = 'ссылка';
+        x.c.setAttribute('title', 'символическая ссылка на ' + shown(target) + '; не раскрывается');
+      } else if (isFolder && !listed[e]) {
         x.s.textContent = ''; x.s.removeAttribute('title');
         x.c.textContent = '—'; x.c.setAttribute('title', 'содержимое не просматривалось');
       } else if (isFolder && !(listed[e] & 1)) {

@@ -90,8 +90,15 @@ def make_fixture(root):
                os.path.join(root, b"link to report"))
 
 
+def own(full):
+    """An entry's own size and date, and a link's text: never those of what a link leads to."""
+    st = os.lstat(full)
+    return st.st_size, int(st.st_mtime), (os.readlink(full) if os.path.islink(full) else None)
+
+
 def expected(root, road, mask_ext=None):
-    """What the road lists, as {relative path bytes: (kind, size, mtime)}; the catalogued folder is b""."""
+    """What the road lists, as {relative path bytes: (kind, size, mtime, link text)}; the catalogued folder
+    is b"". A folder's size is None, a link's its own."""
     root = b(root)
     out = {}
 
@@ -102,18 +109,21 @@ def expected(root, road, mask_ext=None):
                 continue
             if mask_ext and not name.lower().endswith(mask_ext):
                 continue
-            st = os.stat(full)
-            out[rel + name] = ("file", st.st_size, int(st.st_mtime))
+            out[rel + name] = ("file", *own(full))
+
+    def folder_entry(full):
+        size, mtime, link = own(full)
+        return ("folder", size if link is not None else None, mtime, link)
 
     def subfolders(folder):
         return [n for n in os.listdir(folder) if not n.startswith(b".") and os.path.isdir(os.path.join(folder, n))]
 
-    out[b""] = ("folder", None, int(os.stat(root).st_mtime))
+    out[b""] = ("folder", None, int(os.stat(root).st_mtime), None)
     if road == "files":
         files_of(root, b"")
     elif road == "folders":
         for n in subfolders(root):
-            out[n] = ("folder", None, int(os.stat(os.path.join(root, n)).st_mtime))
+            out[n] = folder_entry(os.path.join(root, n))
     else:
         stack = [(root, b"")]
         while stack:
@@ -122,7 +132,7 @@ def expected(root, road, mask_ext=None):
                 files_of(folder, rel)
             for n in subfolders(folder):
                 full = os.path.join(folder, n)
-                out[rel + n] = ("folder", None, int(os.stat(full).st_mtime))
+                out[rel + n] = folder_entry(full)
                 if not os.path.islink(full):
                     stack.append((full, rel + n + b"/"))
     return out
@@ -142,23 +152,48 @@ def page_data(page):
 
 
 def read_back(blocks):
-    """The page's data as {relative path bytes: (kind, size, mtime)}, and the folders' listed flags."""
+    """The page's data as {relative path bytes: (kind, size, mtime, link text)}, the folders' listed flags,
+    the reasons of the folders marked as not read, and every folder's total as the page adds it up."""
     data, files = blocks["folders"], blocks["files"]
     made = data["made"]
     check(len(files) == len(data["d"]) and files[0] == [], "the files block does not match the folders")
     files[0] = data["root"]
-    out, paths, listed = {}, [], {}
-    for rec, own in zip(data["d"], files):
-        parent, name, age, flags, count, total = rec
+    out, paths, listed, unread, totals = {}, [], {}, {}, []
+    for rec, own_files in zip(data["d"], files):
+        parent, name, age, flags, count, total = rec[:6]
+        extra = rec[6] if len(rec) > 6 else {}
         path = b"" if parent < 0 else (paths[parent] + b"/" if paths[parent] else b"") + b(name)
         paths.append(path)
-        out[path] = ("folder", None, made - age)
+        link = extra.get("link")
+        out[path] = ("folder", total if link is not None else None, made - age, None if link is None else b(link))
         listed[path] = flags
-        check(count * 3 == len(own), f"{path!r}: {count} files announced, {len(own) // 3} given")
-        check(total == sum(s for s in own[1::3] if s > 0), f"{path!r}: the size of its files is not {total}")
-        for k in range(0, len(own), 3):
-            out[(path + b"/" if path else b"") + b(own[k])] = ("file", own[k + 1], made - own[k + 2])
-    return out, listed
+        if "unread" in extra:
+            unread[path] = extra["unread"]
+        check(count * 3 == len(own_files), f"{path!r}: {count} files announced, {len(own_files) // 3} given")
+        sizes = own_files[1::3]
+        check(link is not None or total == sum(s for s in sizes if s > 0), f"{path!r}: the size of its files is not {total}")
+        totals.append(total)
+        for k in range(0, len(own_files), 3):
+            file_name, file_link = (own_files[k], None) if isinstance(own_files[k], str) else own_files[k]
+            out[(path + b"/" if path else b"") + b(file_name)] = (
+                "file", own_files[k + 1], made - own_files[k + 2], None if file_link is None else b(file_link))
+    for i in range(len(data["d"]) - 1, 0, -1):
+        totals[data["d"][i][0]] += totals[i]
+    return out, listed, unread, dict(zip(paths, totals))
+
+
+def find_total(folder):
+    """The sizes of everything below `folder` but folders and hidden names, as find gives them (links not
+    followed); the command's own walk on Windows, where there is no find."""
+    if WINE is None and shutil.which("find"):
+        done = subprocess.run(["find", folder, "-name", ".*", "-prune", "-o", "!", "-type", "d", "-printf", "%s\\n"],
+                              stdout=subprocess.PIPE, check=True)
+        return sum(int(x) for x in done.stdout.split())
+    total = 0
+    for top, dirs, names in os.walk(folder):
+        dirs[:] = [d for d in dirs if not d.startswith(b".")]
+        total += sum(os.lstat(os.path.join(top, n)).st_size for n in names if not n.startswith(b"."))
+    return total
 
 
 def run(exe, *args, **kw):
@@ -180,7 +215,8 @@ def test_data(exe, root):
         args = ["--format", "catalogue", "--list", road, "--quiet", "--stdout"] + (["--mask", mask] if mask else [])
         done = run(exe, *args, root)
         check(done.returncode == 0, f"{road}: exit {done.returncode}: {done.stderr!r}")
-        got, listed = read_back(page_data(done.stdout))
+        got, listed, unread, totals = read_back(page_data(done.stdout))
+        check(not unread, f"{road}: folders marked as not read: {unread}")
         want = expected(root, road, ext)
         for path in sorted(set(got) | set(want)):
             check(path in got, f"{road}: {path!r} missing from the page")
@@ -190,6 +226,12 @@ def test_data(exe, root):
         check(listed[b""] == flags, f"{road}: the catalogued folder's flags {listed[b'']}")
         if road.startswith("tree") and WINE is None:
             check(listed[b"link to photo"] == 0, f"{road}: a link to a folder was opened")
+        if road == "tree-files":
+            # Every folder's total is what lies below it, links counted as themselves: what find counts.
+            for path in totals:
+                if got[path][3] is None:
+                    check(totals[path] == find_total(os.path.join(b(root), path)),
+                          f"{path!r}: total {totals[path]} != find's {find_total(os.path.join(b(root), path))}")
     # The page's own text: UTF-8 with a charset, the title and summary in Russian.
     done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", "--stdout", root)
     page = done.stdout.decode("utf-8")
@@ -208,7 +250,39 @@ def test_data(exe, root):
         check(done.returncode == 1 and b"begin with a dot" in done.stderr,
               f"{road}: a folder below a hidden one was catalogued: exit {done.returncode}, {done.stderr!r}")
         check(not os.path.exists(os.path.join(hidden, "index_QZ5.htm")), f"{road}: a page in the hidden folder")
+    if WINE is None:
+        test_unreadable(exe, root)
     print("data: every road round-trips")
+
+
+def as_nobody():
+    """Run a child as a user that permissions refuse: nobody when the test runs as root."""
+    if os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+
+
+def test_unreadable(exe, root):
+    """A folder the catalogue cannot read is listed and marked, named on standard error, and the page is
+    still written, exit 1, as find does."""
+    closed = os.path.join(root, "closed")
+    os.makedirs(os.path.join(closed, "inner"))
+    mode = os.stat(root).st_mode
+    try:
+        os.chmod(closed, 0)
+        os.chmod(root, 0o755)
+        done = subprocess.run([exe, "--format", "catalogue", "-l", "tree-files", "-q", "--stdout", root],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=as_nobody)
+    finally:
+        os.chmod(closed, 0o755)
+        os.chmod(root, mode)
+    check(done.returncode == 1, f"an unreadable folder: exit {done.returncode}")
+    check(done.stderr == f"orvista-map: {closed}: File access denied.\n".encode(), f"stderr {done.stderr!r}")
+    got, _, unread, _ = read_back(page_data(done.stdout))
+    check(unread == {b"closed": "нет доступа к папке"}, f"marks: {unread}")
+    check(b("Фото") in got and b"closed/inner" not in got, "the rest of the folder is not listed")
+    shutil.rmtree(closed)
 
 
 class DomWalker(html.parser.HTMLParser):

@@ -46,23 +46,29 @@ TEST(Catalogue, SizesAndNumbersInRussian) {
 
 TEST(Catalogue, PageHoldsTheDataOnceWithFoldersBeforeTheirFiles) {
     orv::CatalogueWriter writer("/media/диск </script>", 1000);
-    const auto root = writer.addFolder(-1, "", 900, orv::CatalogueWriter::Both);
-    writer.addFile("a.txt", 10, 990);
-    const auto sub = writer.addFolder(root, "Папка", 800, orv::CatalogueWriter::Both);
-    writer.addFile("b", -1, 1000);
-    writer.addFolder(sub, "link", 700, orv::CatalogueWriter::Nothing);
+    using Entry = orv::CatalogueSink::Entry;
+    const std::string_view target = "../a</script>";
+    const auto root = writer.addFolder(-1, Entry{"/media/диск </script>", 0, 900}, orv::CatalogueWriter::Both);
+    writer.addFile(Entry{"a.txt", 10, 990});
+    writer.addFile(Entry{"to a", 13, 995, &target});
+    const auto sub = writer.addFolder(root, Entry{"Папка", 0, 800}, orv::CatalogueWriter::Both);
+    writer.addFile(Entry{"b", -1, 1000});
+    writer.markUnread("нет доступа");
+    writer.addFolder(sub, Entry{"link", 4, 700, &target}, orv::CatalogueWriter::Nothing);
     EXPECT_EQ(writer.folderCount(), 2u);
-    EXPECT_EQ(writer.fileCount(), 2u);
-    EXPECT_EQ(writer.totalSize(), 10u);
+    EXPECT_EQ(writer.fileCount(), 3u);
+    // Links count as themselves.
+    EXPECT_EQ(writer.totalSize(), 27u);
     const std::string page = writer.page();
     EXPECT_NE(page.find("{\"v\":2,\"made\":1000,\"folder\":\"/media/диск \\u003c/script>\",\"d\":["
-                        "[-1,\"\",100,3,1,10],[0,\"Папка\",200,3,1,0],[1,\"link\",300,0,0,0]],"
-                        "\"root\":[\"a.txt\",10,10]}</script>"),
+                        "[-1,\"\",100,3,2,23],[0,\"Папка\",200,3,1,0,{\"unread\":\"нет доступа\"}],"
+                        "[1,\"link\",300,0,0,4,{\"link\":\"../a\\u003c/script>\"}]],"
+                        "\"root\":[\"a.txt\",10,10,[\"to a\",\"../a\\u003c/script>\"],13,5]}</script>"),
               std::string::npos);
     EXPECT_NE(page.find("<script type=\"application/json\" id=\"orvista-files\">[[],[\"b\",-1,0],[]]</script>"),
               std::string::npos);
     EXPECT_NE(page.find("<title>Каталог папки /media/диск &lt;/script&gt;</title>"), std::string::npos);
-    EXPECT_NE(page.find("2 папки, 2 файла · всего 10\u00A0Б"), std::string::npos);
+    EXPECT_NE(page.find("2 папки, 3 файла · всего 27\u00A0Б"), std::string::npos);
     // The folders, the script, then the files: the tree is drawn before the browser reads the files.
     EXPECT_LT(page.find("id=\"orvista-folders\""), page.find("<script>\n"));
     EXPECT_LT(page.find("<script>\n"), page.find("id=\"orvista-files\""));

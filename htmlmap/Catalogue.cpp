@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/Cp1251.h"
 #include "app/Error.h"
 #include "app/FileSystem.h"
 #include "app/Frame.h"
+#include "app/NameForm.h"
 #include "app/Platform.h"
 #include "htmlmap/CatalogueAssets.h"
 #include "htmlmap/Page.h"
@@ -14,66 +16,18 @@ namespace orv {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at the start of `text`, 0 when its first byte starts none
-// (a stray continuation byte, an overlong form, a surrogate, a code point above U+10FFFF, a cut sequence).
-std::size_t validSequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char c = byte(0);
-    if (c < 0x80) return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return length;
+// The length of the well-formed UTF-8 sequence at text[i], 0 when the byte there starts none: the one
+// reading of UTF-8 the whole program has (decodeCharacter).
+std::size_t validSequenceLength(std::string_view text, std::size_t i) {
+    char32_t cp = 0;
+    const std::size_t length = decodeCharacter(text, i, cp);
+    return length == 1 && static_cast<unsigned char>(text[i]) >= 0x80 ? 0 : length;
 }
 
 void appendHex4(std::string& out, unsigned value) {
     static const char hex[] = "0123456789abcdef";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
-}
-
-// A name as HTML text for the title and the summary line: the rules of the map's visible text (stray bytes
-// as U+FFFD, line breaks as "&#N;", the five HTML characters escaped).
-std::string htmlText(std::string_view name) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const std::size_t length = validSequenceLength(name.substr(i));
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        const std::string_view sequence = name.substr(i, length);
-        if (sequence == "\r")
-            out += "&#13;";
-        else if (sequence == "\n")
-            out += "&#10;";
-        else if (sequence == "\xE2\x80\xA8")
-            out += "&#8232;";
-        else if (sequence == "\xE2\x80\xA9")
-            out += "&#8233;";
-        else
-            out += escapeHtml(sequence);
-        i += length;
-    }
-    return out;
 }
 
 std::string localDateTime(std::int64_t seconds) {
@@ -136,7 +90,7 @@ void appendJsonName(std::string& out, std::string_view name) {
             ++i;
             continue;
         }
-        const std::size_t length = validSequenceLength(name.substr(i));
+        const std::size_t length = validSequenceLength(name, i);
         if (length == 0) {
             appendHex4(out, 0xDC00u + c);
             ++i;
@@ -262,7 +216,7 @@ void CatalogueWriter::closeFolder() {
 }
 
 std::string CatalogueWriter::pageHead() const {
-    const std::string folder = htmlText(folder_);
+    const std::string folder = nameToPageText(folder_);
     const std::string title = "Каталог папки " + folder;
     const std::uint64_t folders = folderCount();
     std::string summary = "Папка «" + folder + "» · каталог составлен " + localDateTime(madeAt_) + " · " +

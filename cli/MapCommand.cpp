@@ -137,23 +137,39 @@ bool belowADotName(const std::string& folder) {
 // The catalogue lists what the road lists, read straight from the disk with sizes and dates, and is saved
 // into the catalogued folder as the map is. A folder it cannot read is marked in the page and given back.
 std::vector<FolderProblem> runCatalogue(const Options& options) {
-    const std::string folder = fsbrowse::absoluteFolder(options.folder);
-    // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
-    if (isWalk(options.list) && belowADotName(folder))
-        throw CommandError(folder, "The folder tree cannot select \"" + options.folder +
-                                       "\": it leaves out folders whose names begin with a dot");
-    CatalogueWriter writer(folder, static_cast<std::int64_t>(std::time(nullptr)));
-    std::vector<FolderProblem> problems;
-    try {
-        for (CatalogueFailure& failure : catalogueFolder(folder, options.list, options.mask, writer))
-            problems.push_back({std::move(failure.path), std::move(failure.message)});
-    } catch (const Error& e) {
-        throw CommandError(folder, e.what());
+    std::vector<std::string> folders;
+    for (const std::string& given : options.folders) {
+        const std::string folder = fsbrowse::absoluteFolder(given);
+        // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
+        if (isWalk(options.list) && belowADotName(folder))
+            throw CommandError(folder, "The folder tree cannot select \"" + given +
+                                           "\": it leaves out folders whose names begin with a dot");
+        folders.push_back(folder);
     }
+    const std::string& folder = folders.front();
+    // The page's links lead from where it is saved; one on standard output lands where the user puts it,
+    // and its links lead from the first folder, where it would be saved.
     const std::string page = options.toStdout     ? std::string("-")
                              : options.outputFile ? *options.outputFile
                                                   : (folder == "/" ? folder : folder + "/") +
                                                         options.name.value_or("index_QZ5.htm");
+    const std::string pageFolder =
+        options.outputFile ? fsbrowse::absoluteFolder(platform::folderOfFile(*options.outputFile)) : folder;
+    std::string title = options.title.value_or("");
+    if (!options.title) {
+        title = folders.size() == 1 ? "Каталог папки " : "Каталог папок ";
+        for (std::size_t i = 0; i < folders.size(); ++i) title += (i ? ", " : "") + folders[i];
+    }
+    CatalogueWriter writer(title, pageFolder, static_cast<std::int64_t>(std::time(nullptr)));
+    std::vector<FolderProblem> problems;
+    for (const std::string& top : folders) {
+        try {
+            for (CatalogueFailure& failure : catalogueFolder(top, options.list, options.mask, writer))
+                problems.push_back({std::move(failure.path), std::move(failure.message)});
+        } catch (const Error& e) {
+            throw CommandError(top, e.what());
+        }
+    }
     try {
         if (options.toStdout) {
             // The page's bytes as they are, as the saved file holds them.

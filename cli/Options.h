@@ -35,9 +35,12 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string folder;
+    // Every FOLDER given, `folder` first: the catalogue takes several.
+    std::vector<std::string> folders;
 
-    // Any page parameter makes the page the parameterised map.
-    bool parameterised() const { return title || bg || text || link || vlink || fontSize; }
+    // Any page parameter makes the map the parameterised map; the catalogue takes a title of its own.
+    bool parameterised() const { return format == Format::Map && (title || mapLooks()); }
+    bool mapLooks() const { return bg || text || link || vlink || fontSize; }
 };
 
 // The arguments after the program name. Throws UsageError. With --help or --version the rest need not be

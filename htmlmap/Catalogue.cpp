@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "app/Cp1251.h"
 #include "app/Error.h"
@@ -30,14 +31,6 @@ void appendHex4(std::string& out, unsigned value) {
     for (int shift = 12; shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
 }
 
-std::string localDateTime(std::int64_t seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    const std::tm local = platform::localTime(t);
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
-    return text;
-}
-
 void appendNumber(std::string& out, std::int64_t value) {
     char digits[24];
     char* end = digits + sizeof digits;
@@ -50,15 +43,6 @@ void appendNumber(std::string& out, std::int64_t value) {
     } while (magnitude != 0);
     if (negative) *--p = '-';
     out.append(p, end);
-}
-
-// Russian plural of a count: 1 папка, 2 папки, 5 папок.
-const char* plural(std::uint64_t n, const char* one, const char* few, const char* many) {
-    const std::uint64_t tens = n % 100, units = n % 10;
-    if (tens >= 11 && tens <= 14) return many;
-    if (units == 1) return one;
-    if (units >= 2 && units <= 4) return few;
-    return many;
 }
 
 }  // namespace
@@ -108,44 +92,58 @@ void appendJsonName(std::string& out, std::string_view name) {
     out += '"';
 }
 
-std::string groupedNumber(std::uint64_t number) {
-    std::string digits = std::to_string(number);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) out += "\xC2\xA0";
-        out += digits[i];
+std::string pageLink(const std::string& pageFolder, const std::string& folder) {
+    const auto parts = [](const std::string& path) {
+        std::vector<std::string> out;
+        std::string part;
+        for (char c : path) {
+            if (platform::isSeparator(c)) {
+                if (!part.empty()) out.push_back(std::move(part));
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
+        if (!part.empty()) out.push_back(std::move(part));
+        return out;
+    };
+    const std::vector<std::string> from = parts(pageFolder), to = parts(folder);
+    // The first part is the volume: a drive ("C:") or a server on Windows, the one root elsewhere. A path on
+    // another one has no relative form.
+    const bool sameRoot = platform::isSeparator(pageFolder.empty() ? 0 : pageFolder[0]) ==
+                              platform::isSeparator(folder.empty() ? 0 : folder[0]) &&
+                          (platform::Separator == '/' ||
+                           (!from.empty() && !to.empty() && platform::samePath(from[0], to[0])));
+    if (!sameRoot) {
+        // "C:/x" as file:///C:/x, "//server/share/x" as file://server/share/x.
+        const bool unc = folder.size() > 1 && platform::isSeparator(folder[0]) && platform::isSeparator(folder[1]);
+        std::string link = unc ? "file://" : "file:///";
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            if (i != 0) link += '/';
+            link += i == 0 && !unc && to[0].size() == 2 && to[0][1] == ':' ? to[0] : encodeLinkTarget(to[i]);
+        }
+        return link + "/";
     }
-    return out;
+    std::size_t common = 0;
+    while (common < from.size() && common < to.size() && platform::samePath(from[common], to[common])) ++common;
+    std::string link;
+    for (std::size_t i = common; i < from.size(); ++i) link += "../";
+    for (std::size_t i = common; i < to.size(); ++i) link += encodeLinkTarget(to[i]) + "/";
+    return link;
 }
 
-std::string humanSize(std::uint64_t bytes) {
-    static const char* const units[] = {"Б", "КБ", "МБ", "ГБ", "ТБ", "ПБ", "ЭБ"};
-    if (bytes < 1024) return std::to_string(bytes) + "\xC2\xA0" + units[0];
-    double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 6) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    if (value < 10)
-        std::snprintf(text, sizeof text, "%.1f", value);
-    else
-        std::snprintf(text, sizeof text, "%.0f", value);
-    std::string out = text;
-    for (char& ch : out)
-        if (ch == '.') ch = ',';
-    return out + "\xC2\xA0" + units[unit];
-}
-
-CatalogueWriter::CatalogueWriter(std::string folder, std::int64_t madeAt)
-    : folder_(std::move(folder)), madeAt_(madeAt) {}
+CatalogueWriter::CatalogueWriter(std::string title, std::string pageFolder, std::int64_t madeAt)
+    : title_(std::move(title)), pageFolder_(std::move(pageFolder)), madeAt_(madeAt) {}
 
 std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder, Listed listed) {
     closeFolder();
     // An age is the seconds from the date to the time of cataloguing: short for recent files.
     open_ = {parent, parent < 0 ? std::string() : std::string(folder.name), madeAt_ - folder.mtime, listed, 0, 0,
-             folder.linkTarget != nullptr, std::string(), std::string()};
+             folder.linkTarget != nullptr, std::string(), std::string(), std::string(), std::string()};
+    if (parent < 0) {
+        open_.topPath = std::string(folder.name);
+        open_.topLink = pageLink(pageFolder_, open_.topPath);
+    }
     if (folder.linkTarget != nullptr) {
         open_.linkTarget = std::string(*folder.linkTarget);
         if (folder.size > 0) open_.size = static_cast<std::uint64_t>(folder.size);
@@ -202,7 +200,17 @@ void CatalogueWriter::closeFolder() {
     appendNumber(folderData_, static_cast<std::int64_t>(open_.files));
     folderData_ += ',';
     appendNumber(folderData_, static_cast<std::int64_t>(open_.size));
-    if (open_.link) {
+    if (open_.parent < 0) {
+        folderData_ += ",{\"path\":";
+        appendJsonName(folderData_, open_.topPath);
+        folderData_ += ",\"href\":";
+        appendJsonName(folderData_, open_.topLink);
+        if (!open_.unreadReason.empty()) {
+            folderData_ += ",\"unread\":";
+            appendJsonName(folderData_, open_.unreadReason);
+        }
+        folderData_ += '}';
+    } else if (open_.link) {
         folderData_ += ",{\"link\":";
         appendJsonName(folderData_, open_.linkTarget);
         folderData_ += '}';
@@ -216,17 +224,7 @@ void CatalogueWriter::closeFolder() {
 }
 
 std::string CatalogueWriter::pageHead() const {
-    const std::string folder = nameToPageText(folder_);
-    const std::string title = "Каталог папки " + folder;
-    const std::uint64_t folders = folderCount();
-    std::string summary = "Папка «" + folder + "» · каталог составлен " + localDateTime(madeAt_) + " · " +
-                          groupedNumber(folders) + " " + plural(folders, "папка", "папки", "папок") + ", " +
-                          groupedNumber(files_) + " " + plural(files_, "файл", "файла", "файлов");
-    std::string sizeTitle;
-    if (filesListed_) {
-        summary += " · всего " + humanSize(totalSize_);
-        sizeTitle = " title=\"" + groupedNumber(totalSize_) + " " + plural(totalSize_, "байт", "байта", "байт") + "\"";
-    }
+    const std::string title = nameToPageText(title_);
     std::string head;
     head.reserve(16384);
     head += "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -235,18 +233,19 @@ std::string CatalogueWriter::pageHead() const {
     head += "<title>" + title + "</title>\n<style>\n";
     head += CatalogueStyle;
     head += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
-    head += "<p id=\"summary\"" + sizeTitle + ">" + summary + "</p>\n";
+    // The summary's figures are the page script's to write, in the one form the rows have too.
+    head += "<p id=\"summary\"></p>\n";
     head += CatalogueBody;
-    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":2,\"made\":";
+    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":3,\"made\":";
     appendNumber(head, madeAt_);
-    head += ",\"folder\":";
-    appendJsonName(head, folder_);
+    head += ",\"sep\":";
+    appendJsonName(head, std::string(1, platform::Separator));
     head += ",\"d\":[";
     return head;
 }
 
 std::string_view CatalogueWriter::scriptPart() {
-    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueScript +
+    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueTextScript + CatalogueScript +
                                     "</script>\n<script type=\"application/json\" id=\"orvista-files\">[";
     return part;
 }

@@ -236,10 +236,9 @@ def test_data(exe, root):
     done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", "--stdout", root)
     page = done.stdout.decode("utf-8")
     check('<meta charset="utf-8">' in page, "no charset declaration")
-    check("<title>Каталог папки " in page and "каталог составлен" in page, "no Russian title or summary")
-    check(re.search(r"\d+ пап(?:ка|ки|ок), \d+ файл", page.replace("\u00a0", "")) is not None, "no counts in the summary")
+    check("<title>Каталог папки " in page, "no Russian title")
     # Option errors: a usage error, exit 2, nothing written.
-    for args in (["--format", "html"], ["--format", "catalogue", "--title", "x"]):
+    for args in (["--format", "html"], ["--format", "catalogue", "--bg", "#000000"], [root]):
         done = run(exe, *args, root)
         check(done.returncode == 2, f"{args}: exit {done.returncode}, not 2")
     check(not os.path.exists(os.path.join(root, "index_QZ5.htm")), "a page written by a failed run")
@@ -251,8 +250,33 @@ def test_data(exe, root):
               f"{road}: a folder below a hidden one was catalogued: exit {done.returncode}, {done.stderr!r}")
         check(not os.path.exists(os.path.join(hidden, "index_QZ5.htm")), f"{road}: a page in the hidden folder")
     if WINE is None:
+        test_options(exe, root)
         test_unreadable(exe, root)
-    print("data: every road round-trips")
+    print("data: every road round-trips; several folders, --title and -o elsewhere; unreadable folders marked")
+
+
+def test_options(exe, root):
+    """Several folders in one page, each a top level with its own link from where the page is; --title."""
+    photo = os.path.join(root, "Фото")
+    empty = os.path.join(root, "empty")
+    elsewhere = os.path.join(root, "Фото", "Лето [b]&amp;" if WINE else "Лето <b>&amp;", "море%20")
+    out = os.path.join(elsewhere, "all.htm")
+    done = run(exe, "--format", "catalogue", "-l", "tree-files", "-q", "--title", "Мои <диски>", "-o", out,
+               photo, empty)
+    check(done.returncode == 0, f"several folders: exit {done.returncode}: {done.stderr!r}")
+    with open(out, "rb") as f:
+        page = f.read()
+    os.remove(out)
+    check(b("<title>Мои &lt;диски&gt;</title>") in page, "the --title is not the page's title")
+    blocks = page_data(page)
+    top_records = [r for r in blocks["folders"]["d"] if r[0] < 0]
+    check(len(top_records) == 2, f"{len(top_records)} catalogued folders in the page")
+    for record, folder in zip(top_records, (photo, empty)):
+        href = record[6]["href"]
+        check(href.endswith("/") and not href.startswith(("/", "file:")), f"not a relative link: {href}")
+        target = os.path.normpath(os.path.join(b(elsewhere), urllib.parse.unquote_to_bytes(href)))
+        check(target == os.path.normpath(b(folder)), f"{href} from the page's folder leads to {target!r}")
+        check(record[6]["path"] == folder, f"the path shown {record[6]['path']!r}")
 
 
 def as_nobody():
@@ -315,7 +339,9 @@ ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1"
                 "button", "main", "a", "script", "noscript"}
 ALLOWED_ATTRS = {"lang", "charset", "name", "content", "id", "type", "placeholder", "autocomplete", "spellcheck",
                  "aria-label", "aria-live", "class", "data-k", "tabindex", "style", "href", "title",
-                 "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden"}
+                 "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden",
+                 "role", "aria-sort", "aria-hidden", "aria-level", "aria-setsize", "aria-posinset", "aria-expanded",
+                 "aria-selected", "aria-activedescendant"}
 
 
 def shown(name):
@@ -337,6 +363,113 @@ def dump(browser, url, profile):
     walker = DomWalker()
     walker.feed(done.stdout.decode("utf-8"))
     return walker, done.stdout.decode("utf-8")
+
+
+PROBE = """<!DOCTYPE html><meta charset="utf-8"><body>
+<iframe id="page" src="%(src)s" style="width:%(width)dpx;height:700px;border:0"></iframe>
+<script>
+var frame = document.getElementById('page');
+frame.addEventListener('load', function () {
+  setTimeout(function () {
+    var result;
+    try {
+      result = (function (doc, win) { %(script)s })(frame.contentDocument, frame.contentWindow);
+    } catch (error) {
+      result = {error: String(error)};
+    }
+    document.body.setAttribute('data-result', JSON.stringify(result));
+  }, 500);
+});
+</script>"""
+
+
+def probe(browser, page, profile, script, width=1200, fragment=""):
+    """Runs `script` (a function body of doc and win) on the page shown `width` px wide, in a frame of a
+    probe page beside it, and gives back what it returned."""
+    probe_file = os.path.join(os.path.dirname(page), "probe.htm")
+    with open(probe_file, "w", encoding="utf-8") as f:
+        f.write(PROBE % {"src": urllib.parse.quote(os.path.basename(page)) + fragment, "width": width,
+                         "script": script})
+    try:
+        done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1400,900",
+                               "--allow-file-access-from-files", "--virtual-time-budget=10000", "--dump-dom",
+                               "file://" + urllib.parse.quote(probe_file)],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    finally:
+        os.remove(probe_file)
+    m = re.search(r'data-result="([^"]*)"', done.stdout.decode("utf-8"))
+    check(m is not None, "the probe page gave no result")
+    result = json.loads(html.unescape(m.group(1)))
+    check(not (isinstance(result, dict) and "error" in result), f"probe: {result}")
+    return result
+
+
+LAYOUT_PROBE = """
+var rows = doc.querySelectorAll('.r:not([hidden])');
+var widths = [];
+for (var i = 0; i < rows.length; i++) widths.push(rows[i].querySelector('.nm').getBoundingClientRect().width);
+var tree = doc.getElementById('view');
+var items = doc.querySelectorAll('[role=treeitem]:not([hidden])');
+var levels = [], sizes = [], positions = [], expandable = 0;
+for (i = 0; i < items.length; i++) {
+  levels.push(items[i].getAttribute('aria-level'));
+  sizes.push(items[i].getAttribute('aria-setsize'));
+  positions.push(items[i].getAttribute('aria-posinset'));
+  if (items[i].hasAttribute('aria-expanded')) expandable++;
+}
+var first = rows[0];
+var before = win.getComputedStyle(first).boxShadow + win.getComputedStyle(first).backgroundColor;
+tree.focus();
+tree.dispatchEvent(new win.KeyboardEvent('keydown', {key: 'ArrowDown', bubbles: true}));
+var current = doc.getElementById(tree.getAttribute('aria-activedescendant'));
+var selectedStyle = win.getComputedStyle(current).boxShadow + win.getComputedStyle(current).backgroundColor;
+var unselectedStyle = win.getComputedStyle(rows[0]).boxShadow + win.getComputedStyle(rows[0]).backgroundColor;
+var path = doc.getElementById('path').textContent;
+var sortButtons = doc.querySelectorAll('#cols button[aria-sort]').length;
+return {widths: widths, role: tree.getAttribute('role'), levels: levels, sizes: sizes, positions: positions,
+        expandable: expandable, current: current.querySelector('a').textContent, path: path,
+        focused: selectedStyle, unfocused: unselectedStyle, before: before, sortButtons: sortButtons,
+        pageWidth: doc.documentElement.scrollWidth};
+"""
+
+
+def test_page_in_use(browser, url, profile):
+    """The page at a desktop width and at a phone's: names first, a tree for a screen reader, one cursor for
+    the keys with a visible focus, the selected row's full path."""
+    page = urllib.parse.unquote(url[len("file://"):])
+    for width in (1200, 400, 320):
+        got = probe(browser, page, profile, LAYOUT_PROBE, width)
+        check(got["widths"] and min(got["widths"]) >= 60, f"{width} px: names {got['widths']} px wide")
+        check(got["pageWidth"] <= width, f"{width} px: the page is {got['pageWidth']} px wide")
+    check(got["role"] == "tree" and got["sortButtons"] == 3, f"no tree for a screen reader: {got}")
+    check(all(got["levels"]) and all(got["sizes"]) and all(got["positions"]), f"tree items without their place: {got}")
+    check(got["expandable"] >= 2, "no folder says whether it is open")
+    check(got["focused"] != got["unfocused"], "the focused row looks like the others")
+    check(got["path"].endswith(os.sep + got["current"].replace("&#10;", "\n")) or got["path"].endswith(got["current"]),
+          f"the selected row's path {got['path']!r} does not end in {got['current']!r}")
+    check(got["path"].startswith(os.path.dirname(page)), f"not a full path: {got['path']!r}")
+
+
+def test_links_from_elsewhere(browser, exe, root, want):
+    """A page written elsewhere with -o: every link still leads to its entry, from the page's own folder."""
+    elsewhere = tempfile.mkdtemp(prefix="orvista-elsewhere-")
+    try:
+        page = os.path.join(elsewhere, "нет", "каталог.htm")
+        os.makedirs(os.path.dirname(page))
+        done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", "-o", page, root)
+        check(done.returncode == 0, f"-o elsewhere: exit {done.returncode}: {done.stderr!r}")
+        with tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
+            walker, _ = dump(browser, "file://" + urllib.parse.quote(page) + "#open=9", profile)
+        targets = set()
+        for href, _ in walker.links:
+            check(not href.startswith(("/", "file:")), f"not a relative link: {href}")
+            target = os.path.normpath(os.path.join(b(os.path.dirname(page)), urllib.parse.unquote_to_bytes(href)))
+            check(os.path.lexists(target), f"{href} leads nowhere from the page's folder")
+            targets.add(target)
+        for path in want:
+            check(os.path.normpath(os.path.join(b(root), path)) in targets, f"no link for {path!r}")
+    finally:
+        shutil.rmtree(elsewhere)
 
 
 def test_browser(exe, root):
@@ -365,15 +498,38 @@ def test_browser(exe, root):
         for path in want:
             check(path in links, f"no link for {path!r}")
             check(links[path] == shown(path.rsplit(b"/", 1)[-1]), f"{path!r} shown as {links[path]!r}")
-        # A lower-case part of a Cyrillic name finds it, with its folder path; so does an upper-case one.
-        for query, name in (("москв", "Отчёт Москва.txt"), ("ЁЛК", "ёлка.JPG"), ("волна #", "волна #1.jpg")):
+        # What a person types: parts of names in any case, е for ё and ё for е, a path across "/" or "\\",
+        # several words that all match, and masks as in the filter box.
+        summer = "Лето <b>&amp;" if WINE is None else "Лето [b]&amp;"
+        searches = [
+            ("москв", {"Отчёт Москва.txt"}, set()),
+            ("ЁЛК", {"ёлка.JPG"}, set()),
+            ("елка", {"ёлка.JPG"}, set()),
+            ("отчет", {"Отчёт Москва.txt"}, set()),
+            ("лёто", {summer}, set()),
+            ("фото/лето", {summer}, {"волна #1.jpg", "Фото"}),
+            ("фото\\ле", {summer}, set()),
+            ("отчёт москва", {"Отчёт Москва.txt"}, set()),
+            ("отчёт париж", set(), {"Отчёт Москва.txt"}),
+            ("*.jpg", {"ёлка.JPG", "волна #1.jpg"}, {"Отчёт Москва.txt", "a#1.txt"}),
+            ("a?1.txt", {"a#1.txt"}, {"ёлка.JPG"}),
+            ("волна #", {"волна #1.jpg"}, set()),
+        ]
+        for query, finds, misses in searches:
             walker, text = dump(browser, url + "#q=" + urllib.parse.quote(query), profile)
-            labels = [label for _, label in walker.links]
-            check(name in labels, f"{query!r} did not find {name!r}: {labels}")
+            labels = {label for _, label in walker.links}
+            check(finds <= labels, f"{query!r} did not find {finds - labels}: {labels}")
+            check(not (misses & labels), f"{query!r} found {misses & labels}")
+            if not finds:
+                check('data-found="0"' in text, f"{query!r} found something: {labels}")
             check(re.search(r'data-ms="[0-9.]+"', text), "no search time in the page")
             check(walker.tags <= ALLOWED_TAGS and walker.attrs <= ALLOWED_ATTRS, "search results brought markup")
+        walker, text = dump(browser, url + "#q=" + urllib.parse.quote("волна"), profile)
         shown_path = "Лето &lt;b&gt;&amp;amp;/море%20" if WINE is None else "Лето [b]&amp;amp;/море%20"
         check(shown_path in text, "the folder path of a search result is not shown")
+        test_page_in_use(browser, url, profile)
+    if WINE is None:
+        test_links_from_elsewhere(browser, exe, root, want)
     print("browser: links resolve, names stay text, the search finds Cyrillic names")
     return 0
 

@@ -11,7 +11,6 @@
 #include "app/Platform.h"
 #include "app/SharedState.h"
 #include "app/TextList.h"
-#include "cli/CatalogueWalk.h"
 #include "cli/TerminalGauge.h"
 #include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/FolderReading.h"
@@ -20,6 +19,7 @@
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"
 #include "lists/Browsing.h"
+#include "lists/CatalogueWalk.h"
 #include "lists/SimpleLists.h"
 #include "lists/TreeLists.h"
 
@@ -55,7 +55,7 @@ void buildSimpleList(const Options& options, SharedState& state, WorkingStore& s
     // Opening the folder in the directory list points the file list at it through the window's wiring.
     browsing.DirectoryListBox1.setDirectory(options.folder);
     browsing.FileListBox1.setMask(options.mask);
-    if (options.road == Road::Files) {
+    if (options.list == ListKind::Files) {
         MakeFileList(state, store, browsing, mainWindow);
     } else {
         // The folder list's file lands in the current directory, which the command makes its own folder.
@@ -83,7 +83,7 @@ void buildTreeList(const Options& options, SharedState& state, WorkingStore& sto
     // of a big walk goes before the structure list is made beside the working lists.
     browsing.reset();
     platform::releaseFreeMemory();
-    if (options.road == Road::Tree)
+    if (options.list == ListKind::Tree)
         MakeFolderStructure(state, store, treeWindow, mainWindow);
     else
         MakeFullStructure(state, store, treeWindow, mainWindow);
@@ -135,32 +135,60 @@ bool belowADotName(const std::string& folder) {
 }
 
 // The catalogue lists what the road lists, read straight from the disk with sizes and dates, and is saved
-// into the catalogued folder as the map is.
-void runCatalogue(const Options& options) {
-    const std::string folder = fsbrowse::absoluteFolder(options.folder);
-    const CatalogueRoad road = options.road == Road::Files     ? CatalogueRoad::Files
-                               : options.road == Road::Folders ? CatalogueRoad::Folders
-                               : options.road == Road::Tree    ? CatalogueRoad::Tree
-                                                               : CatalogueRoad::TreeFiles;
-    if (road == CatalogueRoad::Tree || road == CatalogueRoad::TreeFiles) {
+// into the catalogued folder as the map is. A folder it cannot read is marked in the page and given back.
+std::vector<FolderProblem> runCatalogue(const Options& options) {
+    std::vector<std::string> folders;
+    for (const std::string& given : options.folders) {
+        const std::string folder = fsbrowse::absoluteFolder(given);
         // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
-        if (belowADotName(folder))
-            throw Error("The folder tree cannot select \"" + options.folder +
-                        "\": it leaves out folders whose names begin with a dot");
+        if (isWalk(options.list) && belowADotName(folder))
+            throw CommandError(folder, "The folder tree cannot select \"" + given +
+                                           "\": it leaves out folders whose names begin with a dot");
+        folders.push_back(folder);
     }
-    CatalogueWriter writer(folder, static_cast<std::int64_t>(std::time(nullptr)));
-    catalogueFolder(folder, road, options.mask, writer);
-    if (options.toStdout)
-        writeCataloguePage(writer);
-    else if (options.outputFile)
-        writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) { writer.writePage(sink); });
-    else
-        saveCataloguePage((folder == "/" ? folder : folder + "/") + options.name.value_or("index_QZ5.htm"), writer);
+    const std::string& folder = folders.front();
+    // The page's links lead from where it is saved; one on standard output lands where the user puts it,
+    // and its links lead from the first folder, where it would be saved.
+    const std::string page = options.toStdout     ? std::string("-")
+                             : options.outputFile ? *options.outputFile
+                                                  : (folder == "/" ? folder : folder + "/") +
+                                                        options.name.value_or("index_QZ5.htm");
+    const std::string pageFolder =
+        options.outputFile ? fsbrowse::absoluteFolder(platform::folderOfFile(*options.outputFile)) : folder;
+    std::string title = options.title.value_or("");
+    if (!options.title) {
+        title = folders.size() == 1 ? "Каталог папки " : "Каталог папок ";
+        for (std::size_t i = 0; i < folders.size(); ++i) title += (i ? ", " : "") + folders[i];
+    }
+    CatalogueWriter writer(title, pageFolder, static_cast<std::int64_t>(std::time(nullptr)));
+    std::vector<FolderProblem> problems;
+    for (const std::string& top : folders) {
+        try {
+            for (CatalogueFailure& failure : catalogueFolder(top, options.list, options.mask, writer))
+                problems.push_back({std::move(failure.path), std::move(failure.message)});
+        } catch (const Error& e) {
+            throw CommandError(top, e.what());
+        }
+    }
+    try {
+        if (options.toStdout) {
+            // The page's bytes as they are, as the saved file holds them.
+            platform::setBinaryStandardOutput();
+            writeCataloguePage(writer);
+        } else if (options.outputFile) {
+            writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) { writer.writePage(sink); });
+        } else {
+            saveCataloguePage(page, writer);
+        }
+    } catch (const Error& e) {
+        throw CommandError(page, e.what());
+    }
+    return problems;
 }
 
 }  // namespace
 
-void runMapCommand(const Options& input, WorkingStore& store, const std::string& workFolder) {
+std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& store, const std::string& workFolder) {
     Options options = input;
     // Against the directory the command started in, before the road moves the current directory.
     if (options.outputFile) options.outputFile = absoluteName(*options.outputFile);
@@ -172,7 +200,7 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
     RecordingMainWindow mainWindow;
 
     try {
-        if (options.road == Road::Files || options.road == Road::Folders)
+        if (options.list == ListKind::Files || options.list == ListKind::Folders)
             buildSimpleList(options, state, store, workFolder, mainWindow);
         else
             buildTreeList(options, state, store, mainWindow);
@@ -215,6 +243,7 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
     } catch (const Error& e) {
         throw CommandError(page, e.what());
     }
+    return {};
 }
 
 }  // namespace orv::cli

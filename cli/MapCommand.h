@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/WorkingStore.h"
 #include "cli/Options.h"
@@ -19,10 +20,17 @@ private:
     std::string path_;
 };
 
+// A folder the catalogue could not read, or not to its end, while the page was still made: its path and the
+// message the window's message box would show.
+struct FolderProblem {
+    std::string path;
+    std::string message;
+};
+
 // Runs the road, builds the page and saves it (to FOLDER/NAME, to the output file, or to standard output).
 // The working files go to `store`, and the folder list's "filetree.txt", which the road writes into the
 // current directory, to `workFolder` (ending with "/"): nothing but the page is written anywhere else.
-// Throws CommandError.
-void runMapCommand(const Options& options, WorkingStore& store, const std::string& workFolder);
+// Throws CommandError. Gives back the folders the catalogue marked in its page as not read.
+std::vector<FolderProblem> runMapCommand(const Options& options, WorkingStore& store, const std::string& workFolder);
 
 }  // namespace orv::cli

@@ -47,13 +47,13 @@ const std::vector<OptionRow>& optionTable() {
          "its whole subtree of folders, or the subtree with the files in it",
          [](Options& o, const std::string& v) {
              if (v == "files")
-                 o.road = Road::Files;
+                 o.list = ListKind::Files;
              else if (v == "folders")
-                 o.road = Road::Folders;
+                 o.list = ListKind::Folders;
              else if (v == "tree")
-                 o.road = Road::Tree;
+                 o.list = ListKind::Tree;
              else if (v == "tree-files")
-                 o.road = Road::TreeFiles;
+                 o.list = ListKind::TreeFiles;
              else
                  throw UsageError("option '--list' takes files, folders, tree or tree-files, not '" + v + "'");
          }},
@@ -73,7 +73,7 @@ const std::vector<OptionRow>& optionTable() {
          [](Options& o, const std::string& v) { o.mask = v; }},
         {0, "name", "FILE", "page file name; default index_QZ5.htm",
          [](Options& o, const std::string& v) { o.name = v; }},
-        {0, "title", "TEXT", "page title", [](Options& o, const std::string& v) { o.title = v; }},
+        {0, "title", "TEXT", "page title (the catalogue's: default \"Каталог папки FOLDER\")", [](Options& o, const std::string& v) { o.title = v; }},
         {0, "bg", "COLOUR", "background colour, #RRGGBB or R,G,B",
          [](Options& o, const std::string& v) { o.bg = colourValue("bg", v); }},
         {0, "text", "COLOUR", "text colour", [](Options& o, const std::string& v) { o.text = colourValue("text", v); }},
@@ -92,8 +92,9 @@ const std::vector<OptionRow>& optionTable() {
              o.fontSize = v;
          }},
         {'o', "output", "FILE",
-         "write the page to FILE instead of FOLDER/NAME; its links stay relative\n"
-         "to FOLDER; - is standard output (the page in Windows-1251)",
+         "write the page to FILE instead of FOLDER/NAME; the map's links stay\n"
+         "relative to FOLDER, the catalogue's lead from FILE's folder; - is\n"
+         "standard output (the map in Windows-1251)",
          [](Options& o, const std::string& v) {
              // No file has an empty name: taken as the current directory, it would fail only after the walk.
              if (v.empty()) throw UsageError("option '--output' takes a file name or -, not ''");
@@ -133,7 +134,9 @@ std::string usageText() {
     constexpr std::size_t HelpColumn = 24;
     std::string text =
         "Usage: orvista-map [OPTIONS] FOLDER\n"
-        "Builds the HTML map of FOLDER and saves it into FOLDER.\n"
+        "       orvista-map --format catalogue [OPTIONS] FOLDER...\n"
+        "Builds the HTML map of FOLDER, or the catalogue of one or more folders, and saves it into\n"
+        "(the first) FOLDER.\n"
         "\n";
     for (const OptionRow& row : optionTable()) {
         std::string head = row.shortName ? std::string("  -") + row.shortName + ", --" : std::string("      --");
@@ -152,7 +155,7 @@ std::string usageText() {
     }
     text +=
         "\n"
-        "-- ends the options. Any of --title, --bg, --text, --link, --vlink and --font-size makes the page\n"
+        "-- ends the options. Any of --title, --bg, --text, --link, --vlink and --font-size makes the map\n"
         "the parameterised map.\n"
         "Exit status: 0 the page was written, 1 an operation failed, 2 usage error.\n";
     return text;
@@ -226,13 +229,15 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (options.help || options.version) return options;
-    if (options.format == Format::Catalogue && options.parameterised())
-        throw UsageError(
-            "--title, --bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
+    if (options.format == Format::Catalogue && options.mapLooks())
+        throw UsageError("--bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
     if (operands.empty()) throw UsageError("no FOLDER given");
-    if (operands.size() > 1) throw UsageError("more than one FOLDER given: '" + operands[1] + "'");
+    if (operands.size() > 1 && options.format != Format::Catalogue)
+        throw UsageError("more than one FOLDER given: '" + operands[1] + "'");
+    for (const std::string& folder : operands)
+        if (folder.empty()) throw UsageError("FOLDER is empty");
     options.folder = operands.front();
-    if (options.folder.empty()) throw UsageError("FOLDER is empty");
+    options.folders = operands;
     return options;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lists/ListKind.h"
+
 namespace orv::cli {
 
 // A command line the command cannot run: the message says what is wrong, on one line.
@@ -14,12 +16,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Road { Files, Folders, Tree, TreeFiles };
 // The page kind: the HTML map, or the catalogue page (a tree with sizes, dates and a search).
 enum class Format { Map, Catalogue };
 
 struct Options {
-    Road road = Road::Files;
+    ListKind list = ListKind::Files;
     Format format = Format::Map;
     std::string mask = "*.*";
     std::optional<std::string> name;
@@ -34,9 +35,12 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string folder;
+    // Every FOLDER given, `folder` first: the catalogue takes several.
+    std::vector<std::string> folders;
 
-    // Any page parameter makes the page the parameterised map.
-    bool parameterised() const { return title || bg || text || link || vlink || fontSize; }
+    // Any page parameter makes the map the parameterised map; the catalogue takes a title of its own.
+    bool parameterised() const { return format == Format::Map && (title || mapLooks()); }
+    bool mapLooks() const { return bg || text || link || vlink || fontSize; }
 };
 
 // The arguments after the program name. Throws UsageError. With --help or --version the rest need not be

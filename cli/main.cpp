@@ -51,13 +51,14 @@ int main(int argc, char** argv) {
     struct StopHandlingEnd {
         ~StopHandlingEnd() { endStopHandling(); }
     } stopHandlingEnd;
+    std::vector<FolderProblem> problems;
     try {
         // The working files of this run alone: any number of runs at once, by any user, never meet.
         const orv::PrivateFolder work("orvista-map-");
         cleanUpOnStop(work.path());
         // Its working lists stay in memory: nobody could read them after the run.
         orv::MemoryStore store;
-        runMapCommand(options, store, work.path());
+        problems = runMapCommand(options, store, work.path());
     } catch (const CommandError& e) {
         // The working folder is gone by now: a broken pipe may end the run as it would have.
         awaitTheStopsEnd();
@@ -72,5 +73,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     awaitTheStopsEnd();
-    return 0;
+    // The page is written; the folders it could not read are each one line, as find and tree give them.
+    for (const FolderProblem& problem : problems) reportError(problem.path + ": " + problem.message);
+    return problems.empty() ? 0 : 1;
 }

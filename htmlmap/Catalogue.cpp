@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
+#include "app/Cp1251.h"
 #include "app/Error.h"
 #include "app/FileSystem.h"
 #include "app/Frame.h"
+#include "app/NameForm.h"
 #include "app/Platform.h"
 #include "htmlmap/CatalogueAssets.h"
 #include "htmlmap/Page.h"
@@ -14,74 +17,18 @@ namespace orv {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at the start of `text`, 0 when its first byte starts none
-// (a stray continuation byte, an overlong form, a surrogate, a code point above U+10FFFF, a cut sequence).
-std::size_t validSequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char c = byte(0);
-    if (c < 0x80) return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return length;
+// The length of the well-formed UTF-8 sequence at text[i], 0 when the byte there starts none: the one
+// reading of UTF-8 the whole program has (decodeCharacter).
+std::size_t validSequenceLength(std::string_view text, std::size_t i) {
+    char32_t cp = 0;
+    const std::size_t length = decodeCharacter(text, i, cp);
+    return length == 1 && static_cast<unsigned char>(text[i]) >= 0x80 ? 0 : length;
 }
 
 void appendHex4(std::string& out, unsigned value) {
     static const char hex[] = "0123456789abcdef";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
-}
-
-// A name as HTML text for the title and the summary line: the rules of the map's visible text (stray bytes
-// as U+FFFD, line breaks as "&#N;", the five HTML characters escaped).
-std::string htmlText(std::string_view name) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const std::size_t length = validSequenceLength(name.substr(i));
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        const std::string_view sequence = name.substr(i, length);
-        if (sequence == "\r")
-            out += "&#13;";
-        else if (sequence == "\n")
-            out += "&#10;";
-        else if (sequence == "\xE2\x80\xA8")
-            out += "&#8232;";
-        else if (sequence == "\xE2\x80\xA9")
-            out += "&#8233;";
-        else
-            out += escapeHtml(sequence);
-        i += length;
-    }
-    return out;
-}
-
-std::string localDateTime(std::int64_t seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    const std::tm local = platform::localTime(t);
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
-    return text;
 }
 
 void appendNumber(std::string& out, std::int64_t value) {
@@ -96,15 +43,6 @@ void appendNumber(std::string& out, std::int64_t value) {
     } while (magnitude != 0);
     if (negative) *--p = '-';
     out.append(p, end);
-}
-
-// Russian plural of a count: 1 папка, 2 папки, 5 папок.
-const char* plural(std::uint64_t n, const char* one, const char* few, const char* many) {
-    const std::uint64_t tens = n % 100, units = n % 10;
-    if (tens >= 11 && tens <= 14) return many;
-    if (units == 1) return one;
-    if (units >= 2 && units <= 4) return few;
-    return many;
 }
 
 }  // namespace
@@ -136,7 +74,7 @@ void appendJsonName(std::string& out, std::string_view name) {
             ++i;
             continue;
         }
-        const std::size_t length = validSequenceLength(name.substr(i));
+        const std::size_t length = validSequenceLength(name, i);
         if (length == 0) {
             appendHex4(out, 0xDC00u + c);
             ++i;
@@ -154,43 +92,63 @@ void appendJsonName(std::string& out, std::string_view name) {
     out += '"';
 }
 
-std::string groupedNumber(std::uint64_t number) {
-    std::string digits = std::to_string(number);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) out += "\xC2\xA0";
-        out += digits[i];
+std::string pageLink(const std::string& pageFolder, const std::string& folder) {
+    const auto parts = [](const std::string& path) {
+        std::vector<std::string> out;
+        std::string part;
+        for (char c : path) {
+            if (platform::isSeparator(c)) {
+                if (!part.empty()) out.push_back(std::move(part));
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
+        if (!part.empty()) out.push_back(std::move(part));
+        return out;
+    };
+    const std::vector<std::string> from = parts(pageFolder), to = parts(folder);
+    // The first part is the volume: a drive ("C:") or a server on Windows, the one root elsewhere. A path on
+    // another one has no relative form.
+    const bool sameRoot = platform::isSeparator(pageFolder.empty() ? 0 : pageFolder[0]) ==
+                              platform::isSeparator(folder.empty() ? 0 : folder[0]) &&
+                          (platform::Separator == '/' ||
+                           (!from.empty() && !to.empty() && platform::samePath(from[0], to[0])));
+    if (!sameRoot) {
+        // "C:/x" as file:///C:/x, "//server/share/x" as file://server/share/x.
+        const bool unc = folder.size() > 1 && platform::isSeparator(folder[0]) && platform::isSeparator(folder[1]);
+        std::string link = unc ? "file://" : "file:///";
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            if (i != 0) link += '/';
+            link += i == 0 && !unc && to[0].size() == 2 && to[0][1] == ':' ? to[0] : encodeLinkTarget(to[i]);
+        }
+        return link + "/";
     }
-    return out;
+    std::size_t common = 0;
+    while (common < from.size() && common < to.size() && platform::samePath(from[common], to[common])) ++common;
+    std::string link;
+    for (std::size_t i = common; i < from.size(); ++i) link += "../";
+    for (std::size_t i = common; i < to.size(); ++i) link += encodeLinkTarget(to[i]) + "/";
+    return link;
 }
 
-std::string humanSize(std::uint64_t bytes) {
-    static const char* const units[] = {"Б", "КБ", "МБ", "ГБ", "ТБ", "ПБ", "ЭБ"};
-    if (bytes < 1024) return std::to_string(bytes) + "\xC2\xA0" + units[0];
-    double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 6) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    if (value < 10)
-        std::snprintf(text, sizeof text, "%.1f", value);
-    else
-        std::snprintf(text, sizeof text, "%.0f", value);
-    std::string out = text;
-    for (char& ch : out)
-        if (ch == '.') ch = ',';
-    return out + "\xC2\xA0" + units[unit];
-}
+CatalogueWriter::CatalogueWriter(std::string title, std::string pageFolder, std::int64_t madeAt)
+    : title_(std::move(title)), pageFolder_(std::move(pageFolder)), madeAt_(madeAt) {}
 
-CatalogueWriter::CatalogueWriter(std::string folder, std::int64_t madeAt)
-    : folder_(std::move(folder)), madeAt_(madeAt) {}
-
-std::int32_t CatalogueWriter::addFolder(std::int32_t parent, std::string_view name, std::int64_t mtime, Listed listed) {
+std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder, Listed listed) {
     closeFolder();
     // An age is the seconds from the date to the time of cataloguing: short for recent files.
-    open_ = {parent, std::string(name), madeAt_ - mtime, listed, 0, 0};
+    open_ = {parent, parent < 0 ? std::string() : std::string(folder.name), madeAt_ - folder.mtime, listed, 0, 0,
+             folder.linkTarget != nullptr, std::string(), std::string(), std::string(), std::string()};
+    if (parent < 0) {
+        open_.topPath = std::string(folder.name);
+        open_.topLink = pageLink(pageFolder_, open_.topPath);
+    }
+    if (folder.linkTarget != nullptr) {
+        open_.linkTarget = std::string(*folder.linkTarget);
+        if (folder.size > 0) open_.size = static_cast<std::uint64_t>(folder.size);
+        totalSize_ += open_.size;
+    }
     if (listed & Files) filesListed_ = true;
     if (folders_ != 0) fileData_ += ',';
     fileData_ += '[';
@@ -198,19 +156,31 @@ std::int32_t CatalogueWriter::addFolder(std::int32_t parent, std::string_view na
     return static_cast<std::int32_t>(folders_++);
 }
 
-void CatalogueWriter::addFile(std::string_view name, std::int64_t size, std::int64_t mtime) {
+void CatalogueWriter::markUnread(std::string_view reason) {
+    if (folderOpen_) open_.unreadReason = std::string(reason);
+}
+
+void CatalogueWriter::addFile(const Entry& file) {
     std::string& out = folders_ == 1 ? rootFiles_ : fileData_;
     if (open_.files != 0) out += ',';
-    appendJsonName(out, name);
+    if (file.linkTarget != nullptr) {
+        out += '[';
+        appendJsonName(out, file.name);
+        out += ',';
+        appendJsonName(out, *file.linkTarget);
+        out += ']';
+    } else {
+        appendJsonName(out, file.name);
+    }
     out += ',';
-    appendNumber(out, size);
+    appendNumber(out, file.size);
     out += ',';
-    appendNumber(out, madeAt_ - mtime);
+    appendNumber(out, madeAt_ - file.mtime);
     ++files_;
     ++open_.files;
-    if (size > 0) {
-        totalSize_ += static_cast<std::uint64_t>(size);
-        open_.size += static_cast<std::uint64_t>(size);
+    if (file.size > 0) {
+        totalSize_ += static_cast<std::uint64_t>(file.size);
+        open_.size += static_cast<std::uint64_t>(file.size);
     }
 }
 
@@ -230,22 +200,31 @@ void CatalogueWriter::closeFolder() {
     appendNumber(folderData_, static_cast<std::int64_t>(open_.files));
     folderData_ += ',';
     appendNumber(folderData_, static_cast<std::int64_t>(open_.size));
+    if (open_.parent < 0) {
+        folderData_ += ",{\"path\":";
+        appendJsonName(folderData_, open_.topPath);
+        folderData_ += ",\"href\":";
+        appendJsonName(folderData_, open_.topLink);
+        if (!open_.unreadReason.empty()) {
+            folderData_ += ",\"unread\":";
+            appendJsonName(folderData_, open_.unreadReason);
+        }
+        folderData_ += '}';
+    } else if (open_.link) {
+        folderData_ += ",{\"link\":";
+        appendJsonName(folderData_, open_.linkTarget);
+        folderData_ += '}';
+    } else if (!open_.unreadReason.empty()) {
+        folderData_ += ",{\"unread\":";
+        appendJsonName(folderData_, open_.unreadReason);
+        folderData_ += '}';
+    }
     folderData_ += ']';
     folderOpen_ = false;
 }
 
 std::string CatalogueWriter::pageHead() const {
-    const std::string folder = htmlText(folder_);
-    const std::string title = "Каталог папки " + folder;
-    const std::uint64_t folders = folderCount();
-    std::string summary = "Папка «" + folder + "» · каталог составлен " + localDateTime(madeAt_) + " · " +
-                          groupedNumber(folders) + " " + plural(folders, "папка", "папки", "папок") + ", " +
-                          groupedNumber(files_) + " " + plural(files_, "файл", "файла", "файлов");
-    std::string sizeTitle;
-    if (filesListed_) {
-        summary += " · всего " + humanSize(totalSize_);
-        sizeTitle = " title=\"" + groupedNumber(totalSize_) + " " + plural(totalSize_, "байт", "байта", "байт") + "\"";
-    }
+    const std::string title = nameToPageText(title_);
     std::string head;
     head.reserve(16384);
     head += "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -254,18 +233,19 @@ std::string CatalogueWriter::pageHead() const {
     head += "<title>" + title + "</title>\n<style>\n";
     head += CatalogueStyle;
     head += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
-    head += "<p id=\"summary\"" + sizeTitle + ">" + summary + "</p>\n";
+    // The summary's figures are the page script's to write, in the one form the rows have too.
+    head += "<p id=\"summary\"></p>\n";
     head += CatalogueBody;
-    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":2,\"made\":";
+    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":3,\"made\":";
     appendNumber(head, madeAt_);
-    head += ",\"folder\":";
-    appendJsonName(head, folder_);
+    head += ",\"sep\":";
+    appendJsonName(head, std::string(1, platform::Separator));
     head += ",\"d\":[";
     return head;
 }
 
 std::string_view CatalogueWriter::scriptPart() {
-    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueScript +
+    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueTextScript + CatalogueScript +
                                     "</script>\n<script type=\"application/json\" id=\"orvista-files\">[";
     return part;
 }

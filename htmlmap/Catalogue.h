@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/CatalogueSink.h"
+
 namespace orv {
 
 // The catalogue page: one self-contained UTF-8 HTML file that shows a catalogued folder as a tree with
@@ -15,21 +17,18 @@ namespace orv {
 // it is the chain of its parents. Names are the names' real bytes. The page holds the data in two blocks:
 // the folders (with the catalogued folder's own files) before its script, so that the tree is drawn while
 // the browser still reads the other block, the files of every other folder, after it.
-class CatalogueWriter {
+class CatalogueWriter : public CatalogueSink {
 public:
-    // `folder` is the catalogued folder as the summary line shows it; `madeAt` the time of cataloguing (Unix
-    // seconds), which the summary line shows in local time and against which the dates are stored.
-    CatalogueWriter(std::string folder, std::int64_t madeAt);
+    // `title` is the page's title (plain text); `pageFolder` the folder the page is saved in (absolute), from
+    // which its links lead; `madeAt` the time of cataloguing (Unix seconds), against which the dates are
+    // stored.
+    CatalogueWriter(std::string title, std::string pageFolder, std::int64_t madeAt);
 
-    // What of a folder's entries the road looked at: a road that lists folders alone leaves out the files, a
-    // road that lists one folder leaves its subfolders unopened, a symbolic link to a folder is never opened.
-    enum Listed : unsigned { Nothing = 0, Files = 1, Subfolders = 2, Both = 3 };
-
-    // Adds a folder below `parent` (the number an earlier addFolder gave; -1 for the catalogued folder
-    // itself, which comes first with an empty name) and returns its number.
-    std::int32_t addFolder(std::int32_t parent, std::string_view name, std::int64_t mtime, Listed listed);
-    // Adds a file to the folder added last. A size below zero stands for one that could not be read.
-    void addFile(std::string_view name, std::int64_t size, std::int64_t mtime);
+    // A catalogued folder comes with parent -1 and its absolute path; its link leads there from the page's
+    // folder. A link's text goes with it; a folder's own size is left out, a link's counts.
+    std::int32_t addFolder(std::int32_t parent, const Entry& folder, Listed listed) override;
+    void addFile(const Entry& file) override;
+    void markUnread(std::string_view reason) override;
 
     std::uint64_t folderCount() const { return folders_ == 0 ? 0 : folders_ - 1; }
     std::uint64_t fileCount() const { return files_; }
@@ -55,10 +54,13 @@ private:
     std::string pageHead() const;
     static std::string_view scriptPart();
 
-    std::string folder_;
+    std::string title_, pageFolder_;
     std::int64_t madeAt_;
-    // [parent, name, age, listed, number of files, their size] per folder; the catalogued folder's files;
-    // one array [name, size, age, ...] per folder, the catalogued folder's left empty.
+    // [parent, name, age, listed, number of files, their size] per folder, with a seventh element
+    // {"path": path, "href": link} for a catalogued folder (its name empty), {"link": text} for a link,
+    // {"unread": reason} for a folder not read to its end; the first catalogued
+    // folder's files; one array [name, size, age, ...] per folder, the catalogued folder's left empty. A
+    // link's name is [name, text].
     std::string folderData_, rootFiles_, fileData_;
     struct OpenRecord {
         std::int32_t parent = -1;
@@ -66,6 +68,9 @@ private:
         std::int64_t age = 0;
         Listed listed = Nothing;
         std::uint64_t files = 0, size = 0;
+        bool link = false;
+        std::string linkTarget, unreadReason;
+        std::string topPath, topLink;
     } open_;
     bool folderOpen_ = false;
     bool filesListed_ = false;
@@ -84,9 +89,9 @@ void writeCataloguePage(CatalogueWriter& writer);
 // the page turns back into the very byte for the link and shows as U+FFFD.
 void appendJsonName(std::string& out, std::string_view name);
 
-// "1,5 МБ": bytes with Russian units (base 1024, one decimal below 10 units, comma as decimal mark).
-std::string humanSize(std::uint64_t bytes);
-// "1 234 567": digits grouped by three with a no-break space.
-std::string groupedNumber(std::uint64_t number);
+// The link from the page's folder to a catalogued folder, with a final "/": relative ("../b/", "" for the
+// page's own folder), each name percent-encoded as encodeLinkTarget does; a file: URL where no relative one
+// exists (another drive or server on Windows).
+std::string pageLink(const std::string& pageFolder, const std::string& folder);
 
 }  // namespace orv

@@ -7,7 +7,8 @@ if [ "${1:-}" = windows ]; then
 else
   packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev
             qt6-translations-l10n fonts-dejavu-core python3 xvfb xauth openbox xdotool x11-utils tree
-            dpkg-dev file lintian desktop-file-utils appstream bash-completion groff-base chromium)
+            dpkg-dev file lintian desktop-file-utils appstream bash-completion groff-base chromium
+            nodejs)
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

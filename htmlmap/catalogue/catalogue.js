@@ -1,420 +1,941 @@
-// The catalogue page's script. Names come only from the JSON data block and reach the document only through
-// textContent and setAttribute: nothing here ever parses markup.
+// The catalogue page's script. Names come only from the JSON data blocks and reach the document only through
+// textContent and setAttribute: nothing here ever parses markup. Texts and search rules: CatalogueText.
 (function () {
   'use strict';
-  var RH = 24;            // row height in px, as in the style sheet
-  var MAXH = 8000000;     // browsers cap an element's height: taller lists scroll proportionally
-  var byId = function (id) { return document.getElementById(id); };
-  var view = byId('view'), spacer = byId('spacer'), rowsEl = byId('rows'), q = byId('q'), status = byId('status');
-  var cols = byId('cols');
+  var text = CatalogueText;
+  var ROW_HEIGHT = 24;  // px, as in the style sheet
+  // Browsers cap an element's height: a taller list scrolls proportionally.
+  var MAX_SCROLL_HEIGHT = 8000000;
+  var INDENT = 18;  // px per level
+
+  function byId(id) {
+    return document.getElementById(id);
+  }
+  var view = byId('view');
+  var spacer = byId('spacer');
+  var rowsElement = byId('rows');
+  var queryBox = byId('q');
+  var statusLine = byId('status');
+  var columnHeads = byId('cols');
+  var pathLine = byId('path');
+  var summaryLine = byId('summary');
 
   var data = JSON.parse(byId('orvista-folders').textContent);
   document.body.setAttribute('data-parse-ms', performance.now().toFixed(1));
-  var recs = data.d, made = data.made, nF = recs.length, nFiles = 0, f, k, i, r, id, p;
-  for (f = 0; f < nF; f++) nFiles += recs[f][4];
-  var N = nF + nFiles;
-
-  // Entries 0 .. nF-1 are the folders in walk order (0 the catalogued folder), then the files folder by
-  // folder. The files of the other folders arrive with the second data block, after the first paint.
-  var names = new Array(N), parent = new Int32Array(N), size = new Float64Array(N), mtime = new Float64Array(N);
-  var count = new Float64Array(nF), listed = new Uint8Array(nF), depth = new Int32Array(nF);
-  var fileStart = new Int32Array(nF + 1), subStart = new Int32Array(nF + 1), subList = new Int32Array(nF);
-  id = nF;
-  for (f = 0; f < nF; f++) {
-    r = recs[f];
-    parent[f] = r[0]; names[f] = r[1]; mtime[f] = made - r[2]; listed[f] = r[3];
-    fileStart[f] = id; id += r[4];
-    count[f] = r[4]; size[f] = r[5];
+  var records = data.d;
+  var madeAt = data.made;
+  var separator = data.sep;
+  var folderCount = records.length;
+  var fileCount = 0;
+  var folder;
+  for (folder = 0; folder < folderCount; folder++) {
+    fileCount += records[folder][4];
   }
-  fileStart[nF] = id;
-  function takeFiles(g, list) {
-    for (var j = 0, e = fileStart[g]; j < list.length; j += 3, e++) {
-      names[e] = list[j]; parent[e] = g; size[e] = list[j + 1]; mtime[e] = made - list[j + 2];
+  var entryCount = folderCount + fileCount;
+
+  // Entries 0 .. folderCount-1 are the folders in walk order, then the files folder by folder. The files of
+  // every folder but the first arrive with the second data block, after the first paint.
+  var names = new Array(entryCount);
+  var parent = new Int32Array(entryCount);
+  var size = new Float64Array(entryCount);
+  var mtime = new Float64Array(entryCount);
+  var entriesInside = new Float64Array(folderCount);
+  var listed = new Uint8Array(folderCount);
+  var depth = new Int32Array(folderCount);
+  var fileStart = new Int32Array(folderCount + 1);
+  var subfolderStart = new Int32Array(folderCount + 1);
+  var subfolderList = new Int32Array(folderCount);
+  // A symbolic link's text by entry; a folder's reason for not being read to its end; the catalogued
+  // folders (parent -1) with their paths and links.
+  var linkText = {};
+  var unreadReason = {};
+  var tops = [];
+  var topPath = {};
+  var topHref = {};
+  var nextFile = folderCount;
+  for (folder = 0; folder < folderCount; folder++) {
+    var record = records[folder];
+    parent[folder] = record[0];
+    names[folder] = record[1];
+    mtime[folder] = madeAt - record[2];
+    listed[folder] = record[3];
+    fileStart[folder] = nextFile;
+    nextFile += record[4];
+    entriesInside[folder] = record[4];
+    size[folder] = record[5];
+    var extra = record[6];
+    if (extra && extra.link !== undefined) {
+      linkText[folder] = extra.link;
+    }
+    if (extra && extra.unread !== undefined) {
+      unreadReason[folder] = extra.unread;
+    }
+    if (record[0] < 0) {
+      tops.push(folder);
+      topPath[folder] = extra.path;
+      topHref[folder] = extra.href;
+      names[folder] = extra.path;
+    }
+  }
+  fileStart[folderCount] = nextFile;
+  var singleTop = tops.length === 1;
+
+  function takeFiles(owner, list) {
+    var entry = fileStart[owner];
+    for (var index = 0; index < list.length; index += 3) {
+      var name = list[index];
+      if (typeof name !== 'string') {
+        linkText[entry] = name[1];
+        name = name[0];
+      }
+      names[entry] = name;
+      parent[entry] = owner;
+      size[entry] = list[index + 1];
+      mtime[entry] = madeAt - list[index + 2];
+      entry++;
     }
   }
   takeFiles(0, data.root);
-  recs = data = null;
-  // Parents come before their children: totals add up from the end, depths and subfolder lists from the start.
-  for (f = nF - 1; f > 0; f--) { p = parent[f]; size[p] += size[f]; count[p] += count[f] + 1; }
-  for (f = 1; f < nF; f++) subStart[parent[f] + 1]++;
-  for (f = 0; f < nF; f++) subStart[f + 1] += subStart[f];
-  var fill = subStart.slice(0, nF);
-  for (f = 1; f < nF; f++) { depth[f] = depth[parent[f]] + 1; subList[fill[parent[f]]++] = f; }
-  fill = null;
-  document.body.setAttribute('data-model-ms', performance.now().toFixed(1));
-  var filesReady = nF === 1;
+  records = null;
+  data = null;
 
-  // ---- names: link targets and visible text ----
-  var HEX = '0123456789ABCDEF';
-  function pct(b) { return '%' + HEX[b >> 4] + HEX[b & 15]; }
-  // The name's real bytes, percent-encoded: a lone U+DC80..U+DCFF stands for a byte that is not UTF-8.
-  function enc(s) {
-    var out = '', n = s.length;
-    for (var j = 0; j < n; j++) {
-      var c = s.charCodeAt(j);
-      if (c < 0x80) {
-        if ((c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 45 || c === 46 || c === 95 || c === 126) out += s[j];
-        else out += pct(c);
-      } else if (c < 0x800) {
-        out += pct(0xC0 | (c >> 6)) + pct(0x80 | (c & 63));
-      } else if (c >= 0xD800 && c <= 0xDBFF && j + 1 < n && (s.charCodeAt(j + 1) & 0xFC00) === 0xDC00) {
-        var cp = 0x10000 + ((c - 0xD800) << 10) + (s.charCodeAt(++j) - 0xDC00);
-        out += pct(0xF0 | (cp >> 18)) + pct(0x80 | ((cp >> 12) & 63)) + pct(0x80 | ((cp >> 6) & 63)) + pct(0x80 | (cp & 63));
-      } else if (c >= 0xDC80 && c <= 0xDCFF) {
-        out += pct(c - 0xDC00);
-      } else {
-        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-        out += pct(0xE0 | (c >> 12)) + pct(0x80 | ((c >> 6) & 63)) + pct(0x80 | (c & 63));
+  // Parents come before their children: totals add up from the end, depths and subfolder lists from the
+  // start. A folder's total is what is listed below it, links counted as themselves.
+  for (folder = folderCount - 1; folder >= 0; folder--) {
+    var owner = parent[folder];
+    if (owner >= 0) {
+      size[owner] += size[folder];
+      entriesInside[owner] += entriesInside[folder] + 1;
+    }
+  }
+  for (folder = 0; folder < folderCount; folder++) {
+    if (parent[folder] >= 0) {
+      subfolderStart[parent[folder] + 1]++;
+    }
+  }
+  for (folder = 0; folder < folderCount; folder++) {
+    subfolderStart[folder + 1] += subfolderStart[folder];
+  }
+  var fillAt = subfolderStart.slice(0, folderCount);
+  for (folder = 0; folder < folderCount; folder++) {
+    if (parent[folder] >= 0) {
+      depth[folder] = depth[parent[folder]] + 1;
+      subfolderList[fillAt[parent[folder]]++] = folder;
+    }
+  }
+  fillAt = null;
+  document.body.setAttribute('data-model-ms', performance.now().toFixed(1));
+  var filesReady = folderCount === 1;
+
+  function filesKnown(owner) {
+    return filesReady || owner === 0;
+  }
+
+  // ---- the summary line ----
+  function writeSummary() {
+    var quoted = tops.map(function (top) { return '«' + text.shownName(topPath[top]) + '»'; }).join(', ');
+    var parts = [(singleTop ? 'Папка ' : 'Папки ') + quoted, 'каталог составлен ' + text.dateText(madeAt)];
+    var folders = folderCount - tops.length;
+    parts.push(text.countText(folders, ['папка', 'папки', 'папок']) + ', ' +
+               text.countText(fileCount, ['файл', 'файла', 'файлов']));
+    var filesListed = false;
+    var total = 0;
+    tops.forEach(function (top) {
+      total += size[top];
+      if (listed[top] & 1) {
+        filesListed = true;
+      }
+    });
+    if (filesListed) {
+      parts.push('всего ' + text.humanSize(total));
+      summaryLine.setAttribute('title', text.exactSize(total));
+    }
+    var unread = Object.keys(unreadReason).length;
+    if (unread > 0) {
+      parts.push('не прочитано: ' + text.countText(unread, ['папка', 'папки', 'папок']));
+    }
+    summaryLine.textContent = parts.join(' · ');
+  }
+  writeSummary();
+
+  // ---- names: links, paths ----
+  var folderHref = new Array(folderCount);
+  function hrefOfFolder(owner) {
+    if (folderHref[owner] === undefined) {
+      folderHref[owner] = parent[owner] < 0 ? topHref[owner]
+        : hrefOfFolder(parent[owner]) + text.percentEncoded(names[owner]) + '/';
+    }
+    return folderHref[owner];
+  }
+  function href(entry) {
+    if (entry < folderCount) {
+      var own = hrefOfFolder(entry);
+      return own === '' ? '.' : own.slice(0, -1);
+    }
+    return hrefOfFolder(parent[entry]) + text.percentEncoded(names[entry]);
+  }
+  function folderPathShown(owner) {
+    var parts = [];
+    for (; parent[owner] >= 0; owner = parent[owner]) {
+      parts.push(text.shownName(names[owner]));
+    }
+    if (!singleTop) {
+      parts.push(text.shownName(topPath[owner]));
+    }
+    return parts.length ? parts.reverse().join('/') : '.';
+  }
+  // The entry's full path in the system's own form, from its catalogued folder.
+  function fullPath(entry) {
+    var parts = [];
+    var at = entry;
+    for (; at >= folderCount || parent[at] >= 0; at = parent[at]) {
+      parts.push(text.shownName(names[at]));
+    }
+    var top = topPath[at];
+    if (parts.length === 0) {
+      return top;
+    }
+    var joint = top.charAt(top.length - 1) === separator ? '' : separator;
+    return top + joint + parts.reverse().join(separator);
+  }
+
+  // ---- order: folders first, then by the chosen key; the data already holds the program's name order ----
+  var sortKey = 'name';
+  var sortDirection = 1;
+  var childrenCache = {};
+  function ordered(list) {
+    if (sortKey === 'name') {
+      if (sortDirection < 0) {
+        list.reverse();
+      }
+      return list;
+    }
+    var values = sortKey === 'size' ? size : mtime;
+    return list.sort(function (a, b) { return (values[a] - values[b]) * sortDirection || a - b; });
+  }
+  function children(owner) {
+    var cached = filesKnown(owner) ? childrenCache[owner] : null;
+    if (cached) {
+      return cached;
+    }
+    var subfolders = [];
+    var files = [];
+    var index;
+    for (index = subfolderStart[owner]; index < subfolderStart[owner + 1]; index++) {
+      subfolders.push(subfolderList[index]);
+    }
+    if (filesKnown(owner)) {
+      for (index = fileStart[owner]; index < fileStart[owner + 1]; index++) {
+        files.push(index);
+      }
+    }
+    var list = ordered(subfolders).concat(ordered(files));
+    if (filesKnown(owner)) {
+      childrenCache[owner] = list;
+    }
+    return list;
+  }
+  function canOpen(entry) {
+    var hasContent = subfolderStart[entry] !== subfolderStart[entry + 1] || fileStart[entry] !== fileStart[entry + 1];
+    return entry < folderCount && listed[entry] !== 0 && hasContent;
+  }
+
+  // ---- the rows: the open part of the tree, or the search results ----
+  var expanded = new Uint8Array(folderCount);
+  var rows = [];
+  var selected = 0;
+  var results = null;
+  var baseDepth = singleTop ? 1 : 0;
+  function rowDepth(entry) {
+    return entry < folderCount ? depth[entry] : depth[parent[entry]] + 1;
+  }
+  function collect(owner, out) {
+    var list = children(owner);
+    for (var index = 0; index < list.length; index++) {
+      out.push(list[index]);
+      if (list[index] < folderCount && expanded[list[index]]) {
+        collect(list[index], out);
       }
     }
     return out;
   }
-  var ODD = /[\r\n\u2028\u2029\uD800-\uDFFF]/;
-  // What the user sees: line breaks as "&#N;" text, a byte that is not UTF-8 as U+FFFD.
-  function shown(s) {
-    if (!ODD.test(s)) return s;
-    var out = '';
-    for (var j = 0; j < s.length; j++) {
-      var c = s.charCodeAt(j);
-      if (c === 13 || c === 10 || c === 0x2028 || c === 0x2029) out += '&#' + c + ';';
-      else if (c >= 0xD800 && c <= 0xDBFF && j + 1 < s.length && (s.charCodeAt(j + 1) & 0xFC00) === 0xDC00) out += s[j] + s[++j];
-      else if (c >= 0xD800 && c <= 0xDFFF) out += '\uFFFD';
-      else out += s[j];
+  function treeRows() {
+    if (singleTop) {
+      return collect(tops[0], []);
     }
+    var out = [];
+    tops.forEach(function (top) {
+      out.push(top);
+      if (expanded[top]) {
+        collect(top, out);
+      }
+    });
     return out;
   }
-  var folderHref = new Array(nF);
-  folderHref[0] = '';
-  function hrefOfFolder(g) {
-    if (folderHref[g] === undefined) folderHref[g] = hrefOfFolder(parent[g]) + enc(names[g]) + '/';
-    return folderHref[g];
-  }
-  function href(e) {
-    if (e < nF) { var h = hrefOfFolder(e); return h === '' ? '.' : h.slice(0, -1); }
-    return hrefOfFolder(parent[e]) + enc(names[e]);
-  }
-  function pathShown(g) {
-    var parts = [];
-    for (; g > 0; g = parent[g]) parts.push(shown(names[g]));
-    return parts.length ? parts.reverse().join('/') : '.';
-  }
-
-  // ---- numbers, sizes and dates in Russian ----
-  function grouped(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '\u00A0'); }
-  var UNITS = ['Б', 'КБ', 'МБ', 'ГБ', 'ТБ', 'ПБ', 'ЭБ'];
-  function human(b) {
-    if (b < 0) return '—';
-    if (b < 1024) return b + '\u00A0Б';
-    var u = 0;
-    while (b >= 1024 && u < 6) { b /= 1024; u++; }
-    return (b < 10 ? b.toFixed(1) : b.toFixed(0)).replace('.', ',') + '\u00A0' + UNITS[u];
-  }
-  function two(n) { return n < 10 ? '0' + n : '' + n; }
-  function date(t) {
-    var d = new Date(t * 1000);
-    return two(d.getDate()) + '.' + two(d.getMonth() + 1) + '.' + d.getFullYear() + ' ' + two(d.getHours()) + ':' + two(d.getMinutes());
-  }
-  function plural(n, one, few, many) {
-    var t = n % 100, u = n % 10;
-    return (t >= 11 && t <= 14) ? many : u === 1 ? one : (u >= 2 && u <= 4) ? few : many;
-  }
-
-  // ---- order: folders first, then by the chosen key; the data already holds our name order ----
-  var sortKey = 'name', sortDir = 1, cache = {};
-  function ordered(a) {
-    if (sortKey === 'name') { if (sortDir < 0) a.reverse(); return a; }
-    var v = sortKey === 'size' ? size : mtime, d = sortDir;
-    return a.sort(function (x, y) { return (v[x] - v[y]) * d || x - y; });
-  }
-  function children(g) {
-    var c = filesReady || g === 0 ? cache[g] : null;
-    if (c) return c;
-    var subs = [], files = [], j;
-    for (j = subStart[g]; j < subStart[g + 1]; j++) subs.push(subList[j]);
-    if (filesReady || g === 0) for (j = fileStart[g]; j < fileStart[g + 1]; j++) files.push(j);
-    c = ordered(subs).concat(ordered(files));
-    if (filesReady || g === 0) cache[g] = c;
-    return c;
-  }
-
-  // ---- the rows: the open part of the tree, or the search results ----
-  var expanded = new Uint8Array(nF);
-  var rows = [], sel = 0, results = null;
-  function rowDepth(e) { return e < nF ? depth[e] : depth[parent[e]] + 1; }
-  function collect(g, out) {
-    var c = children(g);
-    for (var j = 0; j < c.length; j++) {
-      out.push(c[j]);
-      if (c[j] < nF && expanded[c[j]]) collect(c[j], out);
+  function setRows(list) {
+    rows = list;
+    if (selected >= rows.length) {
+      selected = Math.max(0, rows.length - 1);
     }
-    return out;
-  }
-  function setRows(a) {
-    rows = a;
-    if (sel >= rows.length) sel = Math.max(0, rows.length - 1);
   }
   function toggle(at, open) {
-    var e = rows[at];
-    if (results || e >= nF || !listed[e] || (subStart[e] === subStart[e + 1] && fileStart[e] === fileStart[e + 1])) return;
-    if (open === undefined) open = !expanded[e];
-    if (open === !!expanded[e]) return;
-    expanded[e] = open ? 1 : 0;
+    var entry = rows[at];
+    if (results || !canOpen(entry)) {
+      return;
+    }
+    if (open === undefined) {
+      open = !expanded[entry];
+    }
+    if (open === !!expanded[entry]) {
+      return;
+    }
+    expanded[entry] = open ? 1 : 0;
     if (open) {
-      setRows(rows.slice(0, at + 1).concat(collect(e, []), rows.slice(at + 1)));
+      setRows(rows.slice(0, at + 1).concat(collect(entry, []), rows.slice(at + 1)));
     } else {
-      var end = at + 1, dp = depth[e];
-      while (end < rows.length && rowDepth(rows[end]) > dp) end++;
+      var end = at + 1;
+      var ownDepth = rowDepth(entry);
+      while (end < rows.length && rowDepth(rows[end]) > ownDepth) {
+        end++;
+      }
       setRows(rows.slice(0, at + 1).concat(rows.slice(end)));
     }
     render();
+  }
+  // Every folder open, or every one closed (but a single catalogued folder, whose entries are the list).
+  function expandAll(open) {
+    if (results) {
+      return;
+    }
+    var keep = rows[selected];
+    for (var index = 0; index < folderCount; index++) {
+      expanded[index] = open && canOpen(index) ? 1 : 0;
+    }
+    if (singleTop) {
+      expanded[tops[0]] = 1;
+    }
+    setRows(treeRows());
+    var at = rows.indexOf(keep);
+    select(at < 0 ? 0 : at);
+  }
+
+  // The position of a row among its siblings, for a screen reader.
+  function siblingsOf(entry) {
+    if (results) {
+      return results;
+    }
+    var owner = parent[entry];
+    return owner < 0 ? tops : children(owner);
   }
 
   var pool = [];
   function makeRow() {
     var row = document.createElement('div');
     row.className = 'r g';
-    var nm = document.createElement('div'); nm.className = 'nm';
-    var t = document.createElement('span'); t.className = 't';
-    var ic = document.createElement('span');
-    var a = document.createElement('a');
-    var pth = document.createElement('span'); pth.className = 'p';
-    nm.appendChild(t); nm.appendChild(ic); nm.appendChild(a); nm.appendChild(pth);
-    var s = document.createElement('span'); s.className = 's';
-    var c = document.createElement('span'); c.className = 'c';
-    var d = document.createElement('span'); d.className = 'd';
-    row.appendChild(nm); row.appendChild(s); row.appendChild(c); row.appendChild(d);
-    row.parts = { nm: nm, t: t, ic: ic, a: a, p: pth, s: s, c: c, d: d };
+    row.setAttribute('role', 'treeitem');
+    var nameCell = document.createElement('div');
+    nameCell.className = 'nm';
+    var twisty = document.createElement('span');
+    twisty.className = 't';
+    twisty.setAttribute('aria-hidden', 'true');
+    var icon = document.createElement('span');
+    icon.setAttribute('aria-hidden', 'true');
+    var link = document.createElement('a');
+    link.setAttribute('tabindex', '-1');
+    var note = document.createElement('span');
+    note.className = 'p';
+    nameCell.appendChild(twisty);
+    nameCell.appendChild(icon);
+    nameCell.appendChild(link);
+    nameCell.appendChild(note);
+    var sizeCell = document.createElement('span');
+    sizeCell.className = 's';
+    var insideCell = document.createElement('span');
+    insideCell.className = 'c';
+    var dateCell = document.createElement('span');
+    dateCell.className = 'd';
+    row.appendChild(nameCell);
+    row.appendChild(sizeCell);
+    row.appendChild(insideCell);
+    row.appendChild(dateCell);
+    row.parts = { name: nameCell, twisty: twisty, icon: icon, link: link, note: note,
+                  size: sizeCell, inside: insideCell, date: dateCell };
     row.entry = -1;
-    rowsEl.appendChild(row);
+    rowsElement.appendChild(row);
     return row;
   }
-  function fillRow(row, e, at) {
-    var x = row.parts, isFolder = e < nF;
-    row.at = at;
-    var state = (results ? 'r' : !isFolder ? 'f' : expanded[e] ? 'o' : 'c') + sortKey + sortDir;
-    if (row.entry !== e || row.state !== state) {
-      row.entry = e; row.state = state;
-      var canOpen = !results && isFolder && listed[e] && (subStart[e] !== subStart[e + 1] || fileStart[e] !== fileStart[e + 1]);
-      x.t.textContent = canOpen ? (expanded[e] ? '▾' : '▸') : '';
-      x.nm.style.paddingLeft = results ? '0' : (rowDepth(e) - 1) * 18 + 'px';
-      x.ic.className = isFolder ? 'i f' : 'i l';
-      x.a.textContent = shown(names[e]);
-      x.a.setAttribute('href', href(e));
-      x.p.textContent = results ? pathShown(parent[e]) : '';
-      if (isFolder && !listed[e]) {
-        x.s.textContent = ''; x.s.removeAttribute('title');
-        x.c.textContent = '—'; x.c.setAttribute('title', 'содержимое не просматривалось');
-      } else if (isFolder && !(listed[e] & 1)) {
-        x.s.textContent = ''; x.s.removeAttribute('title');
-        x.c.textContent = grouped(count[e]) + '\u00A0' + plural(count[e], 'папка', 'папки', 'папок');
-        x.c.setAttribute('title', 'файлы не просматривались');
-      } else {
-        x.s.textContent = human(size[e]);
-        x.s.setAttribute('title', size[e] < 0 ? 'размер неизвестен' : grouped(size[e]) + ' ' + plural(size[e], 'байт', 'байта', 'байт'));
-        if (isFolder) {
-          x.c.textContent = grouped(count[e]) + '\u00A0' + plural(count[e], 'объект', 'объекта', 'объектов');
-          x.c.removeAttribute('title');
-        } else {
-          x.c.textContent = ''; x.c.removeAttribute('title');
-        }
-      }
-      x.d.textContent = date(mtime[e]);
+  function setTitle(element, title) {
+    if (title) {
+      element.setAttribute('title', title);
+    } else {
+      element.removeAttribute('title');
     }
-    var selected = at === sel;
-    if (row.selected !== selected) { row.selected = selected; row.className = selected ? 'r g sel' : 'r g'; }
   }
-  var scaled = false, barWidth = -1;
+  function fillCells(parts, entry) {
+    var isFolder = entry < folderCount;
+    var target = linkText[entry];
+    if (target !== undefined) {
+      parts.size.textContent = text.humanSize(size[entry]);
+      setTitle(parts.size, 'символическая ссылка: ' + text.exactSize(size[entry]));
+      parts.inside.textContent = 'ссылка';
+      setTitle(parts.inside, 'символическая ссылка на ' + text.shownName(target) + '; не раскрывается');
+    } else if (isFolder && !listed[entry]) {
+      parts.size.textContent = '';
+      setTitle(parts.size, '');
+      parts.inside.textContent = '—';
+      setTitle(parts.inside, 'содержимое не просматривалось');
+    } else if (isFolder && !(listed[entry] & 1)) {
+      parts.size.textContent = '';
+      setTitle(parts.size, '');
+      parts.inside.textContent = text.countText(entriesInside[entry], ['папка', 'папки', 'папок']);
+      setTitle(parts.inside, 'файлы не просматривались');
+    } else {
+      parts.size.textContent = text.humanSize(size[entry]);
+      setTitle(parts.size, size[entry] < 0 ? 'размер неизвестен' : text.exactSize(size[entry]));
+      parts.inside.textContent = isFolder ? text.countText(entriesInside[entry], ['объект', 'объекта', 'объектов']) : '';
+      setTitle(parts.inside, '');
+    }
+    parts.date.textContent = text.dateText(mtime[entry]);
+  }
+  function fillRow(row, entry, at) {
+    var parts = row.parts;
+    var isFolder = entry < folderCount;
+    row.at = at;
+    var state = (results ? 'r' : !isFolder ? 'f' : expanded[entry] ? 'o' : 'c') + sortKey + sortDirection;
+    if (row.entry !== entry || row.state !== state) {
+      row.entry = entry;
+      row.state = state;
+      var openable = !results && canOpen(entry);
+      parts.twisty.textContent = openable ? (expanded[entry] ? '▾' : '▸') : '';
+      var level = results ? 1 : rowDepth(entry) - baseDepth + 1;
+      parts.name.style.paddingLeft = (level - 1) * INDENT + 'px';
+      var target = linkText[entry];
+      parts.icon.className = target !== undefined ? 'i k' : isFolder ? 'i f' : 'i l';
+      parts.link.textContent = text.shownName(names[entry]);
+      parts.link.setAttribute('href', href(entry));
+      var note = results && parent[entry] >= 0 ? folderPathShown(parent[entry]) : '';
+      if (target !== undefined) {
+        note = '→ ' + text.shownName(target) + (note ? ' · ' + note : '');
+      }
+      if (unreadReason[entry] !== undefined) {
+        note = '⚠ ' + unreadReason[entry] + (note ? ' · ' + note : '');
+      }
+      parts.note.textContent = note;
+      fillCells(parts, entry);
+      row.setAttribute('aria-level', String(level));
+      var siblings = siblingsOf(entry);
+      row.setAttribute('aria-setsize', String(siblings.length));
+      row.setAttribute('aria-posinset', String(results ? at + 1 : siblings.indexOf(entry) + 1));
+      if (openable) {
+        row.setAttribute('aria-expanded', expanded[entry] ? 'true' : 'false');
+      } else {
+        row.removeAttribute('aria-expanded');
+      }
+    }
+    var isSelected = at === selected;
+    if (row.selected !== isSelected) {
+      row.selected = isSelected;
+      row.className = isSelected ? 'r g sel' : 'r g';
+      row.setAttribute('aria-selected', isSelected ? 'true' : 'false');
+      if (isSelected) {
+        row.id = 'current';
+      } else if (row.id === 'current') {
+        row.removeAttribute('id');
+      }
+    }
+  }
+  var scaled = false;
+  var scrollBarWidth = -1;
+  // While printing every open row is in the document, up to a bound that keeps the browser alive.
+  var printing = false;
+  var PRINTED_ROWS = 20000;
   function firstRow() {
-    var n = rows.length, vh = view.clientHeight, st = view.scrollTop;
-    if (!scaled) return { first: Math.floor(st / RH), top: Math.floor(st / RH) * RH };
-    var ex = st / Math.max(1, MAXH - vh) * Math.max(0, n - vh / RH), first = Math.floor(ex);
-    return { first: first, top: st - (ex - first) * RH };
+    var viewHeight = view.clientHeight;
+    var scrollTop = view.scrollTop;
+    if (!scaled) {
+      var first = Math.floor(scrollTop / ROW_HEIGHT);
+      return { first: first, top: first * ROW_HEIGHT };
+    }
+    var exact = scrollTop / Math.max(1, MAX_SCROLL_HEIGHT - viewHeight) * Math.max(0, rows.length - viewHeight / ROW_HEIGHT);
+    var whole = Math.floor(exact);
+    return { first: whole, top: scrollTop - (exact - whole) * ROW_HEIGHT };
+  }
+  function showPath() {
+    var entry = rows[selected];
+    pathLine.textContent = entry === undefined ? '' : fullPath(entry);
   }
   function render() {
-    var n = rows.length, vh = view.clientHeight || 600;
-    scaled = n * RH > MAXH;
-    spacer.style.height = (scaled ? MAXH : n * RH) + 'px';
-    var w = firstRow(), want = Math.ceil(vh / RH) + 2;
+    var count = rows.length;
+    var viewHeight = view.clientHeight || 600;
+    scaled = count * ROW_HEIGHT > MAX_SCROLL_HEIGHT;
+    spacer.style.height = (scaled ? MAX_SCROLL_HEIGHT : count * ROW_HEIGHT) + 'px';
+    var visible = printing ? { first: 0, top: 0 } : firstRow();
+    var wanted = printing ? Math.min(count, PRINTED_ROWS) : Math.ceil(viewHeight / ROW_HEIGHT) + 2;
     // The column heads stand over the columns whether or not the list has a scroll bar.
-    var bar = view.offsetWidth - view.clientWidth;
-    if (bar !== barWidth) { barWidth = bar; cols.style.paddingRight = 8 + bar + 'px'; }
-    while (pool.length < want) pool.push(makeRow());
-    rowsEl.style.top = w.top + 'px';
-    for (var j = 0; j < pool.length; j++) {
-      var at = w.first + j, row = pool[j];
-      if (j >= want || at >= n) { if (!row.hidden) { row.hidden = true; row.entry = -1; } continue; }
-      if (row.hidden) row.hidden = false;
-      fillRow(row, rows[at], at);
+    var barWidth = view.offsetWidth - view.clientWidth;
+    if (barWidth !== scrollBarWidth) {
+      scrollBarWidth = barWidth;
+      columnHeads.style.paddingRight = 8 + barWidth + 'px';
     }
+    while (pool.length < wanted) {
+      pool.push(makeRow());
+    }
+    rowsElement.style.top = visible.top + 'px';
+    var selectedShown = false;
+    for (var index = 0; index < pool.length; index++) {
+      var at = visible.first + index;
+      var row = pool[index];
+      if (index >= wanted || at >= count) {
+        if (!row.hidden) {
+          row.hidden = true;
+          row.entry = -1;
+          // Nothing of an entry stays behind in a row no longer shown.
+          row.parts.link.textContent = '';
+          row.parts.link.removeAttribute('href');
+          row.selected = false;
+          row.className = 'r g';
+          row.removeAttribute('id');
+        }
+        continue;
+      }
+      if (row.hidden) {
+        row.hidden = false;
+      }
+      fillRow(row, rows[at], at);
+      selectedShown = selectedShown || at === selected;
+    }
+    if (selectedShown) {
+      view.setAttribute('aria-activedescendant', 'current');
+    } else {
+      view.removeAttribute('aria-activedescendant');
+    }
+    showPath();
   }
   function reveal(at) {
-    var vh = view.clientHeight, n = rows.length;
+    var viewHeight = view.clientHeight;
     if (!scaled) {
-      if (at * RH < view.scrollTop) view.scrollTop = at * RH;
-      else if ((at + 1) * RH > view.scrollTop + vh) view.scrollTop = (at + 1) * RH - vh;
+      if (at * ROW_HEIGHT < view.scrollTop) {
+        view.scrollTop = at * ROW_HEIGHT;
+      } else if ((at + 1) * ROW_HEIGHT > view.scrollTop + viewHeight) {
+        view.scrollTop = (at + 1) * ROW_HEIGHT - viewHeight;
+      }
     } else {
-      view.scrollTop = at / Math.max(1, n - vh / RH) * (MAXH - vh);
+      view.scrollTop = at / Math.max(1, rows.length - viewHeight / ROW_HEIGHT) * (MAX_SCROLL_HEIGHT - viewHeight);
     }
   }
   function select(at) {
-    if (!rows.length) return;
-    sel = Math.max(0, Math.min(rows.length - 1, at));
-    reveal(sel);
+    if (!rows.length) {
+      render();
+      return;
+    }
+    selected = Math.max(0, Math.min(rows.length - 1, at));
+    reveal(selected);
     render();
   }
 
-  // ---- search: one lower-cased text of all names, searched with indexOf ----
-  var low = null, starts = null;
-  // Lower-cased as one text when that keeps every length (nearly always); name by name when a character
-  // changes its length in lower case, so that positions still map back to names.
-  var indexMs = null;
+  // ---- search: one folded text of all names ("\0" before each), searched with indexOf ----
+  var foldedNames = null;
+  var nameStarts = null;
+  // Folded as one text when that keeps every length (nearly always); name by name when a character changes
+  // its length in lower case, so that positions still map back to names.
   function buildIndex() {
-    var t0 = performance.now(), j, pos = 0;
-    starts = new Float64Array(N + 1);
-    var whole = names.join('\u0000'), lowered = whole.toLowerCase();
+    var started = performance.now();
+    var position = 1;
+    var index;
+    nameStarts = new Float64Array(entryCount + 1);
+    var whole = '\u0000' + names.join('\u0000');
+    var lowered = text.folded(whole);
     if (lowered.length === whole.length) {
-      for (j = 0; j < N; j++) { starts[j] = pos; pos += names[j].length + 1; }
+      for (index = 0; index < entryCount; index++) {
+        nameStarts[index] = position;
+        position += names[index].length + 1;
+      }
     } else {
-      var parts = new Array(N);
-      for (j = 0; j < N; j++) { parts[j] = names[j].toLowerCase(); starts[j] = pos; pos += parts[j].length + 1; }
-      lowered = parts.join('\u0000');
+      var parts = new Array(entryCount);
+      for (index = 0; index < entryCount; index++) {
+        parts[index] = text.folded(names[index]);
+        nameStarts[index] = position;
+        position += parts[index].length + 1;
+      }
+      lowered = '\u0000' + parts.join('\u0000');
     }
-    starts[N] = pos;
-    low = lowered;
-    indexMs = performance.now() - t0;
-    document.body.setAttribute('data-index-ms', indexMs.toFixed(1));
+    nameStarts[entryCount] = position;
+    foldedNames = lowered;
+    document.body.setAttribute('data-index-ms', (performance.now() - started).toFixed(1));
   }
-  function entryAt(pos) {
-    var lo = 0, hi = N - 1;
-    while (lo < hi) {
-      var mid = (lo + hi + 1) >> 1;
-      if (starts[mid] <= pos) lo = mid; else hi = mid - 1;
+  function entryAt(position) {
+    var low = 0;
+    var high = entryCount - 1;
+    while (low < high) {
+      var middle = (low + high + 1) >> 1;
+      if (nameStarts[middle] <= position) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
     }
-    return lo;
+    return low;
   }
-  var treeRows = null, treeSel = 0, searchPending = false;
-  function search(text) {
-    var t0 = performance.now();
-    var query = text.toLowerCase();
-    if (!query) {
-      if (results) { results = null; setRows(treeRows || collect(0, [])); sel = treeSel; treeRows = null; }
-      status.textContent = ''; status.removeAttribute('data-ms');
-      view.scrollTop = 0; reveal(sel); render();
+  function foldedName(entry) {
+    return foldedNames.substring(nameStarts[entry], nameStarts[entry + 1] - 1);
+  }
+  var foldedFolderPaths = {};
+  function foldedFolderPath(owner) {
+    var known = foldedFolderPaths[owner];
+    if (known === undefined) {
+      if (parent[owner] < 0) {
+        // A catalogued folder stands in the path by its last name, as the reader knows it.
+        var path = text.folded(topPath[owner]).replace(/\\/g, '/').replace(/\/+$/, '');
+        known = path.slice(path.lastIndexOf('/') + 1);
+      } else {
+        known = foldedFolderPath(parent[owner]) + '/' + foldedName(owner);
+      }
+      foldedFolderPaths[owner] = known;
+    }
+    return known;
+  }
+  // Every entry all the query's words match, in the data's order. A plain word of the name narrows the
+  // entries to look at with one indexOf over all names; else the name's start after the last "/" of a
+  // path word does; else every entry is looked at.
+  function findEntries(words) {
+    var found = [];
+    var seek = null;
+    var index;
+    for (index = 0; index < words.length; index++) {
+      var word = words[index];
+      if (word.pattern) {
+        continue;
+      }
+      var candidate = word.isPath ? '\u0000' + word.text.slice(word.text.lastIndexOf('/') + 1) : word.text;
+      if (seek === null || candidate.length > seek.length) {
+        seek = candidate;
+      }
+    }
+    function consider(entry) {
+      var name = foldedName(entry);
+      var pathOf = function () {
+        return entry < folderCount ? foldedFolderPath(entry) : foldedFolderPath(parent[entry]) + '/' + name;
+      };
+      if (text.allWordsMatch(words, name, pathOf)) {
+        found.push(entry);
+      }
+    }
+    if (seek === null || seek === '\u0000') {
+      for (index = 0; index < entryCount; index++) {
+        consider(index);
+      }
+      return found;
+    }
+    var position = foldedNames.indexOf(seek);
+    while (position >= 0) {
+      var entry = entryAt(seek.charAt(0) === '\u0000' ? position + 1 : position);
+      consider(entry);
+      position = foldedNames.indexOf(seek, nameStarts[entry + 1] - 1);
+    }
+    return found;
+  }
+  var rowsBeforeSearch = null;
+  var selectedBeforeSearch = 0;
+  var searchPending = false;
+  function search(query) {
+    var started = performance.now();
+    var words = text.compileQuery(query);
+    if (!words.length) {
+      if (results) {
+        results = null;
+        setRows(rowsBeforeSearch || treeRows());
+        selected = selectedBeforeSearch;
+        rowsBeforeSearch = null;
+      }
+      statusLine.textContent = '';
+      statusLine.removeAttribute('data-ms');
+      view.scrollTop = 0;
+      reveal(selected);
+      render();
       return;
     }
-    if (!filesReady) { status.textContent = 'Загрузка имён…'; searchPending = true; return; }
-    if (!results) { treeRows = rows; treeSel = sel; }
-    if (low === null) buildIndex();
-    var found = [], pos = low.indexOf(query);
-    while (pos >= 0) {
-      var e = entryAt(pos);
-      found.push(e);
-      pos = low.indexOf(query, starts[e + 1]);
+    if (!filesReady) {
+      statusLine.textContent = 'Загрузка имён…';
+      searchPending = true;
+      return;
     }
-    if (sortKey !== 'name' || sortDir < 0) {
-      var fo = [], fi = [];
-      for (var j = 0; j < found.length; j++) (found[j] < nF ? fo : fi).push(found[j]);
-      found = ordered(fo).concat(ordered(fi));
+    if (!results) {
+      rowsBeforeSearch = rows;
+      selectedBeforeSearch = selected;
     }
-    results = found; sel = 0; setRows(found);
+    if (foldedNames === null) {
+      buildIndex();
+    }
+    var found = findEntries(words);
+    if (sortKey !== 'name' || sortDirection < 0) {
+      var folders = [];
+      var files = [];
+      for (var index = 0; index < found.length; index++) {
+        (found[index] < folderCount ? folders : files).push(found[index]);
+      }
+      found = ordered(folders).concat(ordered(files));
+    }
+    results = found;
+    selected = 0;
+    setRows(found);
     view.scrollTop = 0;
     render();
-    var ms = performance.now() - t0;
-    status.textContent = 'Найдено: ' + grouped(found.length) + ' (' + ms.toFixed(1).replace('.', ',') + '\u00A0мс)';
-    status.setAttribute('data-ms', ms.toFixed(2));
-    status.setAttribute('data-found', String(found.length));
+    var milliseconds = performance.now() - started;
+    statusLine.textContent = 'Найдено: ' + text.groupedNumber(found.length) + ' (' +
+      milliseconds.toFixed(1).replace('.', ',') + '\u00A0мс)';
+    statusLine.setAttribute('data-ms', milliseconds.toFixed(2));
+    statusLine.setAttribute('data-found', String(found.length));
   }
 
-  // ---- sorting ----
+  // ---- sorting: a new order starts at the top, the largest or newest first ----
   function sortBy(key) {
-    if (key === sortKey) sortDir = -sortDir;
-    else { sortKey = key; sortDir = key === 'name' ? 1 : -1; }
-    var bs = cols.getElementsByTagName('button');
-    for (var j = 0; j < bs.length; j++) {
-      var on = bs[j].getAttribute('data-k') === sortKey;
-      bs[j].className = (bs[j].getAttribute('data-k') === 'size' ? 's ' : '') + (on ? 'on' + (sortDir > 0 ? ' up' : '') : '');
+    if (key === sortKey) {
+      sortDirection = -sortDirection;
+    } else {
+      sortKey = key;
+      sortDirection = key === 'name' ? 1 : -1;
     }
-    var keep = rows[sel];
-    cache = {};
-    if (results) { search(q.value); return; }
-    setRows(collect(0, []));
-    var at = rows.indexOf(keep);
-    select(at < 0 ? 0 : at);
-  }
-  cols.addEventListener('click', function (ev) {
-    var k2 = ev.target.getAttribute && ev.target.getAttribute('data-k');
-    if (k2) sortBy(k2);
-  });
-
-  // ---- mouse and keyboard ----
-  function rowOf(node) {
-    while (node && node !== rowsEl) { if (node.parts) return node; node = node.parentNode; }
-    return null;
-  }
-  rowsEl.addEventListener('click', function (ev) {
-    var row = rowOf(ev.target);
-    if (!row) return;
-    sel = row.at;
-    if (ev.target === row.parts.t) toggle(row.at); else render();
-  });
-  rowsEl.addEventListener('dblclick', function (ev) {
-    var row = rowOf(ev.target);
-    if (row && ev.target.tagName !== 'A') toggle(row.at);
-  });
-  view.addEventListener('scroll', render);
-  window.addEventListener('resize', render);
-  if (window.ResizeObserver) new ResizeObserver(function () { render(); }).observe(view);
-  function openSelected() {
-    for (var j = 0; j < pool.length; j++) if (!pool[j].hidden && pool[j].at === sel) { pool[j].parts.a.click(); return; }
-  }
-  document.addEventListener('keydown', function (ev) {
-    if (ev.target === q) {
-      if (ev.key === 'ArrowDown' || ev.key === 'Enter') { ev.preventDefault(); view.focus(); select(0); }
-      else if (ev.key === 'Escape') { q.value = ''; search(''); view.focus(); }
+    var buttons = columnHeads.getElementsByTagName('button');
+    for (var index = 0; index < buttons.length; index++) {
+      var button = buttons[index];
+      var isOn = button.getAttribute('data-k') === sortKey;
+      button.className = (button.getAttribute('data-k') === 'size' ? 's ' : '') + (isOn ? 'on' + (sortDirection > 0 ? ' up' : '') : '');
+      button.setAttribute('aria-sort', isOn ? (sortDirection > 0 ? 'ascending' : 'descending') : 'none');
+    }
+    childrenCache = {};
+    if (results) {
+      search(queryBox.value);
       return;
     }
-    if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
-    var page = Math.max(1, Math.floor(view.clientHeight / RH) - 1), e = rows[sel];
-    switch (ev.key) {
-      case '/': q.focus(); q.select(); break;
-      case 'ArrowDown': select(sel + 1); break;
-      case 'ArrowUp': select(sel - 1); break;
-      case 'PageDown': select(sel + page); break;
-      case 'PageUp': select(sel - page); break;
+    setRows(treeRows());
+    view.scrollTop = 0;
+    select(0);
+  }
+  columnHeads.addEventListener('click', function (event) {
+    var key = event.target.getAttribute && event.target.getAttribute('data-k');
+    if (key) {
+      sortBy(key);
+    }
+  });
+
+  // ---- the selected path: copied with a button or the key "c" ----
+  function copyText(value) {
+    var holder = document.createElement('textarea');
+    holder.value = value;
+    holder.setAttribute('readonly', '');
+    holder.className = 'offscreen';
+    document.body.appendChild(holder);
+    holder.select();
+    var copied = false;
+    try {
+      copied = document.execCommand('copy');
+    } catch (error) {
+      copied = false;
+    }
+    document.body.removeChild(holder);
+    if (!copied && navigator.clipboard) {
+      navigator.clipboard.writeText(value);
+    }
+    statusLine.textContent = 'Путь скопирован';
+  }
+  function copySelectedPath() {
+    if (rows[selected] !== undefined) {
+      copyText(fullPath(rows[selected]));
+    }
+  }
+
+  // ---- the whole catalogue as text: paths, or CSV of path, size and date ----
+  function everyEntry(visit) {
+    for (var owner = 0; owner < folderCount; owner++) {
+      visit(owner);
+      for (var file = fileStart[owner]; file < fileStart[owner + 1]; file++) {
+        visit(file);
+      }
+    }
+  }
+  function download(fileName, content, type) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([content], { type: type }));
+    link.download = fileName;
+    document.body.appendChild(link);
+    link.click();
+    document.body.removeChild(link);
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+  }
+  function exportPaths() {
+    var lines = [];
+    everyEntry(function (entry) { lines.push(fullPath(entry)); });
+    download('catalogue.txt', lines.join('\n') + '\n', 'text/plain;charset=utf-8');
+  }
+  function exportCsv() {
+    var lines = ['path,size,date'];
+    everyEntry(function (entry) {
+      var isFolder = entry < folderCount;
+      var known = !isFolder || linkText[entry] !== undefined || (listed[entry] & 1);
+      var bytes = known && size[entry] >= 0 ? String(size[entry]) : '';
+      lines.push(text.csvField(fullPath(entry)) + ',' + bytes + ',' + text.isoDate(mtime[entry]));
+    });
+    // The byte order mark makes spreadsheets read the file as UTF-8.
+    download('catalogue.csv', '\uFEFF' + lines.join('\r\n') + '\r\n', 'text/csv;charset=utf-8');
+  }
+  byId('expand-all').addEventListener('click', function () { expandAll(true); });
+  byId('collapse-all').addEventListener('click', function () { expandAll(false); });
+  byId('copy-path').addEventListener('click', copySelectedPath);
+  byId('save-paths').addEventListener('click', exportPaths);
+  byId('save-csv').addEventListener('click', exportCsv);
+
+  // ---- mouse and keyboard: one cursor, the selected row ----
+  function rowOf(node) {
+    while (node && node !== rowsElement) {
+      if (node.parts) {
+        return node;
+      }
+      node = node.parentNode;
+    }
+    return null;
+  }
+  rowsElement.addEventListener('click', function (event) {
+    var row = rowOf(event.target);
+    if (!row) {
+      return;
+    }
+    selected = row.at;
+    view.focus({ preventScroll: true });
+    if (event.target === row.parts.twisty) {
+      toggle(row.at);
+    } else {
+      render();
+    }
+  });
+  rowsElement.addEventListener('dblclick', function (event) {
+    var row = rowOf(event.target);
+    if (row && event.target.tagName !== 'A') {
+      toggle(row.at);
+    }
+  });
+  view.addEventListener('scroll', render);
+  window.addEventListener('beforeprint', function () {
+    printing = true;
+    render();
+  });
+  window.addEventListener('afterprint', function () {
+    printing = false;
+    render();
+  });
+  window.addEventListener('resize', render);
+  if (window.ResizeObserver) {
+    new ResizeObserver(function () { render(); }).observe(view);
+  }
+  function openSelected() {
+    for (var index = 0; index < pool.length; index++) {
+      if (!pool[index].hidden && pool[index].at === selected) {
+        pool[index].parts.link.click();
+        return;
+      }
+    }
+  }
+  function goToParent() {
+    var owner = parent[rows[selected]];
+    for (var index = selected - 1; index >= 0; index--) {
+      if (rows[index] === owner) {
+        select(index);
+        return;
+      }
+    }
+  }
+  function onTreeKey(event) {
+    var pageRows = Math.max(1, Math.floor(view.clientHeight / ROW_HEIGHT) - 1);
+    var entry = rows[selected];
+    switch (event.key) {
+      case '/': queryBox.focus(); queryBox.select(); break;
+      case 'ArrowDown': select(selected + 1); break;
+      case 'ArrowUp': select(selected - 1); break;
+      case 'PageDown': select(selected + pageRows); break;
+      case 'PageUp': select(selected - pageRows); break;
       case 'Home': select(0); break;
       case 'End': select(rows.length - 1); break;
       case 'ArrowRight':
-        if (e < nF && !results) { if (!expanded[e]) toggle(sel, true); else select(sel + 1); }
+        if (entry < folderCount && !results) {
+          if (!expanded[entry]) {
+            toggle(selected, true);
+          } else {
+            select(selected + 1);
+          }
+        }
         break;
       case 'ArrowLeft':
-        if (results || e === undefined) break;
-        if (e < nF && expanded[e]) { toggle(sel, false); break; }
-        var pa = parent[e];
-        for (var j = sel - 1; j >= 0; j--) if (rows[j] === pa) { select(j); break; }
+        if (results || entry === undefined) {
+          break;
+        }
+        if (entry < folderCount && expanded[entry] && canOpen(entry)) {
+          toggle(selected, false);
+        } else {
+          goToParent();
+        }
         break;
       case 'Enter': openSelected(); break;
-      case 'Escape': if (results) { q.value = ''; search(''); } break;
+      case 'c': copySelectedPath(); break;
+      case '*': expandAll(true); break;
+      case 'Escape':
+        if (results) {
+          queryBox.value = '';
+          search('');
+        }
+        break;
       default: return;
     }
-    ev.preventDefault();
+    event.preventDefault();
+  }
+  document.addEventListener('keydown', function (event) {
+    if (event.target === queryBox) {
+      if (event.key === 'ArrowDown' || event.key === 'Enter') {
+        event.preventDefault();
+        view.focus();
+        select(0);
+      } else if (event.key === 'Escape') {
+        queryBox.value = '';
+        search('');
+        view.focus();
+      }
+      return;
+    }
+    if (event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    if (event.target === view || event.target === document.body) {
+      onTreeKey(event);
+    }
   });
-  q.addEventListener('input', function () { search(q.value); });
+  queryBox.addEventListener('input', function () { search(queryBox.value); });
 
   // ---- start: the catalogued folder open; "#q=text" searches, "#open=N" opens N levels ----
-  expanded[0] = 1;
-  setRows(collect(0, []));
-  var hash = location.hash.slice(1).split('&'), want = null, levels = 0;
-  for (i = 0; i < hash.length; i++) {
-    var kv = hash[i].split('=');
+  if (singleTop) {
+    expanded[tops[0]] = 1;
+  }
+  var fragment = location.hash.slice(1).split('&');
+  var wantedQuery = null;
+  var levels = 0;
+  for (var part = 0; part < fragment.length; part++) {
+    var pair = fragment[part].split('=');
     try {
-      if (kv[0] === 'q') want = decodeURIComponent(kv.slice(1).join('='));
-      if (kv[0] === 'open') levels = parseInt(kv[1], 10) || 0;
-    } catch (err) { /* a malformed fragment searches nothing */ }
+      if (pair[0] === 'q') {
+        wantedQuery = decodeURIComponent(pair.slice(1).join('='));
+      }
+      if (pair[0] === 'open') {
+        levels = parseInt(pair[1], 10) || 0;
+      }
+    } catch (error) {
+      // A malformed fragment searches nothing.
+    }
   }
   if (levels > 0) {
-    for (f = 1; f < nF; f++) if (depth[f] <= levels && listed[f]) expanded[f] = 1;
-    setRows(collect(0, []));
+    for (folder = 0; folder < folderCount; folder++) {
+      if (depth[folder] < levels + baseDepth && listed[folder]) {
+        expanded[folder] = 1;
+      }
+    }
   }
+  setRows(treeRows());
   if (!rows.length) {
     var none = document.createElement('p');
     none.className = 'empty';
@@ -435,28 +956,36 @@
   // measured without the index's, as the user's typing would meet a ready index.
   function loadFiles() {
     var list = JSON.parse(byId('orvista-files').textContent);
-    for (var g = 1; g < nF; g++) takeFiles(g, list[g]);
+    for (var owner = 1; owner < folderCount; owner++) {
+      takeFiles(owner, list[owner]);
+    }
     list = null;
     filesReady = true;
-    cache = {};
+    childrenCache = {};
     if (!results) {
-      var keep = rows[sel];
-      setRows(collect(0, []));
+      var keep = rows[selected];
+      setRows(treeRows());
       var at = rows.indexOf(keep);
-      sel = at < 0 ? 0 : at;
+      selected = at < 0 ? 0 : at;
     }
     render();
     document.body.setAttribute('data-files-ms', performance.now().toFixed(1));
     buildIndex();
-    if (want !== null && q.value === '') q.value = want;
-    if (q.value !== '' || searchPending) {
+    if (wantedQuery !== null && queryBox.value === '') {
+      queryBox.value = wantedQuery;
+    }
+    if (queryBox.value !== '' || searchPending) {
       void view.offsetHeight;  // layout outside the search's time
-      search(q.value);
+      search(queryBox.value);
     }
   }
   if (filesReady) {
     buildIndex();
-    if (want !== null) { q.value = want; void view.offsetHeight; search(want); }
+    if (wantedQuery !== null) {
+      queryBox.value = wantedQuery;
+      void view.offsetHeight;
+      search(wantedQuery);
+    }
   } else if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', loadFiles);
   } else {

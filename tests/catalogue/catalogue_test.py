@@ -90,8 +90,15 @@ def make_fixture(root):
                os.path.join(root, b"link to report"))
 
 
+def own(full):
+    """An entry's own size and date, and a link's text: never those of what a link leads to."""
+    st = os.lstat(full)
+    return st.st_size, int(st.st_mtime), (os.readlink(full) if os.path.islink(full) else None)
+
+
 def expected(root, road, mask_ext=None):
-    """What the road lists, as {relative path bytes: (kind, size, mtime)}; the catalogued folder is b""."""
+    """What the road lists, as {relative path bytes: (kind, size, mtime, link text)}; the catalogued folder
+    is b"". A folder's size is None, a link's its own."""
     root = b(root)
     out = {}
 
@@ -102,18 +109,21 @@ def expected(root, road, mask_ext=None):
                 continue
             if mask_ext and not name.lower().endswith(mask_ext):
                 continue
-            st = os.stat(full)
-            out[rel + name] = ("file", st.st_size, int(st.st_mtime))
+            out[rel + name] = ("file", *own(full))
+
+    def folder_entry(full):
+        size, mtime, link = own(full)
+        return ("folder", size if link is not None else None, mtime, link)
 
     def subfolders(folder):
         return [n for n in os.listdir(folder) if not n.startswith(b".") and os.path.isdir(os.path.join(folder, n))]
 
-    out[b""] = ("folder", None, int(os.stat(root).st_mtime))
+    out[b""] = ("folder", None, int(os.stat(root).st_mtime), None)
     if road == "files":
         files_of(root, b"")
     elif road == "folders":
         for n in subfolders(root):
-            out[n] = ("folder", None, int(os.stat(os.path.join(root, n)).st_mtime))
+            out[n] = folder_entry(os.path.join(root, n))
     else:
         stack = [(root, b"")]
         while stack:
@@ -122,7 +132,7 @@ def expected(root, road, mask_ext=None):
                 files_of(folder, rel)
             for n in subfolders(folder):
                 full = os.path.join(folder, n)
-                out[rel + n] = ("folder", None, int(os.stat(full).st_mtime))
+                out[rel + n] = folder_entry(full)
                 if not os.path.islink(full):
                     stack.append((full, rel + n + b"/"))
     return out
@@ -142,23 +152,48 @@ def page_data(page):
 
 
 def read_back(blocks):
-    """The page's data as {relative path bytes: (kind, size, mtime)}, and the folders' listed flags."""
+    """The page's data as {relative path bytes: (kind, size, mtime, link text)}, the folders' listed flags,
+    the reasons of the folders marked as not read, and every folder's total as the page adds it up."""
     data, files = blocks["folders"], blocks["files"]
     made = data["made"]
     check(len(files) == len(data["d"]) and files[0] == [], "the files block does not match the folders")
     files[0] = data["root"]
-    out, paths, listed = {}, [], {}
-    for rec, own in zip(data["d"], files):
-        parent, name, age, flags, count, total = rec
+    out, paths, listed, unread, totals = {}, [], {}, {}, []
+    for rec, own_files in zip(data["d"], files):
+        parent, name, age, flags, count, total = rec[:6]
+        extra = rec[6] if len(rec) > 6 else {}
         path = b"" if parent < 0 else (paths[parent] + b"/" if paths[parent] else b"") + b(name)
         paths.append(path)
-        out[path] = ("folder", None, made - age)
+        link = extra.get("link")
+        out[path] = ("folder", total if link is not None else None, made - age, None if link is None else b(link))
         listed[path] = flags
-        check(count * 3 == len(own), f"{path!r}: {count} files announced, {len(own) // 3} given")
-        check(total == sum(s for s in own[1::3] if s > 0), f"{path!r}: the size of its files is not {total}")
-        for k in range(0, len(own), 3):
-            out[(path + b"/" if path else b"") + b(own[k])] = ("file", own[k + 1], made - own[k + 2])
-    return out, listed
+        if "unread" in extra:
+            unread[path] = extra["unread"]
+        check(count * 3 == len(own_files), f"{path!r}: {count} files announced, {len(own_files) // 3} given")
+        sizes = own_files[1::3]
+        check(link is not None or total == sum(s for s in sizes if s > 0), f"{path!r}: the size of its files is not {total}")
+        totals.append(total)
+        for k in range(0, len(own_files), 3):
+            file_name, file_link = (own_files[k], None) if isinstance(own_files[k], str) else own_files[k]
+            out[(path + b"/" if path else b"") + b(file_name)] = (
+                "file", own_files[k + 1], made - own_files[k + 2], None if file_link is None else b(file_link))
+    for i in range(len(data["d"]) - 1, 0, -1):
+        totals[data["d"][i][0]] += totals[i]
+    return out, listed, unread, dict(zip(paths, totals))
+
+
+def find_total(folder):
+    """The sizes of everything below `folder` but folders and hidden names, as find gives them (links not
+    followed); the command's own walk on Windows, where there is no find."""
+    if WINE is None and shutil.which("find"):
+        done = subprocess.run(["find", folder, "-name", ".*", "-prune", "-o", "!", "-type", "d", "-printf", "%s\\n"],
+                              stdout=subprocess.PIPE, check=True)
+        return sum(int(x) for x in done.stdout.split())
+    total = 0
+    for top, dirs, names in os.walk(folder):
+        dirs[:] = [d for d in dirs if not d.startswith(b".")]
+        total += sum(os.lstat(os.path.join(top, n)).st_size for n in names if not n.startswith(b"."))
+    return total
 
 
 def run(exe, *args, **kw):
@@ -180,7 +215,8 @@ def test_data(exe, root):
         args = ["--format", "catalogue", "--list", road, "--quiet", "--stdout"] + (["--mask", mask] if mask else [])
         done = run(exe, *args, root)
         check(done.returncode == 0, f"{road}: exit {done.returncode}: {done.stderr!r}")
-        got, listed = read_back(page_data(done.stdout))
+        got, listed, unread, totals = read_back(page_data(done.stdout))
+        check(not unread, f"{road}: folders marked as not read: {unread}")
         want = expected(root, road, ext)
         for path in sorted(set(got) | set(want)):
             check(path in got, f"{road}: {path!r} missing from the page")
@@ -190,14 +226,19 @@ def test_data(exe, root):
         check(listed[b""] == flags, f"{road}: the catalogued folder's flags {listed[b'']}")
         if road.startswith("tree") and WINE is None:
             check(listed[b"link to photo"] == 0, f"{road}: a link to a folder was opened")
+        if road == "tree-files":
+            # Every folder's total is what lies below it, links counted as themselves: what find counts.
+            for path in totals:
+                if got[path][3] is None:
+                    check(totals[path] == find_total(os.path.join(b(root), path)),
+                          f"{path!r}: total {totals[path]} != find's {find_total(os.path.join(b(root), path))}")
     # The page's own text: UTF-8 with a charset, the title and summary in Russian.
     done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", "--stdout", root)
     page = done.stdout.decode("utf-8")
     check('<meta charset="utf-8">' in page, "no charset declaration")
-    check("<title>Каталог папки " in page and "каталог составлен" in page, "no Russian title or summary")
-    check(re.search(r"\d+ пап(?:ка|ки|ок), \d+ файл", page.replace("\u00a0", "")) is not None, "no counts in the summary")
+    check("<title>Каталог папки " in page, "no Russian title")
     # Option errors: a usage error, exit 2, nothing written.
-    for args in (["--format", "html"], ["--format", "catalogue", "--title", "x"]):
+    for args in (["--format", "html"], ["--format", "catalogue", "--bg", "#000000"], [root]):
         done = run(exe, *args, root)
         check(done.returncode == 2, f"{args}: exit {done.returncode}, not 2")
     check(not os.path.exists(os.path.join(root, "index_QZ5.htm")), "a page written by a failed run")
@@ -208,7 +249,64 @@ def test_data(exe, root):
         check(done.returncode == 1 and b"begin with a dot" in done.stderr,
               f"{road}: a folder below a hidden one was catalogued: exit {done.returncode}, {done.stderr!r}")
         check(not os.path.exists(os.path.join(hidden, "index_QZ5.htm")), f"{road}: a page in the hidden folder")
-    print("data: every road round-trips")
+    if WINE is None:
+        test_options(exe, root)
+        test_unreadable(exe, root)
+    print("data: every road round-trips; several folders, --title and -o elsewhere; unreadable folders marked")
+
+
+def test_options(exe, root):
+    """Several folders in one page, each a top level with its own link from where the page is; --title."""
+    photo = os.path.join(root, "Фото")
+    empty = os.path.join(root, "empty")
+    elsewhere = os.path.join(root, "Фото", "Лето [b]&amp;" if WINE else "Лето <b>&amp;", "море%20")
+    out = os.path.join(elsewhere, "all.htm")
+    done = run(exe, "--format", "catalogue", "-l", "tree-files", "-q", "--title", "Мои <диски>", "-o", out,
+               photo, empty)
+    check(done.returncode == 0, f"several folders: exit {done.returncode}: {done.stderr!r}")
+    with open(out, "rb") as f:
+        page = f.read()
+    os.remove(out)
+    check(b("<title>Мои &lt;диски&gt;</title>") in page, "the --title is not the page's title")
+    blocks = page_data(page)
+    top_records = [r for r in blocks["folders"]["d"] if r[0] < 0]
+    check(len(top_records) == 2, f"{len(top_records)} catalogued folders in the page")
+    for record, folder in zip(top_records, (photo, empty)):
+        href = record[6]["href"]
+        check(href.endswith("/") and not href.startswith(("/", "file:")), f"not a relative link: {href}")
+        target = os.path.normpath(os.path.join(b(elsewhere), urllib.parse.unquote_to_bytes(href)))
+        check(target == os.path.normpath(b(folder)), f"{href} from the page's folder leads to {target!r}")
+        check(record[6]["path"] == folder, f"the path shown {record[6]['path']!r}")
+
+
+def as_nobody():
+    """Run a child as a user that permissions refuse: nobody when the test runs as root."""
+    if os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+
+
+def test_unreadable(exe, root):
+    """A folder the catalogue cannot read is listed and marked, named on standard error, and the page is
+    still written, exit 1, as find does."""
+    closed = os.path.join(root, "closed")
+    os.makedirs(os.path.join(closed, "inner"))
+    mode = os.stat(root).st_mode
+    try:
+        os.chmod(closed, 0)
+        os.chmod(root, 0o755)
+        done = subprocess.run([exe, "--format", "catalogue", "-l", "tree-files", "-q", "--stdout", root],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=as_nobody)
+    finally:
+        os.chmod(closed, 0o755)
+        os.chmod(root, mode)
+    check(done.returncode == 1, f"an unreadable folder: exit {done.returncode}")
+    check(done.stderr == f"orvista-map: {closed}: File access denied.\n".encode(), f"stderr {done.stderr!r}")
+    got, _, unread, _ = read_back(page_data(done.stdout))
+    check(unread == {b"closed": "нет доступа к папке"}, f"marks: {unread}")
+    check(b("Фото") in got and b"closed/inner" not in got, "the rest of the folder is not listed")
+    shutil.rmtree(closed)
 
 
 class DomWalker(html.parser.HTMLParser):
@@ -241,7 +339,9 @@ ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1"
                 "button", "main", "a", "script", "noscript"}
 ALLOWED_ATTRS = {"lang", "charset", "name", "content", "id", "type", "placeholder", "autocomplete", "spellcheck",
                  "aria-label", "aria-live", "class", "data-k", "tabindex", "style", "href", "title",
-                 "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden"}
+                 "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden",
+                 "role", "aria-sort", "aria-hidden", "aria-level", "aria-setsize", "aria-posinset", "aria-expanded",
+                 "aria-selected", "aria-activedescendant"}
 
 
 def shown(name):
@@ -263,6 +363,113 @@ def dump(browser, url, profile):
     walker = DomWalker()
     walker.feed(done.stdout.decode("utf-8"))
     return walker, done.stdout.decode("utf-8")
+
+
+PROBE = """<!DOCTYPE html><meta charset="utf-8"><body>
+<iframe id="page" src="%(src)s" style="width:%(width)dpx;height:700px;border:0"></iframe>
+<script>
+var frame = document.getElementById('page');
+frame.addEventListener('load', function () {
+  setTimeout(function () {
+    var result;
+    try {
+      result = (function (doc, win) { %(script)s })(frame.contentDocument, frame.contentWindow);
+    } catch (error) {
+      result = {error: String(error)};
+    }
+    document.body.setAttribute('data-result', JSON.stringify(result));
+  }, 500);
+});
+</script>"""
+
+
+def probe(browser, page, profile, script, width=1200, fragment=""):
+    """Runs `script` (a function body of doc and win) on the page shown `width` px wide, in a frame of a
+    probe page beside it, and gives back what it returned."""
+    probe_file = os.path.join(os.path.dirname(page), "probe.htm")
+    with open(probe_file, "w", encoding="utf-8") as f:
+        f.write(PROBE % {"src": urllib.parse.quote(os.path.basename(page)) + fragment, "width": width,
+                         "script": script})
+    try:
+        done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1400,900",
+                               "--allow-file-access-from-files", "--virtual-time-budget=10000", "--dump-dom",
+                               "file://" + urllib.parse.quote(probe_file)],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    finally:
+        os.remove(probe_file)
+    m = re.search(r'data-result="([^"]*)"', done.stdout.decode("utf-8"))
+    check(m is not None, "the probe page gave no result")
+    result = json.loads(html.unescape(m.group(1)))
+    check(not (isinstance(result, dict) and "error" in result), f"probe: {result}")
+    return result
+
+
+LAYOUT_PROBE = """
+var rows = doc.querySelectorAll('.r:not([hidden])');
+var widths = [];
+for (var i = 0; i < rows.length; i++) widths.push(rows[i].querySelector('.nm').getBoundingClientRect().width);
+var tree = doc.getElementById('view');
+var items = doc.querySelectorAll('[role=treeitem]:not([hidden])');
+var levels = [], sizes = [], positions = [], expandable = 0;
+for (i = 0; i < items.length; i++) {
+  levels.push(items[i].getAttribute('aria-level'));
+  sizes.push(items[i].getAttribute('aria-setsize'));
+  positions.push(items[i].getAttribute('aria-posinset'));
+  if (items[i].hasAttribute('aria-expanded')) expandable++;
+}
+var first = rows[0];
+var before = win.getComputedStyle(first).boxShadow + win.getComputedStyle(first).backgroundColor;
+tree.focus();
+tree.dispatchEvent(new win.KeyboardEvent('keydown', {key: 'ArrowDown', bubbles: true}));
+var current = doc.getElementById(tree.getAttribute('aria-activedescendant'));
+var selectedStyle = win.getComputedStyle(current).boxShadow + win.getComputedStyle(current).backgroundColor;
+var unselectedStyle = win.getComputedStyle(rows[0]).boxShadow + win.getComputedStyle(rows[0]).backgroundColor;
+var path = doc.getElementById('path').textContent;
+var sortButtons = doc.querySelectorAll('#cols button[aria-sort]').length;
+return {widths: widths, role: tree.getAttribute('role'), levels: levels, sizes: sizes, positions: positions,
+        expandable: expandable, current: current.querySelector('a').textContent, path: path,
+        focused: selectedStyle, unfocused: unselectedStyle, before: before, sortButtons: sortButtons,
+        pageWidth: doc.documentElement.scrollWidth};
+"""
+
+
+def test_page_in_use(browser, url, profile):
+    """The page at a desktop width and at a phone's: names first, a tree for a screen reader, one cursor for
+    the keys with a visible focus, the selected row's full path."""
+    page = urllib.parse.unquote(url[len("file://"):])
+    for width in (1200, 400, 320):
+        got = probe(browser, page, profile, LAYOUT_PROBE, width)
+        check(got["widths"] and min(got["widths"]) >= 60, f"{width} px: names {got['widths']} px wide")
+        check(got["pageWidth"] <= width, f"{width} px: the page is {got['pageWidth']} px wide")
+    check(got["role"] == "tree" and got["sortButtons"] == 3, f"no tree for a screen reader: {got}")
+    check(all(got["levels"]) and all(got["sizes"]) and all(got["positions"]), f"tree items without their place: {got}")
+    check(got["expandable"] >= 2, "no folder says whether it is open")
+    check(got["focused"] != got["unfocused"], "the focused row looks like the others")
+    check(got["path"].endswith(os.sep + got["current"].replace("&#10;", "\n")) or got["path"].endswith(got["current"]),
+          f"the selected row's path {got['path']!r} does not end in {got['current']!r}")
+    check(got["path"].startswith(os.path.dirname(page)), f"not a full path: {got['path']!r}")
+
+
+def test_links_from_elsewhere(browser, exe, root, want):
+    """A page written elsewhere with -o: every link still leads to its entry, from the page's own folder."""
+    elsewhere = tempfile.mkdtemp(prefix="orvista-elsewhere-")
+    try:
+        page = os.path.join(elsewhere, "нет", "каталог.htm")
+        os.makedirs(os.path.dirname(page))
+        done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", "-o", page, root)
+        check(done.returncode == 0, f"-o elsewhere: exit {done.returncode}: {done.stderr!r}")
+        with tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
+            walker, _ = dump(browser, "file://" + urllib.parse.quote(page) + "#open=9", profile)
+        targets = set()
+        for href, _ in walker.links:
+            check(not href.startswith(("/", "file:")), f"not a relative link: {href}")
+            target = os.path.normpath(os.path.join(b(os.path.dirname(page)), urllib.parse.unquote_to_bytes(href)))
+            check(os.path.lexists(target), f"{href} leads nowhere from the page's folder")
+            targets.add(target)
+        for path in want:
+            check(os.path.normpath(os.path.join(b(root), path)) in targets, f"no link for {path!r}")
+    finally:
+        shutil.rmtree(elsewhere)
 
 
 def test_browser(exe, root):
@@ -291,15 +498,38 @@ def test_browser(exe, root):
         for path in want:
             check(path in links, f"no link for {path!r}")
             check(links[path] == shown(path.rsplit(b"/", 1)[-1]), f"{path!r} shown as {links[path]!r}")
-        # A lower-case part of a Cyrillic name finds it, with its folder path; so does an upper-case one.
-        for query, name in (("москв", "Отчёт Москва.txt"), ("ЁЛК", "ёлка.JPG"), ("волна #", "волна #1.jpg")):
+        # What a person types: parts of names in any case, е for ё and ё for е, a path across "/" or "\\",
+        # several words that all match, and masks as in the filter box.
+        summer = "Лето <b>&amp;" if WINE is None else "Лето [b]&amp;"
+        searches = [
+            ("москв", {"Отчёт Москва.txt"}, set()),
+            ("ЁЛК", {"ёлка.JPG"}, set()),
+            ("елка", {"ёлка.JPG"}, set()),
+            ("отчет", {"Отчёт Москва.txt"}, set()),
+            ("лёто", {summer}, set()),
+            ("фото/лето", {summer}, {"волна #1.jpg", "Фото"}),
+            ("фото\\ле", {summer}, set()),
+            ("отчёт москва", {"Отчёт Москва.txt"}, set()),
+            ("отчёт париж", set(), {"Отчёт Москва.txt"}),
+            ("*.jpg", {"ёлка.JPG", "волна #1.jpg"}, {"Отчёт Москва.txt", "a#1.txt"}),
+            ("a?1.txt", {"a#1.txt"}, {"ёлка.JPG"}),
+            ("волна #", {"волна #1.jpg"}, set()),
+        ]
+        for query, finds, misses in searches:
             walker, text = dump(browser, url + "#q=" + urllib.parse.quote(query), profile)
-            labels = [label for _, label in walker.links]
-            check(name in labels, f"{query!r} did not find {name!r}: {labels}")
+            labels = {label for _, label in walker.links}
+            check(finds <= labels, f"{query!r} did not find {finds - labels}: {labels}")
+            check(not (misses & labels), f"{query!r} found {misses & labels}")
+            if not finds:
+                check('data-found="0"' in text, f"{query!r} found something: {labels}")
             check(re.search(r'data-ms="[0-9.]+"', text), "no search time in the page")
             check(walker.tags <= ALLOWED_TAGS and walker.attrs <= ALLOWED_ATTRS, "search results brought markup")
+        walker, text = dump(browser, url + "#q=" + urllib.parse.quote("волна"), profile)
         shown_path = "Лето &lt;b&gt;&amp;amp;/море%20" if WINE is None else "Лето [b]&amp;amp;/море%20"
         check(shown_path in text, "the folder path of a search result is not shown")
+        test_page_in_use(browser, url, profile)
+    if WINE is None:
+        test_links_from_elsewhere(browser, exe, root, want)
     print("browser: links resolve, names stay text, the search finds Cyrillic names")
     return 0
 

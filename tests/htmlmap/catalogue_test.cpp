@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/Platform.h"
 #include "htmlmap/Catalogue.h"
 
 namespace {
@@ -33,36 +34,52 @@ TEST(Catalogue, NamesBecomeJsonThatNoScriptElementEndsOn) {
     for (const auto& c : cases) EXPECT_EQ(json(c.name), c.json) << c.name;
 }
 
-TEST(Catalogue, SizesAndNumbersInRussian) {
-    EXPECT_EQ(orv::humanSize(0), "0\u00A0Б");
-    EXPECT_EQ(orv::humanSize(1023), "1023\u00A0Б");
-    EXPECT_EQ(orv::humanSize(1536), "1,5\u00A0КБ");
-    EXPECT_EQ(orv::humanSize(5000000), "4,8\u00A0МБ");
-    EXPECT_EQ(orv::humanSize(123ull << 30), "123\u00A0ГБ");
-    EXPECT_EQ(orv::groupedNumber(0), "0");
-    EXPECT_EQ(orv::groupedNumber(999), "999");
-    EXPECT_EQ(orv::groupedNumber(1234567), "1\u00A0234\u00A0567");
+TEST(Catalogue, LinksLeadFromThePagesFolder) {
+    const struct {
+        std::string page, folder, link;
+    } cases[] = {
+        {"/a/b", "/a/b", ""},
+        {"/a/b", "/a/b/c d", "c%20d/"},
+        {"/a/b/c", "/a/x", "../../x/"},
+        {"/", "/usr", "usr/"},
+        {"/home/u/каталоги", "/", "../../../"},
+        {"/a", "/a#b/Фото", "../a%23b/%D0%A4%D0%BE%D1%82%D0%BE/"},
+    };
+    if (orv::platform::Separator == '/') {
+        for (const auto& c : cases) EXPECT_EQ(orv::pageLink(c.page, c.folder), c.link) << c.folder;
+    }
+    if (orv::platform::Separator == '\\') {
+        EXPECT_EQ(orv::pageLink("C:\\x", "c:\\x\\y"), "y/");
+        EXPECT_EQ(orv::pageLink("C:\\x", "D:\\Фото"), "file:///D:/%D0%A4%D0%BE%D1%82%D0%BE/");
+    }
 }
 
 TEST(Catalogue, PageHoldsTheDataOnceWithFoldersBeforeTheirFiles) {
-    orv::CatalogueWriter writer("/media/диск </script>", 1000);
-    const auto root = writer.addFolder(-1, "", 900, orv::CatalogueWriter::Both);
-    writer.addFile("a.txt", 10, 990);
-    const auto sub = writer.addFolder(root, "Папка", 800, orv::CatalogueWriter::Both);
-    writer.addFile("b", -1, 1000);
-    writer.addFolder(sub, "link", 700, orv::CatalogueWriter::Nothing);
+    orv::CatalogueWriter writer("Каталог </script>", "/media", 1000);
+    using Entry = orv::CatalogueSink::Entry;
+    const std::string_view target = "../a</script>";
+    const auto root = writer.addFolder(-1, Entry{"/media/диск </script>", 0, 900}, orv::CatalogueWriter::Both);
+    writer.addFile(Entry{"a.txt", 10, 990});
+    writer.addFile(Entry{"to a", 13, 995, &target});
+    const auto sub = writer.addFolder(root, Entry{"Папка", 0, 800}, orv::CatalogueWriter::Both);
+    writer.addFile(Entry{"b", -1, 1000});
+    writer.markUnread("нет доступа");
+    writer.addFolder(sub, Entry{"link", 4, 700, &target}, orv::CatalogueWriter::Nothing);
     EXPECT_EQ(writer.folderCount(), 2u);
-    EXPECT_EQ(writer.fileCount(), 2u);
-    EXPECT_EQ(writer.totalSize(), 10u);
+    EXPECT_EQ(writer.fileCount(), 3u);
+    // Links count as themselves.
+    EXPECT_EQ(writer.totalSize(), 27u);
     const std::string page = writer.page();
-    EXPECT_NE(page.find("{\"v\":2,\"made\":1000,\"folder\":\"/media/диск \\u003c/script>\",\"d\":["
-                        "[-1,\"\",100,3,1,10],[0,\"Папка\",200,3,1,0],[1,\"link\",300,0,0,0]],"
-                        "\"root\":[\"a.txt\",10,10]}</script>"),
+    const std::string top = "%D0%B4%D0%B8%D1%81%D0%BA%20%3C/script%3E/";
+    EXPECT_NE(page.find("{\"v\":3,\"made\":1000,\"sep\":\"" + std::string(orv::platform::Separator == '/' ? "/" : "\\\\") +
+                        "\",\"d\":["
+                        "[-1,\"\",100,3,2,23,{\"path\":\"/media/диск \\u003c/script>\",\"href\":\"" + top + "\"}],[0,\"Папка\",200,3,1,0,{\"unread\":\"нет доступа\"}],"
+                        "[1,\"link\",300,0,0,4,{\"link\":\"../a\\u003c/script>\"}]],"
+                        "\"root\":[\"a.txt\",10,10,[\"to a\",\"../a\\u003c/script>\"],13,5]}</script>"),
               std::string::npos);
     EXPECT_NE(page.find("<script type=\"application/json\" id=\"orvista-files\">[[],[\"b\",-1,0],[]]</script>"),
               std::string::npos);
-    EXPECT_NE(page.find("<title>Каталог папки /media/диск &lt;/script&gt;</title>"), std::string::npos);
-    EXPECT_NE(page.find("2 папки, 2 файла · всего 10\u00A0Б"), std::string::npos);
+    EXPECT_NE(page.find("<title>Каталог &lt;/script&gt;</title>"), std::string::npos);
     // The folders, the script, then the files: the tree is drawn before the browser reads the files.
     EXPECT_LT(page.find("id=\"orvista-folders\""), page.find("<script>\n"));
     EXPECT_LT(page.find("<script>\n"), page.find("id=\"orvista-files\""));

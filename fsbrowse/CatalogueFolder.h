@@ -1,0 +1,63 @@
+#pragma once
+
+// A folder held open for a catalogue's walk, each system its own way (CatalogueFolderPosix.cpp: a descriptor,
+// subfolders opened relative to it without following a link; CatalogueFolderWindows.cpp: a handle opened on
+// the reparse point itself; the build picks one). Entries are read with their own sizes and dates, a symbolic
+// link as the link it is, so a walk by these never leaves its folder, whatever changes on the disk meanwhile.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::fsbrowse {
+
+// One visible entry of a folder: a file or a folder, or a symbolic link that leads to one (a link that leads
+// nowhere, a device, a FIFO and a hidden name are left out, as the browsing lists leave them out).
+struct CatalogueEntry {
+    std::string name;
+    bool folder = false;  // a folder, or a link that leads to one
+    bool link = false;
+    std::string linkTarget;  // the link's own text
+    std::int64_t size = 0;   // the entry's own: a link's is the length of its text
+    std::int64_t mtime = 0;
+};
+
+class CatalogueFolder {
+public:
+    // The folder the user named, by its path (links on the way followed: the user chose them). Error: the
+    // system's code in `error` and a folder that is not open.
+    static CatalogueFolder openNamed(const std::string& path, int& error);
+    // A subfolder of this one by its name, never through a symbolic link: a name that has become a link or
+    // something else than a folder fails, as one that is gone does.
+    CatalogueFolder openSubfolder(const std::string& name, int& error) const;
+
+    CatalogueFolder(CatalogueFolder&& other) noexcept;
+    CatalogueFolder& operator=(CatalogueFolder&& other) noexcept;
+    ~CatalogueFolder();
+
+    bool isOpen() const;
+    // Gives the system's resources of an open folder back; openSubfolder on its parent opens it again.
+    void close();
+    // The folder's own date.
+    std::int64_t date() const;
+    // Whether `other` is the very folder this one was (the same place on disk).
+    bool sameFolderAs(const CatalogueFolder& other) const;
+
+    // The visible entries in the order the system gives them; with `files` false files are left out unlooked
+    // at. Returns 0, or the system's code of the failure that ended the reading (the entries read before it
+    // kept).
+    int read(bool files, std::vector<CatalogueEntry>& entries) const;
+
+    // Each system's own handle on the folder.
+    struct State;
+    // One name's entry as it is now (not followed when it is a link); false when there is no such entry.
+    // `entry.folder` is then whether it is a folder itself.
+    bool look(const std::string& name, CatalogueEntry& entry) const;
+
+private:
+    CatalogueFolder() = default;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace orv::fsbrowse

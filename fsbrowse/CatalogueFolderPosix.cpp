@@ -1,0 +1,176 @@
+#include "fsbrowse/CatalogueFolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orv::fsbrowse {
+
+struct CatalogueFolder::State {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t date = 0;
+};
+
+namespace {
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+bool isHiddenOrDots(const char* name) { return name[0] == '.'; }
+
+std::string linkText(int fd, const char* name, std::int64_t size) {
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 256), '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(fd, name, text.data(), text.size());
+        if (n < 0) return std::string();
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+        // The link changed since it was examined: read it again with room enough.
+        text.resize(text.size() * 2);
+    }
+}
+
+// The entry of `name` in the folder at `fd` from its own status; false for anything the browsing lists
+// leave out.
+bool entryAt(int fd, const char* name, const struct stat& own, CatalogueEntry& entry) {
+    entry.name = name;
+    entry.size = static_cast<std::int64_t>(own.st_size);
+    entry.mtime = static_cast<std::int64_t>(own.st_mtime);
+    entry.link = S_ISLNK(own.st_mode);
+    entry.linkTarget.clear();
+    if (entry.link) {
+        // A link is listed as what it leads to, as the browsing lists list it, but with its own figures.
+        struct stat target {};
+        if (::fstatat(fd, name, &target, 0) != 0) return false;
+        if (!S_ISDIR(target.st_mode) && !S_ISREG(target.st_mode)) return false;
+        entry.folder = S_ISDIR(target.st_mode);
+        entry.linkTarget = linkText(fd, name, entry.size);
+        return true;
+    }
+    entry.folder = S_ISDIR(own.st_mode);
+    return entry.folder || S_ISREG(own.st_mode);
+}
+
+}  // namespace
+
+CatalogueFolder::CatalogueFolder(CatalogueFolder&& other) noexcept = default;
+CatalogueFolder& CatalogueFolder::operator=(CatalogueFolder&& other) noexcept {
+    if (this != &other) {
+        close();
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+CatalogueFolder::~CatalogueFolder() { close(); }
+
+bool CatalogueFolder::isOpen() const { return state_ && state_->fd >= 0; }
+
+void CatalogueFolder::close() {
+    if (isOpen()) {
+        ::close(state_->fd);
+        state_->fd = -1;
+    }
+}
+
+namespace {
+
+int describe(int fd, dev_t& device, ino_t& inode, std::int64_t& date) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    device = st.st_dev;
+    inode = st.st_ino;
+    date = static_cast<std::int64_t>(st.st_mtime);
+    return 0;
+}
+
+}  // namespace
+
+CatalogueFolder CatalogueFolder::openNamed(const std::string& path, int& error) {
+    CatalogueFolder folder;
+    folder.state_ = std::make_unique<State>();
+    error = 0;
+    const int fd = ::open(path.c_str(), FolderFlags);
+    if (fd < 0) {
+        error = errno;
+        return folder;
+    }
+    folder.state_->fd = fd;
+    error = describe(fd, folder.state_->device, folder.state_->inode, folder.state_->date);
+    if (error != 0) folder.close();
+    return folder;
+}
+
+CatalogueFolder CatalogueFolder::openSubfolder(const std::string& name, int& error) const {
+    CatalogueFolder folder;
+    folder.state_ = std::make_unique<State>();
+    error = 0;
+    // O_NOFOLLOW: a folder swapped for a link since its parent was read is not entered. With O_DIRECTORY a
+    // link then fails (ELOOP, or ENOTDIR on some systems) and so does a file put in its place.
+    const int fd = ::openat(state_->fd, name.c_str(), FolderFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        error = errno;
+        return folder;
+    }
+    folder.state_->fd = fd;
+    error = describe(fd, folder.state_->device, folder.state_->inode, folder.state_->date);
+    if (error != 0) folder.close();
+    return folder;
+}
+
+std::int64_t CatalogueFolder::date() const { return state_ ? state_->date : 0; }
+
+bool CatalogueFolder::sameFolderAs(const CatalogueFolder& other) const {
+    return state_ && other.state_ && state_->device == other.state_->device && state_->inode == other.state_->inode;
+}
+
+int CatalogueFolder::read(bool files, std::vector<CatalogueEntry>& entries) const {
+    // A stream of its own on a second descriptor: the folder's own stays free for the look-ups by name.
+    const int own = ::openat(state_->fd, ".", FolderFlags);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (dir == nullptr) {
+        const int error = errno;
+        if (own >= 0) ::close(own);
+        return error;
+    }
+    int error = 0;
+    CatalogueEntry entry;
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (d == nullptr) {
+            error = errno;
+            break;
+        }
+        if (isHiddenOrDots(d->d_name)) continue;
+#if defined(DT_REG)
+        // A list of folders alone never asks a file for its figures.
+        if (!files && d->d_type == DT_REG) continue;
+#endif
+        struct stat st {};
+        if (::fstatat(state_->fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (!entryAt(state_->fd, d->d_name, st, entry)) continue;
+        if (!files && !entry.folder) continue;
+        entries.push_back(entry);
+    }
+    ::closedir(dir);
+    return error;
+}
+
+bool CatalogueFolder::look(const std::string& name, CatalogueEntry& entry) const {
+    struct stat st {};
+    if (::fstatat(state_->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!entryAt(state_->fd, name.c_str(), st, entry)) {
+        entry.folder = S_ISDIR(st.st_mode);
+        entry.link = S_ISLNK(st.st_mode);
+    }
+    return true;
+}
+
+}  // namespace orv::fsbrowse

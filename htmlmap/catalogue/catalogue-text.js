@@ -1,0 +1,238 @@
+// The catalogue page's texts and search rules, apart from the document: how a name becomes a link and a
+// visible text, how sizes, counts and dates are written in Russian, and what a query finds. The page and the
+// node unit tests (tests/catalogue/catalogue_text_test.js) use this one copy.
+var CatalogueText = (function () {
+  'use strict';
+
+  var HEX_DIGITS = '0123456789ABCDEF';
+
+  function percentByte(byte) {
+    return '%' + HEX_DIGITS[byte >> 4] + HEX_DIGITS[byte & 15];
+  }
+
+  function isUnreservedAscii(code) {
+    var isDigit = code >= 48 && code <= 57;
+    var isUpper = code >= 65 && code <= 90;
+    var isLower = code >= 97 && code <= 122;
+    return isDigit || isUpper || isLower || code === 45 || code === 46 || code === 95 || code === 126;
+  }
+
+  // A name's real bytes as a link path segment: every byte of its UTF-8 form outside A-Z a-z 0-9 - . _ ~
+  // percent-encoded. A lone U+DC80..U+DCFF stands for a byte that is not UTF-8 and becomes that byte.
+  function percentEncoded(name) {
+    var out = '';
+    for (var index = 0; index < name.length; index++) {
+      var code = name.charCodeAt(index);
+      if (code < 0x80) {
+        out += isUnreservedAscii(code) ? name[index] : percentByte(code);
+      } else if (code < 0x800) {
+        out += percentByte(0xC0 | (code >> 6));
+        out += percentByte(0x80 | (code & 63));
+      } else if (code >= 0xD800 && code <= 0xDBFF && index + 1 < name.length &&
+                 (name.charCodeAt(index + 1) & 0xFC00) === 0xDC00) {
+        index++;
+        var point = 0x10000 + ((code - 0xD800) << 10) + (name.charCodeAt(index) - 0xDC00);
+        out += percentByte(0xF0 | (point >> 18));
+        out += percentByte(0x80 | ((point >> 12) & 63));
+        out += percentByte(0x80 | ((point >> 6) & 63));
+        out += percentByte(0x80 | (point & 63));
+      } else if (code >= 0xDC80 && code <= 0xDCFF) {
+        out += percentByte(code - 0xDC00);
+      } else {
+        if (code >= 0xD800 && code <= 0xDFFF) {
+          code = 0xFFFD;
+        }
+        out += percentByte(0xE0 | (code >> 12));
+        out += percentByte(0x80 | ((code >> 6) & 63));
+        out += percentByte(0x80 | (code & 63));
+      }
+    }
+    return out;
+  }
+
+  var NEEDS_CARE = /[\r\n\u2028\u2029\uD800-\uDFFF]/;
+
+  // What the reader sees of a name: a line break as the text "&#N;", a byte that is not UTF-8 as U+FFFD.
+  function shownName(name) {
+    if (!NEEDS_CARE.test(name)) {
+      return name;
+    }
+    var out = '';
+    for (var index = 0; index < name.length; index++) {
+      var code = name.charCodeAt(index);
+      var pairFollows = index + 1 < name.length && (name.charCodeAt(index + 1) & 0xFC00) === 0xDC00;
+      if (code === 13 || code === 10 || code === 0x2028 || code === 0x2029) {
+        out += '&#' + code + ';';
+      } else if (code >= 0xD800 && code <= 0xDBFF && pairFollows) {
+        out += name[index] + name[index + 1];
+        index++;
+      } else if (code >= 0xD800 && code <= 0xDFFF) {
+        out += '\uFFFD';
+      } else {
+        out += name[index];
+      }
+    }
+    return out;
+  }
+
+  // "1 234 567": digits in groups of three, a no-break space between.
+  function groupedNumber(number) {
+    return String(number).replace(/\B(?=(\d{3})+(?!\d))/g, '\u00A0');
+  }
+
+  // The Russian form of a noun after a count: 1 файл, 2 файла, 5 файлов, 11 файлов, 21 файл.
+  function pluralForm(count, one, few, many) {
+    var lastTwo = count % 100;
+    var last = count % 10;
+    if (lastTwo >= 11 && lastTwo <= 14) {
+      return many;
+    }
+    if (last === 1) {
+      return one;
+    }
+    if (last >= 2 && last <= 4) {
+      return few;
+    }
+    return many;
+  }
+
+  // "1 234 файла": a count and its noun, forms given as [one, few, many].
+  function countText(count, forms) {
+    return groupedNumber(count) + '\u00A0' + pluralForm(count, forms[0], forms[1], forms[2]);
+  }
+
+  var SIZE_UNITS = ['Б', 'КБ', 'МБ', 'ГБ', 'ТБ', 'ПБ', 'ЭБ'];
+
+  // "1,5 МБ": base 1024, one decimal below 10 units, a comma as the decimal mark; "—" for a size not read.
+  function humanSize(bytes) {
+    if (bytes < 0) {
+      return '—';
+    }
+    if (bytes < 1024) {
+      return bytes + '\u00A0' + SIZE_UNITS[0];
+    }
+    var value = bytes;
+    var unit = 0;
+    while (value >= 1024 && unit < SIZE_UNITS.length - 1) {
+      value /= 1024;
+      unit++;
+    }
+    var digits = value < 10 ? value.toFixed(1) : value.toFixed(0);
+    // 1023.96 KB rounds up to "1024 КБ": written as the next unit instead.
+    if (digits === '1024' && unit < SIZE_UNITS.length - 1) {
+      digits = '1.0';
+      unit++;
+    }
+    return digits.replace('.', ',') + '\u00A0' + SIZE_UNITS[unit];
+  }
+
+  // "1 536 байт": the exact size, for a size's tooltip.
+  function exactSize(bytes) {
+    return countText(bytes, ['байт', 'байта', 'байт']);
+  }
+
+  function twoDigits(number) {
+    return number < 10 ? '0' + number : String(number);
+  }
+
+  // "05.03.2021 14:07" in the reader's local time.
+  function dateText(seconds) {
+    var date = new Date(seconds * 1000);
+    var day = twoDigits(date.getDate()) + '.' + twoDigits(date.getMonth() + 1) + '.' + date.getFullYear();
+    return day + ' ' + twoDigits(date.getHours()) + ':' + twoDigits(date.getMinutes());
+  }
+
+  // "2021-03-05T11:07:00Z": ISO 8601 in UTC, for the CSV.
+  function isoDate(seconds) {
+    return new Date(seconds * 1000).toISOString().replace('.000Z', 'Z');
+  }
+
+  // A CSV field: quoted when it holds a comma, a quote or a line break, a quote doubled.
+  function csvField(text) {
+    var value = String(text);
+    if (!/[",\r\n]/.test(value)) {
+      return value;
+    }
+    return '"' + value.replace(/"/g, '""') + '"';
+  }
+
+  // The form a name is searched in: lower case, and "ё" as "е", so that either finds the other.
+  function folded(text) {
+    return text.toLowerCase().replace(/ё/g, 'е');
+  }
+
+  function wildcardPattern(word, isPath) {
+    var body = word.replace(/[.+^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*').replace(/\?/g, '.');
+    return new RegExp(isPath ? '(?:^|/)' + body + '$' : '^' + body + '$');
+  }
+
+  // A query as its words, every one of which must match: a word is found in the name; a word with "/" (or
+  // "\") in the path, across the last separator, so that "d1/sub" finds the folder sub of d1; a word with
+  // "*" or "?" matches as a file mask does, the whole name (or the path's end).
+  function compileQuery(query) {
+    var words = folded(query).replace(/\\/g, '/').split(/\s+/);
+    var compiled = [];
+    for (var index = 0; index < words.length; index++) {
+      var word = words[index];
+      if (word === '') {
+        continue;
+      }
+      var isPath = word.indexOf('/') >= 0;
+      var hasWildcard = /[*?]/.test(word);
+      compiled.push({
+        text: word,
+        isPath: isPath,
+        pattern: hasWildcard ? wildcardPattern(word, isPath) : null
+      });
+    }
+    return compiled;
+  }
+
+  // Whether one word matches an entry, given its folded name and a function that gives its folded path
+  // (its folders and its name, "/" between, asked for only when needed).
+  function wordMatches(word, name, pathOf) {
+    if (!word.isPath) {
+      return word.pattern ? word.pattern.test(name) : name.indexOf(word.text) >= 0;
+    }
+    var path = pathOf();
+    if (word.pattern) {
+      return word.pattern.test(path);
+    }
+    var lastSeparator = path.length - name.length - 1;
+    if (lastSeparator < 0) {
+      return false;
+    }
+    var found = path.indexOf(word.text, Math.max(0, lastSeparator - word.text.length + 1));
+    return found >= 0 && found <= lastSeparator;
+  }
+
+  function allWordsMatch(words, name, pathOf) {
+    for (var index = 0; index < words.length; index++) {
+      if (!wordMatches(words[index], name, pathOf)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  return {
+    percentEncoded: percentEncoded,
+    shownName: shownName,
+    groupedNumber: groupedNumber,
+    pluralForm: pluralForm,
+    countText: countText,
+    humanSize: humanSize,
+    exactSize: exactSize,
+    dateText: dateText,
+    isoDate: isoDate,
+    csvField: csvField,
+    folded: folded,
+    compileQuery: compileQuery,
+    wordMatches: wordMatches,
+    allWordsMatch: allWordsMatch
+  };
+})();
+
+if (typeof module === 'object' && module.exports) {
+  module.exports = CatalogueText;
+}

@@ -1,0 +1,245 @@
+#include "lists/CatalogueWalk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "app/Error.h"
+#include "app/Platform.h"
+#include "fsbrowse/CatalogueFolder.h"
+#include "fsbrowse/Masks.h"
+#include "fsbrowse/Names.h"
+
+namespace orv {
+
+namespace {
+
+using fsbrowse::CatalogueEntry;
+using fsbrowse::CatalogueFolder;
+
+// Open folders kept on the way down: deep enough for any usual tree, low enough to leave the process its
+// descriptors. A deeper walk closes the folders nearest the top and opens them again, each from its parent,
+// when it comes back to them.
+constexpr std::size_t MaxOpenFolders = 128;
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return !folder.empty() && platform::isSeparator(folder.back()) ? folder + name
+                                                                   : folder + platform::Separator + name;
+}
+
+CatalogueSink::Entry sinkEntry(const CatalogueEntry& entry, std::string_view& target) {
+    CatalogueSink::Entry out;
+    out.name = entry.name;
+    out.size = entry.size;
+    out.mtime = entry.mtime;
+    if (entry.link) {
+        target = entry.linkTarget;
+        out.linkTarget = &target;
+    }
+    return out;
+}
+
+// Reasons, for the reader of the page, of a folder the walk could not read.
+constexpr const char* GoneReason = "папка удалена во время чтения";
+constexpr const char* ReplacedReason = "папка заменена другим объектом во время чтения";
+constexpr const char* ChangedReason = "папка изменилась во время чтения";
+
+std::string readReason(int error) {
+    if (error == EACCES || error == EPERM) return "нет доступа к папке";
+    return "папку не удалось прочитать: " + systemReason(error);
+}
+
+class Walk {
+public:
+    Walk(ListKind kind, const std::string& mask, CatalogueSink& sink, const CatalogueWatch& watch)
+        : kind_(kind), mask_(mask), sink_(sink), watch_(watch), everyName_(fsbrowse::takesEveryNameOnce(mask)) {}
+
+    void run(const std::string& folder) {
+        int error = 0;
+        CatalogueFolder top = CatalogueFolder::openNamed(folder, error);
+        if (error != 0) throw ioError(error);
+        const bool walk = isWalk(kind_);
+        const auto listed = kind_ == ListKind::Files     ? CatalogueSink::Files
+                            : kind_ == ListKind::TreeFiles ? CatalogueSink::Both
+                                                           : CatalogueSink::Subfolders;
+        frames_.clear();
+        enter(-1, folder, folder, std::move(top), CatalogueEntry{}, listed);
+        if (!walk) {
+            // One folder: its subfolders are listed, not opened.
+            Frame& frame = frames_.back();
+            if (kind_ == ListKind::Folders)
+                for (const CatalogueEntry& sub : frame.subfolders) addUnopened(frame.number, sub, CatalogueSink::Nothing);
+            frames_.clear();
+            return;
+        }
+        while (!frames_.empty()) {
+            Frame& frame = frames_.back();
+            if (frame.next == frame.subfolders.size()) {
+                frames_.pop_back();
+                continue;
+            }
+            if (!frame.folder.isOpen() && !reopenLast()) continue;
+            Frame& parent = frames_.back();
+            const CatalogueEntry sub = parent.subfolders[parent.next++];
+            if (sub.link) {
+                addUnopened(parent.number, sub, CatalogueSink::Nothing);
+                continue;
+            }
+            const std::string path = joined(parent.path, sub.name);
+            if (watch_.beforeOpening) watch_.beforeOpening(path);
+            CatalogueFolder opened = parent.folder.openSubfolder(sub.name, error);
+            if (error == 0) {
+                enter(parent.number, sub.name, path, std::move(opened), sub, listed);
+                continue;
+            }
+            // The folder of the listing is not there as a folder any more: what is there now is listed.
+            CatalogueEntry now;
+            if (!parent.folder.look(sub.name, now)) {
+                addUnopened(parent.number, sub, CatalogueSink::Nothing);
+                markFailed(path, ENOENT, GoneReason);
+            } else if (now.link) {
+                addUnopened(parent.number, now, CatalogueSink::Nothing);
+            } else if (!now.folder) {
+                addUnopened(parent.number, sub, CatalogueSink::Nothing);
+                markFailed(path, ENOTDIR, ReplacedReason);
+            } else {
+                addUnopened(parent.number, now, CatalogueSink::Nothing);
+                markFailed(path, error, readReason(error));
+            }
+        }
+    }
+
+    std::vector<CatalogueFailure> failures;
+
+private:
+    struct Frame {
+        CatalogueFolder folder;
+        std::string name, path;
+        std::int32_t number = 0;
+        std::vector<CatalogueEntry> subfolders;
+        std::size_t next = 0;
+    };
+
+    void enter(std::int32_t parent, const std::string& name, const std::string& path, CatalogueFolder folder,
+               const CatalogueEntry& entry, CatalogueSink::Listed listed) {
+        std::vector<CatalogueEntry> entries;
+        const int error = folder.read(listsFiles(kind_), entries);
+        CatalogueEntry own = entry;
+        own.name = name;
+        own.mtime = folder.date();
+        own.link = false;
+        own.size = 0;
+        std::string_view target;
+        const std::int32_t number = sink_.addFolder(parent, sinkEntry(own, target), listed);
+        ++folders_;
+        if (error != 0) markFailed(path, error, readReason(error));
+        std::vector<CatalogueEntry> subfolders, files;
+        for (CatalogueEntry& e : entries) (e.folder ? subfolders : files).push_back(std::move(e));
+        sortEntries(subfolders);
+        if (listsFiles(kind_)) addFiles(files);
+        if (watch_.progress) watch_.progress(folders_, files_);
+        frames_.push_back({std::move(folder), name, path, number, std::move(subfolders), 0});
+        closeFarthest();
+    }
+
+    // Keeps at most MaxOpenFolders folders of the chain open: the ones nearest the top but the catalogued
+    // folder itself, which nothing could open again, are closed.
+    void closeFarthest() {
+        while (frames_.size() - closedFrames_ > MaxOpenFolders) frames_[++closedFrames_].folder.close();
+    }
+
+    // Opens the folders of the chain that a deep walk closed, each from its parent, down to the last one.
+    // False when one of them is no longer the folder it was: the rest of the last one's subfolders are then
+    // listed unopened.
+    bool reopenLast() {
+        const std::size_t keepFrom = frames_.size() > MaxOpenFolders ? frames_.size() - MaxOpenFolders : 1;
+        std::size_t open = frames_.size() - 1;
+        while (!frames_[open].folder.isOpen()) --open;
+        for (std::size_t i = open + 1; i < frames_.size(); ++i) {
+            int error = 0;
+            CatalogueFolder again = frames_[i - 1].folder.openSubfolder(frames_[i].name, error);
+            if (error != 0 || !again.sameFolderAs(frames_[i].folder)) {
+                Frame& last = frames_.back();
+                report(last.path, error != 0 ? error : ENOENT);
+                for (; last.next < last.subfolders.size(); ++last.next) {
+                    addUnopened(last.number, last.subfolders[last.next], CatalogueSink::Nothing);
+                    sink_.markUnread(ChangedReason);
+                }
+                return false;
+            }
+            frames_[i].folder = std::move(again);
+            if (i - 1 >= 1 && i - 1 < keepFrom) frames_[i - 1].folder.close();
+        }
+        closedFrames_ = keepFrom - 1;
+        return true;
+    }
+
+    void addUnopened(std::int32_t parent, const CatalogueEntry& entry, CatalogueSink::Listed listed) {
+        std::string_view target;
+        CatalogueSink::Entry folder = sinkEntry(entry, target);
+        // A folder's own size is no content of it: only a link's counts.
+        if (!entry.link) folder.size = 0;
+        sink_.addFolder(parent, folder, listed);
+        ++folders_;
+    }
+
+    void addFiles(std::vector<CatalogueEntry>& files) {
+        sortEntries(files);
+        std::string_view target;
+        if (everyName_) {
+            for (const CatalogueEntry& file : files) sink_.addFile(sinkEntry(file, target));
+            files_ += files.size();
+            return;
+        }
+        std::vector<std::string> names;
+        names.reserve(files.size());
+        for (const CatalogueEntry& file : files) names.push_back(file.name);
+        const std::vector<std::string> matching = fsbrowse::namesMatching(names, mask_);
+        // The matching names keep the list's order, a name two patterns match twice side by side: the
+        // catalogue lists it once.
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < matching.size(); ++i) {
+            if (i > 0 && matching[i] == matching[i - 1]) continue;
+            while (at < files.size() && files[at].name != matching[i]) ++at;
+            if (at == files.size()) break;
+            sink_.addFile(sinkEntry(files[at], target));
+            ++files_;
+        }
+    }
+
+    static void sortEntries(std::vector<CatalogueEntry>& entries) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const CatalogueEntry& a, const CatalogueEntry& b) { return fsbrowse::nameLess(a.name, b.name); });
+    }
+
+    // The folder added last is marked with the reason, and its failure given back.
+    void markFailed(const std::string& path, int error, const std::string& reason) {
+        sink_.markUnread(reason);
+        report(path, error);
+    }
+
+    void report(const std::string& path, int error) {
+        failures.push_back({path, messageBoxText(ioError(error).what())});
+    }
+
+    ListKind kind_;
+    const std::string& mask_;
+    CatalogueSink& sink_;
+    const CatalogueWatch& watch_;
+    bool everyName_;
+    std::vector<Frame> frames_;
+    // frames_[1 .. closedFrames_] have their folders closed.
+    std::size_t closedFrames_ = 0;
+    std::uint64_t folders_ = 0, files_ = 0;
+};
+
+}  // namespace
+
+std::vector<CatalogueFailure> catalogueFolder(const std::string& folder, ListKind kind, const std::string& mask,
+                                              CatalogueSink& sink, const CatalogueWatch& watch) {
+    Walk walk(kind, mask, sink, watch);
+    walk.run(folder);
+    return std::move(walk.failures);
+}
+
+}  // namespace orv

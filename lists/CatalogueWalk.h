@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/CatalogueSink.h"
+#include "lists/ListKind.h"
+
+namespace orv {
+
+// A folder the catalogue could not read, or not to its end: the folder's path and the message the window's
+// message box would show for it.
+struct CatalogueFailure {
+    std::string path;
+    std::string message;
+};
+
+// Points where a caller may look on while a catalogue is made.
+struct CatalogueWatch {
+    // Just before a subfolder is opened, with its path: what a test changes on the disk there is what a
+    // walk may meet at any moment.
+    std::function<void(const std::string& path)> beforeOpening;
+    // After each folder, with the folders and files listed so far.
+    std::function<void(std::uint64_t folders, std::uint64_t files)> progress;
+};
+
+// Catalogues `folder` (absolute) into `sink` as a list of `kind` lists it: the entries of the browsing
+// lists (hidden names left out, the mask, the program's name order), each with its own size and date. A
+// symbolic link is listed as a link, with its text, and never entered; every subfolder is opened from its
+// parent without following a link, so the walk never leaves `folder` however the disk changes under it,
+// and it goes to any depth. A subfolder that cannot be read, or that is removed or replaced while the walk
+// runs, is listed, marked with the reason, and given back as a failure; the walk carries on. Throws
+// orv::Error when `folder` itself cannot be opened.
+std::vector<CatalogueFailure> catalogueFolder(const std::string& folder, ListKind kind, const std::string& mask,
+                                              CatalogueSink& sink, const CatalogueWatch& watch = {});
+
+}  // namespace orv

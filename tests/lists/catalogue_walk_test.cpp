@@ -1,0 +1,227 @@
+// The catalogue's walk on real folders, also while the disk changes under it: a test changes the disk at
+// the one moment that matters, after a folder was listed and before it is opened.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Error.h"
+#include "lists/CatalogueWalk.h"
+#include "support/FileText.h"
+#include "support/RunAsNobody.h"
+#include "support/SystemForms.h"
+#include "support/TempFolder.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using orvtest::fsPath;
+using orvtest::OnWindows;
+
+// What a walk handed over, by path from the catalogued folder ("" for it, "/" between names).
+struct Recorded {
+    std::string kind;  // "folder" or "file"
+    std::int64_t size = 0;
+    unsigned listed = 0;
+    std::string link, unread;
+};
+
+class RecordingSink : public orv::CatalogueSink {
+public:
+    std::int32_t addFolder(std::int32_t parent, const Entry& folder, Listed listed) override {
+        const std::string path = parent < 0 ? std::string() : join(paths_[parent], std::string(folder.name));
+        paths_.push_back(path);
+        last_ = path;
+        order.push_back(path);
+        entries[path] = {"folder", folder.size, listed, folder.linkTarget ? std::string(*folder.linkTarget) : "", ""};
+        return static_cast<std::int32_t>(paths_.size() - 1);
+    }
+    void addFile(const Entry& file) override {
+        const std::string path = join(last_, std::string(file.name));
+        order.push_back(path);
+        entries[path] = {"file", file.size, 0, file.linkTarget ? std::string(*file.linkTarget) : "", ""};
+    }
+    void markUnread(std::string_view reason) override { entries[last_].unread = std::string(reason); }
+
+    std::map<std::string, Recorded> entries;
+    std::vector<std::string> order;
+
+private:
+    static std::string join(const std::string& a, const std::string& b) { return a.empty() ? b : a + "/" + b; }
+    std::vector<std::string> paths_;
+    std::string last_;
+};
+
+TEST(CatalogueWalk, ListsEveryKindWithOwnSizesAndLinksNeverEntered) {
+    orvtest::TempFolder dir;
+    dir.put("a.txt", "12345");
+    dir.put("Б/b.jpg", "1234567");
+    dir.put("Б/c.txt", "");
+    dir.put(".hidden/x.txt", "x");
+    dir.put("Б/.h.txt", "x");
+    dir.put("outside/secret.txt", "s");
+    const bool links = orvtest::makeSymbolicLink(dir.at("outside"), dir.at("Б/to outside")) &&
+                       orvtest::makeSymbolicLink("a.txt", dir.at("link.txt"));
+    struct Case {
+        orv::ListKind kind;
+        const char* mask;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {orv::ListKind::Files, "*.*", {"", "a.txt", "link.txt"}},
+        {orv::ListKind::Folders, "*.*", {"", "outside", "Б"}},
+        {orv::ListKind::Tree, "*.*", {"", "outside", "Б", "Б/to outside"}},
+        {orv::ListKind::TreeFiles,
+         "*.txt;*.TXT",
+         {"", "a.txt", "link.txt", "outside", "outside/secret.txt", "Б", "Б/c.txt", "Б/to outside"}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        const auto failures = orv::catalogueFolder(dir.path(), c.kind, c.mask, sink);
+        EXPECT_TRUE(failures.empty());
+        std::vector<std::string> want;
+        for (const std::string& p : c.paths)
+            if (links || (p.find("link") == std::string::npos && p.find("to outside") == std::string::npos))
+                want.push_back(p);
+        EXPECT_EQ(sink.order, want) << static_cast<int>(c.kind);
+    }
+    if (!links) return;
+    RecordingSink sink;
+    orv::catalogueFolder(dir.path(), orv::ListKind::TreeFiles, "*.*", sink);
+    // A link's own size is the length of its text; it is never counted as what it leads to.
+    EXPECT_EQ(sink.entries["link.txt"].size, 5);
+    EXPECT_EQ(sink.entries["link.txt"].link, "a.txt");
+    EXPECT_EQ(sink.entries["Б/to outside"].link, dir.at("outside"));
+    EXPECT_EQ(sink.entries["Б/to outside"].size, static_cast<std::int64_t>(dir.at("outside").size()));
+    EXPECT_EQ(sink.entries["Б/to outside"].listed, 0u);
+    EXPECT_EQ(sink.entries.count("Б/to outside/secret.txt"), 0u);
+    EXPECT_EQ(sink.entries["Б/b.jpg"].size, 7);
+    EXPECT_EQ(sink.entries["Б"].size, 0);
+}
+
+#ifndef _WIN32
+// The folder's name now leads to what the hook left there.
+void exchange(const std::string& a, const std::string& b) {
+    ASSERT_EQ(::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), 2 /* RENAME_EXCHANGE */), 0)
+        << std::strerror(errno);
+}
+#endif
+
+TEST(CatalogueWalk, AFolderChangedBetweenListingAndOpeningIsNeverFollowedAndTheWalkGoesOn) {
+    if (OnWindows) GTEST_SKIP() << "the folder is swapped with renameat2";
+#ifndef _WIN32
+    enum Change { SwappedForLink, Removed, ReplacedByFile };
+    for (Change change : {SwappedForLink, Removed, ReplacedByFile}) {
+        SCOPED_TRACE(change);
+        orvtest::TempFolder dir;
+        dir.put("d/inside.txt", "i");
+        dir.put("e/after.txt", "a");
+        dir.put("outside/secret.txt", "s");
+        ::symlink(dir.at("outside").c_str(), dir.at("spare").c_str());
+        orv::CatalogueWatch watch;
+        watch.beforeOpening = [&](const std::string& path) {
+            if (path != dir.at("d")) return;
+            if (change == SwappedForLink) exchange(dir.at("d"), dir.at("spare"));
+            if (change != SwappedForLink) std::filesystem::remove_all(path);
+            if (change == ReplacedByFile) orvtest::writeFile(path, "now a file");
+        };
+        RecordingSink sink;
+        const auto failures = orv::catalogueFolder(dir.path(), orv::ListKind::TreeFiles, "*.*", sink, watch);
+        // Never what a link leads to; the folders after it still walked.
+        EXPECT_EQ(sink.entries.count("d/secret.txt"), 0u);
+        EXPECT_EQ(sink.entries.count("e/after.txt"), 1u);
+        ASSERT_EQ(sink.entries.count("d"), 1u);
+        EXPECT_EQ(sink.entries["d"].listed, 0u);
+        if (change == SwappedForLink) {
+            // Listed as the link it now is, which is no failure.
+            EXPECT_EQ(sink.entries["d"].link, dir.at("outside"));
+            EXPECT_TRUE(failures.empty());
+        } else {
+            EXPECT_EQ(sink.entries["d"].link, "");
+            EXPECT_NE(sink.entries["d"].unread, "");
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures[0].path, dir.at("d"));
+            EXPECT_EQ(failures[0].message, change == Removed ? "File not found." : "Invalid filename.");
+        }
+    }
+#endif
+}
+
+TEST(CatalogueWalk, AnUnreadableFolderIsListedMarkedAndReported) {
+    if (OnWindows) GTEST_SKIP() << "permissions are POSIX modes here";
+    orvtest::TempFolder dir;
+    dir.put("closed/x.txt", "x");
+    dir.put("open/y.txt", "y");
+    std::filesystem::permissions(fsPath(dir.at("closed")), std::filesystem::perms::none);
+    const auto outcome = orvtest::runAsNobody([&] {
+        RecordingSink sink;
+        const auto failures = orv::catalogueFolder(dir.path(), orv::ListKind::TreeFiles, "*.*", sink);
+        std::string out;
+        for (const auto& f : failures) out += f.path + ": " + f.message + "\n";
+        out += "unread=" + sink.entries["closed"].unread + " y=" + std::to_string(sink.entries.count("open/y.txt"));
+        return out;
+    });
+    std::filesystem::permissions(fsPath(dir.at("closed")), std::filesystem::perms::owner_all);
+    if (!outcome) GTEST_SKIP() << "cannot run as a user the permissions refuse";
+    EXPECT_EQ(*outcome, dir.at("closed") + ": File access denied.\nunread=нет доступа к папке y=1");
+}
+
+TEST(CatalogueWalk, GoesToAnyDepth) {
+    orvtest::TempFolder dir;
+    // Twenty levels of 250-byte names: a path longer than the system takes in one piece, made and removed
+    // a level at a time.
+    std::string chain;
+    for (int level = 0; level < 20; ++level) chain += (level ? "/" : "") + std::string(250, static_cast<char>('a' + level));
+#ifndef _WIN32
+    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 20; ++level) {
+        const std::string name(250, static_cast<char>('a' + level));
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    const int file = ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(file, "bottom", 6), 6);
+    ::close(file);
+    ::close(fd);
+    {
+        RecordingSink sink;
+        EXPECT_TRUE(orv::catalogueFolder(dir.path(), orv::ListKind::TreeFiles, "*.*", sink).empty());
+        EXPECT_EQ(sink.entries.count(chain + "/bottom.txt"), 1u);
+        EXPECT_EQ(sink.entries[chain + "/bottom.txt"].size, 6);
+    }
+    // The folder's own removal goes by paths, which this chain is too long for.
+    ASSERT_EQ(std::system(("rm -rf '" + dir.at(std::string(250, 'a')) + "'").c_str()), 0);
+#endif
+    // Deeper than the walk keeps folders open, with a folder to come back to on every level.
+    orvtest::TempFolder deep;
+    std::string path;
+    for (int level = 0; level < 300; ++level) {
+        path += (level ? "/" : "") + std::string("d");
+        std::filesystem::create_directories(fsPath(deep.at(path + "/z")));
+    }
+    RecordingSink sink;
+    EXPECT_TRUE(orv::catalogueFolder(deep.path(), orv::ListKind::Tree, "*.*", sink).empty());
+    EXPECT_EQ(sink.order.size(), 1u + 300u * 2u);
+    EXPECT_EQ(sink.entries.count(path + "/z"), 1u);
+    EXPECT_EQ(sink.entries.count("d/z"), 1u);
+}
+
+TEST(CatalogueWalk, AFolderThatCannotBeOpenedIsAnError) {
+    orvtest::TempFolder dir;
+    RecordingSink sink;
+    EXPECT_THROW(orv::catalogueFolder(dir.at("missing"), orv::ListKind::Tree, "*.*", sink), orv::Error);
+}
+
+}  // namespace

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,6 +40,13 @@ inline QString screenshotFolder() {
     return folder.isEmpty() ? QString() : QDir::current().absoluteFilePath(folder);
 }
 
+// The variable that names the user's own folder for the working files.
+#ifdef _WIN32
+inline constexpr const char* StateVariable = "LOCALAPPDATA";
+#else
+inline constexpr const char* StateVariable = "XDG_STATE_HOME";
+#endif
+
 // <root>/cat is the catalogue, filled by `fill` before the windows exist (they read the current directory
 // when built); <root>/prog/ is the program folder the operations see, with a system/ folder when asked.
 // The windows are built with <root>/cat as the current directory, Form1 shown and active.
@@ -60,9 +66,10 @@ public:
         orv::overrideProgramFolderForTests(prog);
         // Where a program folder without its system/ passes the working files: never the user's own.
         state = root + "/state";
-        const char* savedState = std::getenv("XDG_STATE_HOME");
-        savedState_ = savedState ? std::optional<std::string>(savedState) : std::nullopt;
-        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        savedState_ = qEnvironmentVariableIsSet(StateVariable)
+                          ? std::optional<std::string>(qEnvironmentVariable(StateVariable).toStdString())
+                          : std::nullopt;
+        qputenv(StateVariable, QByteArray::fromStdString(state));
         ErrorBoxHook = [this](const std::string& message) { errors.push_back(message); };
         OpenDocumentHook = [this](const std::string& path) { opened.push_back(path); };
         CreateForms();
@@ -75,15 +82,15 @@ public:
         OpenDocumentHook = nullptr;
         orv::overrideProgramFolderForTests("");
         if (savedState_)
-            ::setenv("XDG_STATE_HOME", savedState_->c_str(), 1);
+            qputenv(StateVariable, QByteArray::fromStdString(*savedState_));
         else
-            ::unsetenv("XDG_STATE_HOME");
+            qunsetenv(StateVariable);
         std::filesystem::current_path(saved_);
     }
     WindowsFixture(const WindowsFixture&) = delete;
     WindowsFixture& operator=(const WindowsFixture&) = delete;
 
-    // root, the catalogue, the program folder, and XDG_STATE_HOME while the fixture lives.
+    // root, the catalogue, the program folder, and the user's state folder while the fixture lives.
     std::string root, cat, prog, state;
     std::vector<std::string> errors;
     std::vector<std::string> opened;

@@ -11,11 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Frame.h"
+#include "support/SystemForms.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Shell.h"
@@ -23,13 +24,15 @@
 
 namespace uitest {
 
+// Paths are UTF-8; the streams get them as the system's own paths (a narrow name would be taken in the ANSI
+// code page on Windows).
 inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(orvtest::fsPath(path), std::ios::binary);
     out << bytes;
 }
 
 inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(orvtest::fsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -66,10 +69,7 @@ public:
         orv::overrideProgramFolderForTests(prog);
         // Where a program folder without its system/ passes the working files: never the user's own.
         state = root + "/state";
-        savedState_ = qEnvironmentVariableIsSet(StateVariable)
-                          ? std::optional<std::string>(qEnvironmentVariable(StateVariable).toStdString())
-                          : std::nullopt;
-        qputenv(StateVariable, QByteArray::fromStdString(state));
+        stateVariable_ = std::make_unique<orvtest::ScopedVariable>(StateVariable, state);
         ErrorBoxHook = [this](const std::string& message) { errors.push_back(message); };
         OpenDocumentHook = [this](const std::string& path) { opened.push_back(path); };
         CreateForms();
@@ -81,10 +81,7 @@ public:
         ErrorBoxHook = nullptr;
         OpenDocumentHook = nullptr;
         orv::overrideProgramFolderForTests("");
-        if (savedState_)
-            qputenv(StateVariable, QByteArray::fromStdString(*savedState_));
-        else
-            qunsetenv(StateVariable);
+        stateVariable_.reset();
         std::filesystem::current_path(saved_);
     }
     WindowsFixture(const WindowsFixture&) = delete;
@@ -98,7 +95,7 @@ public:
 private:
     QTemporaryDir tmp_;
     std::filesystem::path saved_;
-    std::optional<std::string> savedState_;
+    std::unique_ptr<orvtest::ScopedVariable> stateVariable_;
 };
 
 }  // namespace uitest

@@ -11,10 +11,15 @@ endif()
 
 # The environment of every test. A Windows build's tests run under Wine (the toolchain file names it as the
 # emulator) in the build's own prefix, with a Russian locale, which makes Wine's ANSI code page Windows-1251.
+# The window tests find Qt's DLLs in the program folder the build lays out in bin/ (Wine's Z: drive is the
+# host's root); a qt.conf beside them points Qt at its plugins and texts there (tests/ui).
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(ORVISTA_TEST_ENVIRONMENT "LC_ALL=ru_RU.UTF-8;WINEPREFIX=${PROJECT_BINARY_DIR}/wine;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  string(REPLACE "/" "\\" ORV_RUNTIME_WINDOWS "Z:${PROJECT_BINARY_DIR}/bin")
+  set(ORVISTA_QT_TEST_ENVIRONMENT "${ORVISTA_TEST_ENVIRONMENT};WINEPATH=${ORV_RUNTIME_WINDOWS}")
 else()
   set(ORVISTA_TEST_ENVIRONMENT "LC_ALL=C.UTF-8")
+  set(ORVISTA_QT_TEST_ENVIRONMENT "LC_ALL=C.UTF-8")
 endif()
 
 # Every ctest test gets a time limit: a test that hangs fails instead of holding the run.
@@ -70,8 +75,18 @@ function(orvista_add_qttest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} orv_test_support orv_warnings Qt6::Test Qt6::Widgets)
   orvista_system_folder(${name})
-  orvista_add_test(${name} COMMAND ${name} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  orvista_add_test(${name} COMMAND ${name} TIMEOUT ${T_TIMEOUT}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ORVISTA_QT_TEST_ENVIRONMENT}")
 endfunction()
+
+# orvista_shared_runtime(): the executables of the calling folder load the C++ runtime as DLLs on Windows
+# instead of carrying a copy of it (the toolchain's -static). Qt's DLLs load it anyway: one runtime in the
+# process, not two, each with its own heap state, exception tables and threads.
+macro(orvista_shared_runtime)
+  if(WIN32)
+    string(REPLACE "-static" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
+  endif()
+endmacro()
 
 # orvista_add_benchmark(NAME SOURCES src... LIBS lib...): a program that prints figures, no test. Left out
 # of the default build; `cmake --build build --target benchmarks` builds them all.

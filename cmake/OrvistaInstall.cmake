@@ -1,6 +1,11 @@
 # Where everything goes: the executables in bin/, help.htm in share/orvista/ (the windows look there when
 # it is not beside the executable), the desktop entry, the metainfo, the icon, the man pages and the bash
 # completion where the desktop, man and bash look for them.
+if(WIN32 AND ORVISTA_BUILD_UI)
+  # Windows has a program folder of its own and packages of its own.
+  include(OrvistaWindowsPackage)
+  return()
+endif()
 include(GNUInstallDirs)
 
 set(ORV_APP_ID io.github.orvista.Orvista)

@@ -3,7 +3,11 @@
 # With the argument "windows": what the Windows build and its tests under Wine need instead.
 set -euo pipefail
 if [ "${1:-}" = windows ]; then
-  packages=(cmake googletest mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 locales)
+  # Qt for Windows is built from Debian's qt6-base source (scripts/windows-qt.sh) with the host's moc, rcc
+  # and uic; the packages are made with NSIS; the windows are driven under Xvfb and openbox with xdotool.
+  packages=(cmake ninja-build dpkg-dev googletest mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 locales
+            qt6-base-dev qt6-base-dev-tools qt6-translations-l10n nsis python3 xvfb xauth openbox xdotool
+            x11-utils fonts-dejavu-core)
 else
   packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev
             qt6-translations-l10n fonts-dejavu-core python3 xvfb xauth openbox xdotool x11-utils tree

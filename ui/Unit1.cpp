@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -468,8 +469,10 @@ void TForm1::Button3Click() {
             std::string help = orv::absoluteName("help.htm");
             if (!QFileInfo::exists(qs(help))) help = orv::ProgramFolder() + "help.htm";
             if (!QFileInfo::exists(qs(help))) {
+                // Qt cleans the path as text: a std::filesystem::path would take the UTF-8 bytes as the
+                // ANSI code page on Windows.
                 const std::string installed =
-                    std::filesystem::path(orv::ProgramFolder() + "../share/orvista/help.htm").lexically_normal();
+                    us(QDir::cleanPath(qs(orv::ProgramFolder() + "../share/orvista/help.htm")));
                 if (QFileInfo::exists(qs(installed))) help = installed;
             }
             openDocument(help);

@@ -4,6 +4,9 @@ through xdotool, one program run per road. Each page the windows save must equal
 orvista-map writes for the same road and choices on the same folder (taken before the windowed run, so
 that the page file is not yet there to be listed).
 
+With --wine the programs are the Windows build's .exe files, run under Wine (WINEPREFIX names the prefix)
+on the same display, in a copy of their whole program folder (Qt's DLLs, plugins and qt.conf beside them).
+
 Exit status: 0 every road passed, 1 a step failed (the step and what was seen are printed), 77 skipped
 because Xvfb, openbox or xdotool is missing.
 """
@@ -26,6 +29,7 @@ from xsession import StepFailed, log, wait_for  # noqa: E402
 
 PAGE = "index_QZ5.htm"
 OVERALL_LIMIT = 100  # seconds; ctest's own limit is above it
+OVERALL_LIMIT_WINE = 380
 
 # ---- fixtures ----
 
@@ -67,9 +71,15 @@ HARD_NAMES = [
 HARD_FOLDER = os.fsdecode(b"d\xffir")
 
 
-def make_fixture(folder):
+# Windows holds no '<', '>' or '"' in a name (Wine would show such names under made-up short names): the
+# same kinds of names with the characters Windows allows.
+WINDOWS_FIXTURE_FILES = [n.replace("<c>", "(c)").replace('"quoted"', "'quoted'") for n in FIXTURE_FILES]
+
+
+def make_fixture(folder, wine=False):
     os.makedirs(folder)
-    for name in [n.encode() for n in FIXTURE_FILES] + HARD_NAMES:
+    names = WINDOWS_FIXTURE_FILES if wine else FIXTURE_FILES + [os.fsdecode(n) for n in HARD_NAMES]
+    for name in [os.fsencode(n) for n in names]:
         path = os.path.join(os.fsencode(folder), name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
@@ -103,12 +113,16 @@ def last_in_walk(folder):
 # ---- the program ----
 
 
-def private_programs(work, *exes):
+def private_programs(work, *exes, wine=False):
     """Copies of the executables in work/bin, with their own system/ folder and help page beside them.
     The program keeps its working files beside the running executable (system/N.txt of a walk, read back by
     the structure lists), so a private copy keeps other runs, such as orvista-map's own tests under ctest
-    -j, from overwriting them half way through a road."""
+    -j, from overwriting them half way through a road. A Windows program folder is copied whole but for its
+    working files: the DLLs, plugins, qt.conf and translations are part of the program."""
     folder = os.path.join(work, "bin")
+    if wine:
+        shutil.copytree(os.path.dirname(exes[0]), folder,
+                        ignore=lambda d, names: [n for n in names if n in ("system", "filetree.txt")])
     os.makedirs(os.path.join(folder, "system"), exist_ok=True)
     copies = []
     for exe in exes:
@@ -119,6 +133,50 @@ def private_programs(work, *exes):
         if os.path.exists(help_page):
             shutil.copy2(help_page, os.path.join(folder, "help.htm"))
     return copies
+
+
+def windows_path(path):
+    """The name Wine's programs know a host path by: its Z: drive is the host's root."""
+    return "Z:" + path.replace("/", "\\")
+
+
+# Wine keeps the host process in the folder it started in whatever the program's current directory is; its
+# file trace tells each change: 0024:trace:file:RtlSetCurrentDirectory_U curdir now L"Z:\\tmp\\x\\" ...
+WINE_CURDIR = re.compile(rb'RtlSetCurrentDirectory_U curdir now L"((?:[^"\\]|\\.)*)"')
+
+
+def wine_string(text):
+    r"""The text of a Wine trace's wide string (\\ and \" as themselves, \xNNNN as that character)."""
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            if n == "x":
+                out.append(chr(int(text[i + 2:i + 6], 16)))
+                i += 6
+                continue
+            out.append({"n": "\n", "r": "\r", "t": "\t"}.get(n, n))
+            i += 2
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def wine_current_directory(log_file):
+    """The host path of the folder the program under Wine last made its current directory, or None."""
+    try:
+        data = open(log_file, "rb").read()
+    except OSError:
+        return None
+    found = WINE_CURDIR.findall(data)
+    if not found:
+        return None
+    path = wine_string(found[-1].decode("ascii", "replace"))
+    if path[:2].upper() != "Z:":
+        return path
+    return path[2:].replace("\\", "/").rstrip("/") or "/"
 
 
 class Road:
@@ -141,19 +199,28 @@ class Road:
     def shot(self, label):
         self.s.screenshot(f"{self.name}-{label}")
 
+    def command(self, exe):
+        return ["wine", exe] if self.args.wine else [exe]
+
     def cli_page(self, *options):
         """The page orvista-map writes for these options on the road's folder."""
         self.step("orvista-map " + " ".join(options))
-        r = subprocess.run([self.args.orvista_map, *options, "--stdout", "--quiet", self.cwd], capture_output=True,
-                           timeout=30, env=self.s.env)
+        folder = windows_path(self.cwd) if self.args.wine else self.cwd
+        r = subprocess.run([*self.command(self.args.orvista_map), *options, "--stdout", "--quiet", folder],
+                           capture_output=True, timeout=60, env=self.s.env)
         if r.returncode != 0:
             raise StepFailed(f"orvista-map ended with {r.returncode}: {r.stderr.decode(errors='replace').strip()}")
         return r.stdout
 
     def start(self):
         self.step("start orvista")
-        self.proc = self.s.spawn([self.args.orvista], cwd=self.cwd, log=os.path.join(self.work, f"{self.name}.log"))
-        self.main = self.s.wait_window(P.MAIN_TITLE, self.proc.pid)
+        self.log_file = os.path.join(self.work, f"{self.name}.log")
+        env = None
+        if self.args.wine:
+            # The file trace tells the program's current directory (see wine_current_directory).
+            env = dict(self.s.env, WINEDEBUG="-all,trace+file")
+        self.proc = self.s.spawn(self.command(self.args.orvista), cwd=self.cwd, log=self.log_file, env=env)
+        self.main = self.s.wait_window(P.MAIN_TITLE, self.proc.pid, 60 if self.args.wine else 15)
         self.s.wait_active(self.main, "the main window to become active")
         self.shot("start")
 
@@ -167,6 +234,8 @@ class Road:
         self.s.click(window, *point)
 
     def cwd_of_program(self):
+        if self.args.wine:
+            return wine_current_directory(self.log_file)
         try:
             return os.readlink(f"/proc/{self.proc.pid}/cwd")
         except OSError:
@@ -207,6 +276,10 @@ class Road:
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+
+class RoadSkipped(Exception):
+    """A road that cannot hold where the test runs; the message says why."""
 
 
 def stamp(path):
@@ -332,6 +405,8 @@ def structure(road, tree, button, what):
 
 def names_road(road):
     """The files road in a folder whose name is no UTF-8: the page goes into that very folder."""
+    if road.args.wine:
+        raise RoadSkipped("Windows: no name on Windows holds a line break or bytes that are no UTF-8")
     road.cwd = os.path.join(road.cwd, HARD_FOLDER)
     files_road(road)
 
@@ -414,11 +489,12 @@ def main():
                     help="run only this road (may repeat)")
     ap.add_argument("--keep", action="store_true", help="keep the work folder (screenshots, logs)")
     ap.add_argument("--shots", help="save the screenshots taken along the roads into this folder")
+    ap.add_argument("--wine", action="store_true", help="the programs are Windows .exe files: run them under Wine")
     args = ap.parse_args()
     args.orvista = os.path.realpath(args.orvista)
     args.orvista_map = os.path.realpath(args.orvista_map)
 
-    missing = xs.missing_tools()
+    missing = xs.missing_tools() + ([] if not args.wine or shutil.which("wine") else ["wine"])
     if missing:
         print(f"SKIP: the end-to-end test needs {', '.join(missing)} (scripts/deps.sh installs them)")
         return xs.SKIP
@@ -435,30 +511,40 @@ def main():
     token = os.path.basename(work).rsplit("-", 1)[-1].lower()
 
     def on_alarm(signum, frame):
-        raise StepFailed(f"the whole test took longer than {OVERALL_LIMIT} s")
+        raise StepFailed(f"the whole test took longer than {limit} s")
 
     signal.signal(signal.SIGALRM, on_alarm)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    signal.alarm(OVERALL_LIMIT)
+    limit = OVERALL_LIMIT_WINE if args.wine else OVERALL_LIMIT
+    signal.alarm(limit)
     started = time.monotonic()
     session = None
     road = None
     failed = False
     try:
-        args.orvista, args.orvista_map = private_programs(work, args.orvista, args.orvista_map)
+        args.orvista, args.orvista_map = private_programs(work, args.orvista, args.orvista_map, wine=args.wine)
         shots = os.path.abspath(args.shots) if args.shots else os.path.join(work, "shots")
         session = xs.Session(work, shots_dir=shots)
+        if args.wine:
+            # Windows' Qt draws on its own platform; the prefix and the Russian locale (code page 1251) are
+            # the caller's.
+            session.env.pop("QT_QPA_PLATFORM", None)
+            session.env["LC_ALL"] = os.environ.get("LC_ALL", "ru_RU.UTF-8")
+            session.env.setdefault("WINEDEBUG", "-all")
         log(f"display {session.display}, work folder {work}")
         for name, folder, run in ROADS:
             if args.road and name not in args.road:
                 continue
             # Each road has its own folder, named so that typing the name finds it in the folder tree.
             fixture = os.path.join(work, f"{folder}-{token}")
-            make_fixture(fixture)
+            make_fixture(fixture, args.wine)
             road = Road(name, session, args, work, fixture)
             t = time.monotonic()
-            run(road)
-            log(f"[{name}] passed in {time.monotonic() - t:.1f} s")
+            try:
+                run(road)
+                log(f"[{name}] passed in {time.monotonic() - t:.1f} s")
+            except RoadSkipped as skipped:
+                print(f"[{name}]: Skipped\n{skipped}", flush=True)
             road = None
     except (StepFailed, subprocess.TimeoutExpired) as e:
         failed = True

@@ -260,12 +260,13 @@ void Form1LayoutTest::screenshots() {
     if (folder.isEmpty()) QSKIP("ORVISTA_SCREENSHOTS is not set");
     // A short path of its own, so that the pictures show what a user would see.
     const std::string album = QDir::tempPath().toStdString() + "/Фотоальбом";
-    std::filesystem::remove_all(album);
+    std::filesystem::remove_all(orvtest::fsPath(album));
     struct Remove {
         std::string path;
-        ~Remove() { std::filesystem::remove_all(path); }
+        ~Remove() { std::filesystem::remove_all(orvtest::fsPath(path)); }
     } removeAlbum{album};
-    for (const char* sub : {"2023 Море", "2024 Горы", "Семья"}) std::filesystem::create_directories(album + "/" + sub);
+    for (const char* sub : {"2023 Море", "2024 Горы", "Семья"})
+        std::filesystem::create_directories(orvtest::fsPath(album + "/" + sub));
     for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg", "Маршрут.pdf", "описание.doc", "index.htm",
                              "список покупок.txt"})
         form1test::writeFile(album + "/" + name, "x");

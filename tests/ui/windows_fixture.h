@@ -7,16 +7,16 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Frame.h"
+#include "support/SystemForms.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Shell.h"
@@ -24,13 +24,15 @@
 
 namespace uitest {
 
+// Paths are UTF-8; the streams get them as the system's own paths (a narrow name would be taken in the ANSI
+// code page on Windows).
 inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(orvtest::fsPath(path), std::ios::binary);
     out << bytes;
 }
 
 inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(orvtest::fsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -40,6 +42,13 @@ inline QString screenshotFolder() {
     const QString folder = qEnvironmentVariable("ORVISTA_SCREENSHOTS");
     return folder.isEmpty() ? QString() : QDir::current().absoluteFilePath(folder);
 }
+
+// The variable that names the user's own folder for the working files.
+#ifdef _WIN32
+inline constexpr const char* StateVariable = "LOCALAPPDATA";
+#else
+inline constexpr const char* StateVariable = "XDG_STATE_HOME";
+#endif
 
 // <root>/cat is the catalogue, filled by `fill` before the windows exist (they read the current directory
 // when built); <root>/prog/ is the program folder the operations see, with a system/ folder when asked.
@@ -60,9 +69,7 @@ public:
         orv::overrideProgramFolderForTests(prog);
         // Where a program folder without its system/ passes the working files: never the user's own.
         state = root + "/state";
-        const char* savedState = std::getenv("XDG_STATE_HOME");
-        savedState_ = savedState ? std::optional<std::string>(savedState) : std::nullopt;
-        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        stateVariable_ = std::make_unique<orvtest::ScopedVariable>(StateVariable, state);
         ErrorBoxHook = [this](const std::string& message) { errors.push_back(message); };
         OpenDocumentHook = [this](const std::string& path) { opened.push_back(path); };
         CreateForms();
@@ -74,16 +81,13 @@ public:
         ErrorBoxHook = nullptr;
         OpenDocumentHook = nullptr;
         orv::overrideProgramFolderForTests("");
-        if (savedState_)
-            ::setenv("XDG_STATE_HOME", savedState_->c_str(), 1);
-        else
-            ::unsetenv("XDG_STATE_HOME");
+        stateVariable_.reset();
         std::filesystem::current_path(saved_);
     }
     WindowsFixture(const WindowsFixture&) = delete;
     WindowsFixture& operator=(const WindowsFixture&) = delete;
 
-    // root, the catalogue, the program folder, and XDG_STATE_HOME while the fixture lives.
+    // root, the catalogue, the program folder, and the user's state folder while the fixture lives.
     std::string root, cat, prog, state;
     std::vector<std::string> errors;
     std::vector<std::string> opened;
@@ -91,7 +95,7 @@ public:
 private:
     QTemporaryDir tmp_;
     std::filesystem::path saved_;
-    std::optional<std::string> savedState_;
+    std::unique_ptr<orvtest::ScopedVariable> stateVariable_;
 };
 
 }  // namespace uitest

@@ -1,5 +1,6 @@
 #include "cli/MapCommand.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -162,13 +163,39 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
     }
     CatalogueWriter writer(title, pageFolder, static_cast<std::int64_t>(std::time(nullptr)));
     std::vector<FolderProblem> problems;
+    // The walk cannot know its end: the terminal shows what it has listed, at most ten times a second.
+    CatalogueWatch watch;
+    const bool showProgress = !options.quiet && platform::isTerminal(stderr);
+    std::uint64_t foldersBefore = 0, filesBefore = 0, foldersNow = 0, filesNow = 0;
+    auto lastDraw = std::chrono::steady_clock::now();
+    bool drawn = false;
+    if (showProgress)
+        watch.progress = [&](std::uint64_t folders, std::uint64_t files) {
+            foldersNow = foldersBefore + folders;
+            filesNow = filesBefore + files;
+            const auto now = std::chrono::steady_clock::now();
+            if (drawn && now - lastDraw < std::chrono::milliseconds(100)) return;
+            lastDraw = now;
+            drawn = true;
+            std::fprintf(stderr, "\rorvista-map: cataloguing %llu folders, %llu files",
+                         static_cast<unsigned long long>(foldersNow), static_cast<unsigned long long>(filesNow));
+            std::fflush(stderr);
+        };
     for (const std::string& top : folders) {
         try {
-            for (CatalogueFailure& failure : catalogueFolder(top, options.list, options.mask, writer))
-                problems.push_back({std::move(failure.path), std::move(failure.message)});
+            const auto failures = catalogueFolder(top, options.list, options.mask, writer, watch);
+            foldersBefore = foldersNow;
+            filesBefore = filesNow;
+            for (const CatalogueFailure& failure : failures)
+                problems.push_back({failure.path, failure.message});
         } catch (const Error& e) {
+            if (drawn) std::fputc('\n', stderr);
             throw CommandError(top, e.what());
         }
+    }
+    if (drawn) {
+        std::fprintf(stderr, "\rorvista-map: cataloguing %llu folders, %llu files\n",
+                     static_cast<unsigned long long>(foldersNow), static_cast<unsigned long long>(filesNow));
     }
     try {
         if (options.toStdout) {

@@ -92,9 +92,9 @@ const std::vector<OptionRow>& optionTable() {
              o.fontSize = v;
          }},
         {'o', "output", "FILE",
-         "write the page to FILE instead of FOLDER/NAME; the map's links stay\n"
-         "relative to FOLDER, the catalogue's lead from FILE's folder; - is\n"
-         "standard output (the map in Windows-1251)",
+         "write the page to FILE instead of FOLDER/NAME; its links stay relative\n"
+         "to FOLDER (the catalogue's: to FILE's folder); - is standard output\n"
+         "(the map in Windows-1251)",
          [](Options& o, const std::string& v) {
              // No file has an empty name: taken as the current directory, it would fail only after the walk.
              if (v.empty()) throw UsageError("option '--output' takes a file name or -, not ''");

@@ -24,7 +24,9 @@ void TerminalGauge::setProgress(long long position) {
         const long long clamped = position < min_ ? min_ : (position > max_ ? max_ : position);
         percent = static_cast<int>((clamped - min_) * 100 / (max_ - min_));
     }
-    if (percent == shownPercent_) return;
+    // A walk's range grows as it finds more folders: the figure shown stays until the work passes it, so
+    // that the line only ever goes up.
+    if (percent <= shownPercent_) return;
     const auto now = std::chrono::steady_clock::now();
     if (percent < 100 && drawn_ && now - lastDraw_ < RedrawInterval) return;
     lastDraw_ = now;

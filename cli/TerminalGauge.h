@@ -10,7 +10,7 @@ namespace orv::cli {
 
 // A progress bar on a terminal line of standard error: "<label> 42%", redrawn at most ten times a second
 // (and when it reaches its end), so that a long walk is not slowed down by its own progress. A disabled
-// gauge prints nothing.
+// gauge prints nothing. The figure shown never goes down until finish().
 class TerminalGauge : public GaugePort {
 public:
     TerminalGauge(std::string label, bool enabled, std::FILE* out = stderr);

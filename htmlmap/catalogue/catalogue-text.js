@@ -166,6 +166,24 @@ var CatalogueText = (function () {
     return new RegExp(isPath ? '(?:^|/)' + body + '$' : '^' + body + '$');
   }
 
+  // What to look for in the text of all names, each between "\u0000" marks, to find the entries a word may
+  // match: for a name word, the word itself, or a mask's fixed part with its ends marked ("*.jpg" is
+  // ".jpg\u0000"), which then decides alone; for a path word, the start of the name after its last "/".
+  function seekOf(word, isPath, hasWildcard) {
+    if (isPath) {
+      var last = word.slice(word.lastIndexOf('/') + 1);
+      return /[*?]/.test(last) ? null : '\u0000' + last;
+    }
+    if (!hasWildcard) {
+      return word;
+    }
+    var ends = /^(\*?)([^*?]+)(\*?)$/.exec(word);
+    if (!ends) {
+      return null;
+    }
+    return (ends[1] ? '' : '\u0000') + ends[2] + (ends[3] ? '' : '\u0000');
+  }
+
   // A query as its words, every one of which must match: a word is found in the name; a word with "/" (or
   // "\") in the path, across the last separator, so that "d1/sub" finds the folder sub of d1; a word with
   // "*" or "?" matches as a file mask does, the whole name (or the path's end).
@@ -182,7 +200,9 @@ var CatalogueText = (function () {
       compiled.push({
         text: word,
         isPath: isPath,
-        pattern: hasWildcard ? wildcardPattern(word, isPath) : null
+        pattern: hasWildcard ? wildcardPattern(word, isPath) : null,
+        seek: seekOf(word, isPath, hasWildcard),
+        seekDecides: !isPath && (!hasWildcard || /^\*?[^*?]+\*?$/.test(word))
       });
     }
     return compiled;

@@ -533,7 +533,7 @@
     render();
   }
 
-  // ---- search: one folded text of all names ("\0" before each), searched with indexOf ----
+  // ---- search: one folded text of all names, "\0" around each, searched with indexOf ----
   var foldedNames = null;
   var nameStarts = null;
   // Folded as one text when that keeps every length (nearly always); name by name when a character changes
@@ -543,7 +543,7 @@
     var position = 1;
     var index;
     nameStarts = new Float64Array(entryCount + 1);
-    var whole = '\u0000' + names.join('\u0000');
+    var whole = '\u0000' + names.join('\u0000') + '\u0000';
     var lowered = text.folded(whole);
     if (lowered.length === whole.length) {
       for (index = 0; index < entryCount; index++) {
@@ -557,7 +557,7 @@
         nameStarts[index] = position;
         position += parts[index].length + 1;
       }
-      lowered = '\u0000' + parts.join('\u0000');
+      lowered = '\u0000' + parts.join('\u0000') + '\u0000';
     }
     nameStarts[entryCount] = position;
     foldedNames = lowered;
@@ -594,45 +594,60 @@
     }
     return known;
   }
-  // Every entry all the query's words match, in the data's order. A plain word of the name narrows the
-  // entries to look at with one indexOf over all names; else the name's start after the last "/" of a
-  // path word does; else every entry is looked at.
+  // The entries in whose names `seek` occurs (once each, in order), by indexOf over the text of all names.
+  function entriesHolding(seek, visit) {
+    var startsName = seek.charAt(0) === '\u0000';
+    var position = foldedNames.indexOf(seek);
+    while (position >= 0) {
+      var entry = entryAt(startsName ? position + 1 : position);
+      visit(entry);
+      position = foldedNames.indexOf(seek, nameStarts[entry + 1] - 1);
+    }
+  }
+  // Every entry all the query's words match, in the data's order. The longest word that can be sought in
+  // the text of all names gives the entries to look at; every other word that decides by its seeking alone
+  // narrows them with one more pass over that text; the rest are tried entry by entry.
   function findEntries(words) {
-    var found = [];
-    var seek = null;
+    var seeking = null;
     var index;
     for (index = 0; index < words.length; index++) {
-      var word = words[index];
-      if (word.pattern) {
-        continue;
-      }
-      var candidate = word.isPath ? '\u0000' + word.text.slice(word.text.lastIndexOf('/') + 1) : word.text;
-      if (seek === null || candidate.length > seek.length) {
-        seek = candidate;
+      var seek = words[index].seek;
+      if (seek !== null && (seeking === null || seek.length > seeking.seek.length)) {
+        seeking = words[index];
       }
     }
-    function consider(entry) {
+    var candidates = [];
+    if (seeking === null || seeking.seek === '\u0000') {
+      for (index = 0; index < entryCount; index++) {
+        candidates.push(index);
+      }
+    } else {
+      entriesHolding(seeking.seek, function (entry) { candidates.push(entry); });
+    }
+    var rest = [];
+    for (index = 0; index < words.length; index++) {
+      var word = words[index];
+      if (word === seeking && word.seekDecides) {
+        continue;
+      }
+      if (word.seekDecides && word.seek !== null) {
+        var holds = new Uint8Array(entryCount);
+        entriesHolding(word.seek, function (entry) { holds[entry] = 1; });
+        candidates = candidates.filter(function (entry) { return holds[entry] === 1; });
+      } else {
+        rest.push(word);
+      }
+    }
+    if (!rest.length) {
+      return candidates;
+    }
+    return candidates.filter(function (entry) {
       var name = foldedName(entry);
       var pathOf = function () {
         return entry < folderCount ? foldedFolderPath(entry) : foldedFolderPath(parent[entry]) + '/' + name;
       };
-      if (text.allWordsMatch(words, name, pathOf)) {
-        found.push(entry);
-      }
-    }
-    if (seek === null || seek === '\u0000') {
-      for (index = 0; index < entryCount; index++) {
-        consider(index);
-      }
-      return found;
-    }
-    var position = foldedNames.indexOf(seek);
-    while (position >= 0) {
-      var entry = entryAt(seek.charAt(0) === '\u0000' ? position + 1 : position);
-      consider(entry);
-      position = foldedNames.indexOf(seek, nameStarts[entry + 1] - 1);
-    }
-    return found;
+      return text.allWordsMatch(rest, name, pathOf);
+    });
   }
   var rowsBeforeSearch = null;
   var selectedBeforeSearch = 0;

@@ -899,7 +899,8 @@ TEST_F(OrvistaMapWorkingFiles, AnOutputTheUserNamesIsWrittenAsARedirectionWrites
         int pages = 1;  // how many pages `got` holds after `before`
     };
     const std::vector<Case> cases = {
-        {"a FIFO with a reader", R"(mkfifo "$D/fifo"; cat "$D/fifo" > "$D/got" & "$P" -q -o "$D/fifo" "$F"; s=$?; wait; exit $s)",
+        {"a FIFO with a reader", R"(mkfifo "$D/fifo"; cat "$D/fifo" > "$D/got" & "$P" -q -o "$D/fifo" "$F"; s=$?
+            [ $s -eq 0 ] || : > "$D/fifo"; wait; exit $s)",
          "got", "", {"fifo", "got"}, {}},
         {"a process substitution", R"("$P" -q -o >(cat > "$D/got") "$F"; s=$?; wait $!; exit $s)", "got", "", {"got"}, {}},
         {"/dev/fd/3 open for appending", R"(echo head > "$D/got"; "$P" -q -o /dev/fd/3 "$F" 3>>"$D/got")", "got",
@@ -909,7 +910,6 @@ TEST_F(OrvistaMapWorkingFiles, AnOutputTheUserNamesIsWrittenAsARedirectionWrites
             "$P" -q -o "$D/dev/stdout" "$F" | cat > "$D/got" || exit 1
             "$P" -q -o "$D/dev/fd/1" "$F" >> "$D/got")",
          "got", "", {"dev", "got"}, {"dev/stdout", "dev/fd"}, 2},
-        {"/dev/null", R"("$P" -q -o /dev/null "$F" && [ -c /dev/null ])", "", "", {}, {}},
         {"a link to a file in another folder",
          R"(mkdir "$D/there"; echo old > "$D/there/page.htm"; ln -s there/page.htm "$D/link.htm"
             "$P" -q -o "$D/link.htm" "$F")",
@@ -940,20 +940,30 @@ TEST_F(OrvistaMapWorkingFiles, AnOutputTheUserNamesIsWrittenAsARedirectionWrites
         EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});
     }
 
-    // The system's own /dev/stdout, into a pipe. As root the run goes into a mount namespace of its own with
-    // a /dev of its own, so that a run that replaced the link could not harm the system's.
-    const Outcome stdoutRun = runScript(R"SH(
-        if [ "$(id -u)" -ne 0 ]; then "$P" -q -o /dev/stdout "$F" | cat > "$D/got"; exit; fi
+    // The system's own /dev/stdout, into a pipe, and /dev/null. Root may replace anything in /dev: as root
+    // the runs go into a mount namespace of their own with a /dev of their own, so that a run that replaced
+    // either could never harm the system's.
+    const Outcome deviceRun = runScript(R"SH(
+        runs() {
+            "$P" -q -o /dev/stdout "$F" | cat > "$D/got" || exit 1
+            "$P" -q -o /dev/null "$F" || exit 1
+            [ -L /dev/stdout ] || { echo "/dev/stdout is no link now" >&2; exit 1; }
+            [ -c /dev/null ] || { echo "/dev/null is no device now" >&2; exit 1; }
+        }
+        if [ "$(id -u)" -ne 0 ]; then runs; exit; fi
         unshare -m true 2>/dev/null || exit 77
-        exec unshare -m bash -c 'mount -t tmpfs orvista-test /dev || exit 77
-                                 ln -s /proc/self/fd/1 /dev/stdout
-                                 "$1" -q -o /dev/stdout "$2" | cat > "$3/got"
-                                 [ -L /dev/stdout ] || { echo "/dev/stdout is no link now" >&2; exit 1; }' \
-            bash "$P" "$F" "$D")SH",
+        export P F D
+        exec unshare -m bash -c "$(declare -f runs)"'
+            mount -t tmpfs orvista-test /dev || exit 77
+            mknod -m 666 /dev/null c 1 3 || exit 77
+            ln -s /proc/self/fd/1 /dev/stdout
+            runs'
+        )SH",
                                         folder, dir.path(), dir.path(), tmp);
-    if (stdoutRun.status == 77) GTEST_SKIP() << "running as root, and no mount namespace can be made here to "
-                                                 "try the system's /dev/stdout in";
-    EXPECT_EQ(stdoutRun.status, 0) << stdoutRun.err;
+    if (deviceRun.status == 77)
+        GTEST_SKIP() << "running as root, and no mount namespace with a /dev of its own can be made here to try "
+                        "the system's /dev/stdout and /dev/null in";
+    EXPECT_EQ(deviceRun.status, 0) << deviceRun.err;
     EXPECT_TRUE(readBytes(join(dir.path(), "got")) == page);
 #endif
 }
@@ -1030,13 +1040,18 @@ TEST_F(OrvistaMapWorkingFiles, ABrokenPipeLeavesNothingBehind) {
     // A page far larger than a pipe holds.
     const std::string many = join(dir.path(), "many");
     makeFolders(many);
+    // A link like /dev/stdout, in a folder of the test's own: a run that replaced it harms nothing.
+    const std::string own = join(dir.path(), "own");
+    makeFolders(join(own, "dev"));
+    fs::create_symlink("/proc/self/fd/1", pathOf(join(own, "dev/stdout")));
     for (int i = 0; i < 3000; ++i) touch(join(many, "a file with a long name to fill the pipe " + std::to_string(i)));
-    for (const char* output : {"--stdout", "-o /dev/stdout", "-o >(head -c 1 >/dev/null)", "--format catalogue --stdout"}) {
+    for (const char* output :
+         {"--stdout", "-o \"$D/dev/stdout\"", "-o >(head -c 1 >/dev/null)", "--format catalogue --stdout"}) {
         SCOPED_TRACE(output);
         const Outcome run =
             runScript(std::string("\"$P\" -q -l tree-files ") + output + " \"$F\" | head -c 1 >/dev/null\n"
                       "echo \"${PIPESTATUS[0]}\"",
-                      many, dir.path(), dir.path(), tmp);
+                      many, own, dir.path(), tmp);
         EXPECT_EQ(run.out, "141\n");
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(namesIn(tmp), std::vector<std::string>{});

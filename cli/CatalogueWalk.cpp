@@ -4,16 +4,13 @@
 
 #include "app/Error.h"
 #include "cli/CatalogueFolder.h"
+#include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Names.h"
 
 namespace orv {
 
 namespace {
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
 
 void addFiles(const std::string& path, const OpenFolder& open, const std::string& mask, CatalogueWriter& writer) {
     const std::vector<std::string> files = fsbrowse::readFiles(path, mask);
@@ -74,7 +71,7 @@ void catalogueFolder(const std::string& folder, CatalogueRoad road, const std::s
         const std::int32_t number = writer.addFolder(next.parent, next.name, open.ownDate(), listed);
         if (files) addFiles(next.path, open, mask, writer);
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
-            pending.push_back({joined(next.path, *it), *it, number, open.isLink(*it)});
+            pending.push_back({fsbrowse::childPath(next.path, *it), *it, number, open.isLink(*it)});
     }
 }
 

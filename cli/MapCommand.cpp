@@ -46,6 +46,11 @@ private:
     TerminalGauge gauge1_, gauge2_;
 };
 
+Error cannotSelectBelowDot(const std::string& folder) {
+    return Error("The folder tree cannot select \"" + folder +
+                 "\": it leaves out folders whose names begin with a dot");
+}
+
 void buildSimpleList(const Options& options, SharedState& state, WorkingStore& store, const std::string& workFolder,
                      MainWindowPort& mainWindow) {
     // The controls are built on the current directory: built on FOLDER, they never read the directory the
@@ -72,9 +77,7 @@ void buildTreeList(const Options& options, SharedState& state, WorkingStore& sto
     // A folder at or below a hidden one has no item; the tree then selects the nearest folder it shows,
     // and walking that one would catalogue, and save the page into, a folder nobody asked for.
     fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
-    if (outline.reveal(outline.folder()) != outline.selected())
-        throw Error("The folder tree cannot select \"" + options.folder +
-                    "\": it leaves out folders whose names begin with a dot");
+    if (outline.reveal(outline.folder()) != outline.selected()) throw cannotSelectBelowDot(options.folder);
     browsing->FileListBox1.setMask(options.mask);
     TerminalTreeWindow treeWindow(!options.quiet && platform::isTerminal(stderr));
     ExpandTree(state, store, *browsing, treeWindow);
@@ -144,9 +147,7 @@ void runCatalogue(const Options& options) {
                                                                : CatalogueRoad::TreeFiles;
     if (road == CatalogueRoad::Tree || road == CatalogueRoad::TreeFiles) {
         // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
-        if (belowADotName(folder))
-            throw Error("The folder tree cannot select \"" + options.folder +
-                        "\": it leaves out folders whose names begin with a dot");
+        if (belowADotName(folder)) throw cannotSelectBelowDot(options.folder);
     }
     CatalogueWriter writer(folder, static_cast<std::int64_t>(std::time(nullptr)));
     catalogueFolder(folder, road, options.mask, writer);
@@ -155,7 +156,7 @@ void runCatalogue(const Options& options) {
     else if (options.outputFile)
         saveCataloguePage(*options.outputFile, writer);
     else
-        saveCataloguePage((folder == "/" ? folder : folder + "/") + options.name.value_or("index_QZ5.htm"), writer);
+        saveCataloguePage(fsbrowse::childPath(folder, options.name.value_or(DefaultPageFileName)), writer);
 }
 
 }  // namespace
@@ -187,7 +188,7 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
 
     const std::string page = options.toStdout     ? std::string("-")
                              : options.outputFile ? *options.outputFile
-                                                  : state.BaseFolder.text() + "/" + state.PageFileName.text();
+                                                  : mapPageFile(state);
     try {
         // The page's own CR LF, byte for byte: a text-mode stream would make every LF CR LF again.
         if (options.toStdout) platform::setBinaryStandardOutput();

@@ -1,10 +1,11 @@
 #include "app/Frame.h"
 
 #include "app/Platform.h"
+#include "app/Version.h"
 
 namespace orv {
 
-const char* const ApplicationTitle = "Орвиста 2.11";
+const char* const ApplicationTitle = "Орвиста " ORVISTA_VERSION;
 
 namespace {
 

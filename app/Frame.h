@@ -4,8 +4,8 @@
 
 namespace orv {
 
-// "Орвиста 2.11": the taskbar name, the main window's caption, every message box's caption and the
-// generator named in line 1 of every page.
+// "Орвиста" and the version ("Орвиста 2.11"): the taskbar name, the main window's caption, every message box's caption
+// and the generator named in line 1 of every page.
 extern const char* const ApplicationTitle;
 
 // The folder of the running executable as the system reports its name, with its final separator ("/" on

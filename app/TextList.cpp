@@ -23,15 +23,6 @@ std::string linesToCp1251(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-std::size_t nextBreak(std::string_view text, std::size_t from) {
-    for (;;) {
-        const std::size_t cr = text.find('\r', from);
-        if (cr == std::string_view::npos || cr + 1 >= text.size()) return std::string_view::npos;
-        if (text[cr + 1] == '\n') return cr;
-        from = cr + 1;
-    }
-}
-
 }  // namespace
 
 void writeWholeText(const std::string& fileName, std::string_view viewText) {
@@ -102,28 +93,13 @@ std::string normaliseBreaks(std::string_view text) {
 std::vector<std::string> splitLines(std::string_view viewText) {
     std::vector<std::string> lines;
     lines.reserve(lineCount(viewText));
-    std::size_t start = 0;
-    while (start < viewText.size()) {
-        const std::size_t brk = nextBreak(viewText, start);
-        if (brk == std::string_view::npos) {
-            lines.emplace_back(viewText.substr(start));
-            break;
-        }
-        lines.emplace_back(viewText.substr(start, brk - start));
-        start = brk + 2;
-    }
+    forEachLine(viewText, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
 std::size_t lineCount(std::string_view viewText) {
     std::size_t count = 0;
-    std::size_t start = 0;
-    while (start < viewText.size()) {
-        ++count;
-        const std::size_t brk = nextBreak(viewText, start);
-        if (brk == std::string_view::npos) break;
-        start = brk + 2;
-    }
+    forEachLine(viewText, [&count](std::string_view) { ++count; });
     return count;
 }
 

@@ -45,6 +45,17 @@ std::string readWholeText(const std::string& fileName);
 std::string normaliseBreaks(std::string_view text);
 // The lines of a view text; a break at the very end starts no further line; "" gives no line.
 std::vector<std::string> splitLines(std::string_view viewText);
+// `line` called with each line splitLines gives, in place.
+template <class Line>
+void forEachLine(std::string_view viewText, Line&& line) {
+    std::size_t start = 0;
+    while (start < viewText.size()) {
+        std::size_t brk = viewText.find("\r\n", start);
+        if (brk == std::string_view::npos) brk = viewText.size();
+        line(viewText.substr(start, brk - start));
+        start = brk + 2;
+    }
+}
 // The number of lines splitLines would give, without building them.
 std::size_t lineCount(std::string_view viewText);
 // Every entry followed by CR LF: the text of a view filled line by line.

@@ -27,6 +27,10 @@ public:
     virtual std::string_view peekFolderList(const std::string& number, std::string& storage);
     // Nothing of this run reads the per-folder lists again: a store that holds them in memory lets them go.
     virtual void dropFolderLists() {}
+    // A walk is about to write its per-folder lists, and has written the last of them (also when it stopped
+    // early): a store that writes its files behind the operations begins with the lists handed over here.
+    virtual void beginFolderLists() {}
+    virtual void endFolderLists() {}
     // The structure copy of a structure list: a whole-text write.
     virtual void writeStructureCopy(std::string_view viewText) = 0;
     // False for a store that drops the structure copy: the full structure then need not hold the absolute

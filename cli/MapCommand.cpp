@@ -47,6 +47,11 @@ private:
     TerminalGauge gauge1_, gauge2_;
 };
 
+Error cannotSelectBelowDot(const std::string& folder) {
+    return Error("The folder tree cannot select \"" + folder +
+                 "\": it leaves out folders whose names begin with a dot");
+}
+
 void buildSimpleList(const Options& options, SharedState& state, WorkingStore& store, const std::string& workFolder,
                      MainWindowPort& mainWindow) {
     // The controls are built on the current directory: built on FOLDER, they never read the directory the
@@ -73,9 +78,7 @@ void buildTreeList(const Options& options, SharedState& state, WorkingStore& sto
     // A folder at or below a hidden one has no item; the tree then selects the nearest folder it shows,
     // and walking that one would catalogue, and save the page into, a folder nobody asked for.
     fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
-    if (outline.reveal(outline.folder()) != outline.selected())
-        throw Error("The folder tree cannot select \"" + options.folder +
-                    "\": it leaves out folders whose names begin with a dot");
+    if (outline.reveal(outline.folder()) != outline.selected()) throw cannotSelectBelowDot(options.folder);
     browsing->FileListBox1.setMask(options.mask);
     TerminalTreeWindow treeWindow(!options.quiet && platform::isTerminal(stderr));
     ExpandTree(state, store, *browsing, treeWindow);
@@ -143,8 +146,7 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
         const std::string folder = fsbrowse::absoluteFolder(given);
         // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
         if (isWalk(options.list) && belowADotName(folder))
-            throw CommandError(folder, "The folder tree cannot select \"" + given +
-                                           "\": it leaves out folders whose names begin with a dot");
+            throw CommandError(folder, cannotSelectBelowDot(given).what());
         folders.push_back(folder);
     }
     const std::string& folder = folders.front();
@@ -152,8 +154,7 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
     // and its links lead from the first folder, where it would be saved.
     const std::string page = options.toStdout     ? std::string("-")
                              : options.outputFile ? *options.outputFile
-                                                  : (folder == "/" ? folder : folder + "/") +
-                                                        options.name.value_or("index_QZ5.htm");
+                                                  : fsbrowse::childPath(folder, options.name.value_or(DefaultPageFileName));
     const std::string pageFolder =
         options.outputFile ? fsbrowse::absoluteFolder(platform::folderOfFile(*options.outputFile)) : folder;
     std::string title = options.title.value_or("");
@@ -242,7 +243,7 @@ std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& sto
 
     const std::string page = options.toStdout     ? std::string("-")
                              : options.outputFile ? *options.outputFile
-                                                  : state.BaseFolder.text() + "/" + state.PageFileName.text();
+                                                  : mapPageFile(state);
     try {
         // The page's own CR LF, byte for byte: a text-mode stream would make every LF CR LF again.
         if (options.toStdout) platform::setBinaryStandardOutput();

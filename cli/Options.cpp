@@ -1,13 +1,17 @@
 #include "cli/Options.h"
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "app/Error.h"
+#include "app/Version.h"
 #include "htmlmap/HtmlMap.h"
 
 namespace orv::cli {
 
-const char* const VersionText = "orvista-map 2.11";
+const char* const VersionText = "orvista-map " ORVISTA_VERSION;
 const char* const TryHelpText = "Try 'orvista-map --help'.";
 
 namespace {
@@ -18,7 +22,7 @@ struct OptionRow {
     char shortName;         // 0: long form only
     const char* longName;   // without the leading "--"
     const char* valueName;  // nullptr: a switch
-    const char* help;       // lines after the first are indented under it
+    const char* help;       // words, wrapped to the help's width (a "\n" is a space)
     std::function<void(Options&, const std::string& value)> apply;
 };
 
@@ -128,15 +132,34 @@ const OptionRow* findShort(char name) {
     return nullptr;
 }
 
+// Words of `text` (parted by spaces and line breaks) in lines of at most `width` characters; a longer word
+// has a line of its own.
+std::vector<std::string> wrapWords(std::string_view text, std::size_t width) {
+    std::vector<std::string> lines(1);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        const std::string_view word = text.substr(start, end - start);
+        if (!word.empty()) {
+            if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+            if (!lines.back().empty()) lines.back() += ' ';
+            lines.back() += word;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string usageText() {
-    constexpr std::size_t HelpColumn = 24;
+    // Within 80 columns, the width of a terminal nobody has resized.
+    constexpr std::size_t HelpColumn = 24, Width = 79;
     std::string text =
         "Usage: orvista-map [OPTIONS] FOLDER\n"
         "       orvista-map --format catalogue [OPTIONS] FOLDER...\n"
-        "Builds the HTML map of FOLDER, or the catalogue of one or more folders, and saves it into\n"
-        "(the first) FOLDER.\n"
+        "Builds the HTML map of FOLDER, or the catalogue of one or more folders, and\n"
+        "saves it into (the first) FOLDER.\n"
         "\n";
     for (const OptionRow& row : optionTable()) {
         std::string head = row.shortName ? std::string("  -") + row.shortName + ", --" : std::string("      --");
@@ -147,16 +170,14 @@ std::string usageText() {
             text += head + "\n" + indent;
         else
             text += head + std::string(HelpColumn - head.size(), ' ');
-        for (const char* c = row.help; *c; ++c) {
-            text += *c;
-            if (*c == '\n') text += indent;
-        }
+        const std::vector<std::string> lines = wrapWords(row.help, Width - HelpColumn);
+        for (std::size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\n" + indent) + lines[i];
         text += "\n";
     }
     text +=
         "\n"
-        "-- ends the options. Any of --title, --bg, --text, --link, --vlink and --font-size makes the map\n"
-        "the parameterised map.\n"
+        "-- ends the options. Any of --title, --bg, --text, --link, --vlink and\n"
+        "--font-size makes the map the parameterised map.\n"
         "Exit status: 0 the page was written, 1 an operation failed, 2 usage error.\n";
     return text;
 }

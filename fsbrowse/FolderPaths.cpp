@@ -12,4 +12,8 @@ std::string asRoot(const std::string& root) {
     return text;
 }
 
+std::string childPath(const std::string& folder, const std::string& name) {
+    return !folder.empty() && platform::isSeparator(folder.back()) ? folder + name : folder + "/" + name;
+}
+
 }  // namespace orv::fsbrowse

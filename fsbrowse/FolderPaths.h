@@ -9,5 +9,7 @@ namespace orv::fsbrowse {
 std::string absoluteFolder(const std::string& path);
 // A root's text: `root` made absolute as by absoluteFolder, with a final separator.
 std::string asRoot(const std::string& root);
+// The path of `name` in `folder`: a "/" between the two unless the folder ends with a separator (a root).
+std::string childPath(const std::string& folder, const std::string& name);
 
 }  // namespace orv::fsbrowse

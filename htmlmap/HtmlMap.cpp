@@ -45,11 +45,15 @@ void MakeQuickMap(SharedState& state, MainWindowPort& window) {
     state.HtmlText.takeText(quickMapPageText(state.BaseFolder.text(), state.LinkTargets));
 }
 
-void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const std::function<void(std::string_view)>& sink) {
+void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const BytesSink& sink) {
     window.hideListView();
     window.turnToPage(2);
     std::string storage;
     writeQuickMapCp1251(state.BaseFolder.text(), state.MapList.peekText(storage), sink);
+}
+
+std::string mapPageFile(const SharedState& state) {
+    return lineToName(state.BaseFolder.text()) + "/" + state.PageFileName.text();
 }
 
 void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
@@ -58,17 +62,14 @@ void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
     const std::string folder = state.BaseFolder.text();
     std::string storage;
     const std::string_view list = state.MapList.peekText(storage);
-    // BaseFolder holds the folder's line form: the page goes into the folder of those very bytes.
-    writeWholeFileInPieces(lineToName(folder) + "/" + state.PageFileName.text(),
-                           [&](const BytesSink& sink) { writeQuickMapCp1251(folder, list, sink); });
+    writeWholeFileInPieces(mapPageFile(state), [&](const BytesSink& sink) { writeQuickMapCp1251(folder, list, sink); });
     window.showSaveNotice(folder);
 }
 
 void SaveMap(SharedState& state, MainWindowPort& window) {
     const std::string folder = state.BaseFolder.text();
     std::string storage;
-    // BaseFolder holds the folder's line form: the page goes into the folder of those very bytes.
-    writeWholeText(lineToName(folder) + "/" + state.PageFileName.text(), state.HtmlText.peekText(storage));
+    writeWholeText(mapPageFile(state), state.HtmlText.peekText(storage));
     window.showSaveNotice(folder);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/Ports.h"
 #include "app/SharedState.h"
+#include "app/TextList.h"
 
 namespace orv {
 
@@ -16,8 +17,11 @@ void MakeQuickMap(SharedState& state, MainWindowPort& window);
 // caller that never shows the page: the same window steps, the same Windows-1251 bytes, but the page goes
 // out as it is built from MapList's text, never held whole; HtmlText and LinkTargets are left as they are.
 void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window);
-void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const std::function<void(std::string_view)>& sink);
-// Whole-text write of HtmlText to BaseFolder + "/" + the page file name; the save notice only after success.
+void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const BytesSink& sink);
+// The file a map is saved to: the folder BaseFolder names (it holds the folder's line form, so the page goes
+// into the folder of those very bytes), "/" and the page file name.
+std::string mapPageFile(const SharedState& state);
+// Whole-text write of HtmlText to mapPageFile(); the save notice only after success.
 void SaveMap(SharedState& state, MainWindowPort& window);
 
 // "#RRGGBB" of a colour value with red in the low byte.

@@ -239,24 +239,12 @@ std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::
 
 namespace {
 
-// The lines of a view text as splitLines gives them: a break at the very end starts no further line.
-template <class Line>
-void forEachLineOf(std::string_view viewText, Line&& line) {
-    std::size_t start = 0;
-    while (start < viewText.size()) {
-        std::size_t brk = viewText.find("\r\n", start);
-        if (brk == std::string_view::npos) brk = viewText.size();
-        line(viewText.substr(start, brk - start));
-        start = brk + 2;
-    }
-}
-
 // A page's bytes made in one buffer of about PageSlice bytes and handed to the sink a slice at a time; a
 // slice ends where the buffer had too little room left for the next line, so always at the end of a line.
 class PageSlices {
 public:
     static constexpr std::size_t PageSlice = 1 << 18;
-    explicit PageSlices(const PageSink& sink) : sink_(sink), data_(new char[PageSlice]), capacity_(PageSlice) {}
+    explicit PageSlices(const BytesSink& sink) : sink_(sink), data_(new char[PageSlice]), capacity_(PageSlice) {}
     // Where to write the next `size` bytes at the most; what is written goes in with commit.
     char* room(std::size_t size) {
         if (used_ + size > capacity_) {
@@ -281,7 +269,7 @@ public:
     }
 
 private:
-    const PageSink& sink_;
+    const BytesSink& sink_;
     std::unique_ptr<char[]> data_;
     std::size_t capacity_;
     std::size_t used_ = 0;
@@ -289,7 +277,7 @@ private:
 
 }  // namespace
 
-void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const PageSink& sink) {
+void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink) {
     // The lines around the links are those of the page without links: ten before, six after. They are made
     // once, as the view's text would hold them, and converted whole.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});
@@ -297,7 +285,7 @@ void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listTex
     for (std::size_t i = 0; i < frame.size(); ++i) (i < 10 ? head : tail) += frame[i] + "\r\n";
     PageSlices page(sink);
     page.put(toCp1251(head));
-    forEachLineOf(listText, [&page](std::string_view entry) {
+    forEachLine(listText, [&page](std::string_view entry) {
         Cp1251Line line{page.room(quickLinkRoom(entry.size()))};
         putQuickLink(line, entry);
         line.put("\r\n");

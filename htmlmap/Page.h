@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/TextList.h"
+
 namespace orv {
 
 // The plain-text notices of lines 1 and 2 of every page.
@@ -27,12 +29,10 @@ std::string linkTargetOfLine(std::string_view line);
 std::vector<std::string> quickMapPage(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
 // The same page as a view text, every line followed by CR LF (joinEntries of quickMapPage), built in one piece.
 std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets);
-// Takes a page's bytes a slice at a time; each slice ends at the end of a line.
-using PageSink = std::function<void(std::string_view bytes)>;
 // The quick map of the lines of a view text (splitLines of `listText`, read in place) as the Windows-1251
 // bytes of its file, toCp1251 of quickMapPageText, made in one pass and handed to `sink` a slice at a time,
-// never held whole.
-void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const PageSink& sink);
+// never held whole. Each slice ends at the end of a line.
+void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink);
 struct PageParameters {
     std::string title;
     std::string bgColor, textColor, linkColor, vlinkColor;

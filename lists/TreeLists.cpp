@@ -52,18 +52,6 @@ void setBaseFolderToWalkedFolder(SharedState& state) {
     if (state.WalkCount > 0 && state.FolderPaths.size() > 1) state.BaseFolder.setText(nameToLine(state.FolderPaths[1]));
 }
 
-// The lines of a folder's list as splitLines gives them: a break at the very end starts no further line.
-template <class Line>
-void forEachListLine(std::string_view files, Line&& line) {
-    std::size_t start = 0;
-    while (start < files.size()) {
-        std::size_t brk = files.find(CRLF, start);
-        if (brk == std::string_view::npos) brk = files.size();
-        line(files.substr(start, brk - start));
-        start = brk + 2;
-    }
-}
-
 // Whether a list line is already the line form of the name it stands for: no reference in it, and only
 // characters that every reading and writing of a line keeps as they are (ASCII, two-byte sequences). Nearly
 // every line is, and is then copied instead of being decoded and encoded again.
@@ -75,71 +63,102 @@ bool isOwnLineForm(std::string_view line) {
     return true;
 }
 
-// The full structure for a store that keeps no structure copy: the lines are made relative as they are
-// read and the absolute list is never held. A file's absolute path is its folder's, the separator and the
-// name; cut by the walk's base folder it is the cut folder path with its separator followed by the name,
-// or, where the cut reaches past the folder, the rest of the name. The line form of such a path is that of
-// the folder part followed by that of the name: the folder part ends with the separator, so no character
-// and no reference runs across the two. Measured first, so that a list of many megabytes is made in its
-// one allocation. On a failing read the list holds what the two passes would leave: the absolute lines
+// The full structure: every walked folder followed by its files, each path cut by the walk's base folder,
+// and for a store that keeps a structure copy the same lines uncut. A file's path is its folder's, the
+// separator and the name; cut, it is the cut folder path with its separator followed by the name, or, where
+// the cut reaches past the folder, the rest of the name. The line form of such a path is that of the folder
+// part followed by that of the name: the folder part ends with the separator, so no character and no
+// reference runs across the two. Measured first, so that a list of many megabytes is made in its one
+// allocation. On a failing read, and when the copy cannot be written, the list holds the uncut lines
 // gathered so far, the failing folder's line last.
-void fullStructureWithoutCopy(SharedState& state, WorkingStore& store, const StructureExtent& extent,
-                              GaugePort& gauge) {
+void fullStructure(SharedState& state, WorkingStore& store, const StructureExtent& extent, GaugePort& gauge) {
+    const bool copy = store.keepsStructureCopy();
     struct FolderCut {
         std::string folderLine;  // the line form of the cut folder path with its separator
         std::size_t nameCut;     // bytes cut from the name itself, where the cut reaches past the folder
+        std::string wholeLine;   // the line form of the uncut folder path with its separator, for the copy
     };
-    const auto cutOf = [&extent, &state](std::size_t k) {
+    const auto cutOf = [&extent, &state, copy](std::size_t k) {
         const std::string folderSlash = state.FolderPaths[k] + platform::Separator;
         const std::size_t nameCut = extent.cut > folderSlash.size() ? extent.cut - folderSlash.size() : 0;
-        return FolderCut{nameToLine(withoutLeadingBytes(folderSlash, extent.cut)), nameCut};
+        return FolderCut{nameToLine(withoutLeadingBytes(folderSlash, extent.cut)), nameCut,
+                         copy ? nameToLine(folderSlash) : std::string()};
     };
-    std::string relative, storage;
+    std::string relative, absolute, storage;
     std::size_t lines = 0;
     std::size_t k = 1;
     try {
-        std::size_t size = 0;
+        std::size_t size = 0, copySize = 0;
         for (k = 1; k <= extent.folders; ++k) {
             const FolderCut cut = cutOf(k);
             size += withoutLeadingBytes(state.FolderPaths[k], extent.cut).size() + 2;
-            forEachListLine(store.peekFolderList(state.FolderNumbers[k], storage),
-                            [&](std::string_view line) { size += cut.folderLine.size() + line.size() + 2; });
+            copySize += state.FolderPaths[k].size() + 2;
+            forEachLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view line) {
+                size += cut.folderLine.size() + line.size() + 2;
+                copySize += cut.wholeLine.size() + line.size() + 2;
+            });
         }
         relative.reserve(size);
         platform::adviseLargeBuffer(relative.data(), relative.capacity());
+        if (copy) absolute.reserve(copySize);
         for (k = 1; k <= extent.folders; ++k) {
             const FolderCut cut = cutOf(k);
             appendNameAsLine(relative, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
             relative += CRLF;
+            if (copy) {
+                appendNameAsLine(absolute, state.FolderPaths[k]);
+                absolute += CRLF;
+            }
             ++lines;
-            forEachListLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view line) {
+            forEachLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view line) {
+                const bool ownForm = isOwnLineForm(line);
                 relative += cut.folderLine;
-                if (cut.nameCut == 0 && isOwnLineForm(line))
+                if (cut.nameCut == 0 && ownForm)
                     relative += line;
                 else
                     appendNameAsLine(relative, withoutLeadingBytes(lineToName(line), cut.nameCut));
                 relative += CRLF;
+                if (copy) {
+                    absolute += cut.wholeLine;
+                    if (ownForm)
+                        absolute += line;
+                    else
+                        appendNameAsLine(absolute, lineToName(line));
+                    absolute += CRLF;
+                }
                 ++lines;
             });
-            // The range runs one past the folder count, so this bar never quite fills in the first pass.
+            // The range runs one past the folder count, so this bar never quite fills while the lists are read.
             gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
             gauge.setProgress(static_cast<long long>(k));
         }
     } catch (...) {
         relative.clear();
         relative.shrink_to_fit();
+        absolute.clear();
+        absolute.shrink_to_fit();
         std::string text;
         for (std::size_t j = 1; j <= k && j <= extent.folders; ++j) {
             appendNameAsLine(text, state.FolderPaths[j]);
             text += CRLF;
             if (j == k) break;
-            forEachListLine(store.readFolderList(state.FolderNumbers[j]), [&](std::string_view line) {
+            forEachLine(store.readFolderList(state.FolderNumbers[j]), [&](std::string_view line) {
                 appendNameAsLine(text, state.FolderPaths[j] + platform::Separator + lineToName(line));
                 text += CRLF;
             });
         }
         state.MapList.takeText(std::move(text));
         throw;
+    }
+    if (copy) {
+        try {
+            store.writeStructureCopy(absolute);
+        } catch (...) {
+            state.MapList.takeText(std::move(absolute));
+            throw;
+        }
+        absolute.clear();
+        absolute.shrink_to_fit();
     }
     const auto total = static_cast<long long>(lines);
     gauge.setRange(0, total);
@@ -192,6 +211,7 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
     // The folders are read ahead of the walk on a second thread, in the walk's order, while this one lists
     // them: the disk is kept busy meanwhile.
     std::optional<fsbrowse::FolderReadAhead> readAhead;
+    store.beginFolderLists();
     try {
         for (long long number = start; number <= end; ++number, ++visit) {
             fsbrowse::OutlineItem& item = outline.item(number);
@@ -227,9 +247,11 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
             store.writeFolderNames(state.FolderNumbers[visit], browsing.FileListBox1.items());
         }
     } catch (...) {
+        store.endFolderLists();
         settle();
         throw;
     }
+    store.endFolderLists();
     // Done with the walk's folders: the reader and what it still holds go before the lists are handed over.
     readAhead.reset();
     settle();
@@ -269,90 +291,8 @@ void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& 
                        MainWindowPort& mainWindow) {
     const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
     state.MapList.clear();
-    GaugePort& gauge = treeWindow.gauge2();
-    if (!store.keepsStructureCopy()) {
-        fullStructureWithoutCopy(state, store, extent, gauge);
-        treeWindow.repaint();
-        setBaseFolderToWalkedFolder(state);
-        handOver(treeWindow, mainWindow, true);
-        return;
-    }
-
-    // Pass 1: the joined list of absolute paths, as the names' bytes, each followed by CR LF, and where each
-    // ends (a name may hold a line break of its own, so the text alone does not tell). The per-folder lists
-    // hold the names in their line form; the paths are cut by bytes in pass 2 and only then made lines again.
-    // On a failing read the list keeps the lines gathered so far, the failing folder's line last.
-    std::string joined;
-    std::vector<std::size_t> lineEnds;
-    // A file's line is the folder, the separator and the name, as fileLine joins them.
-    const auto addLine = [&joined, &lineEnds](std::string_view folder, std::string_view name, bool isFile) {
-        joined.append(folder);
-        if (isFile) {
-            joined += platform::Separator;
-            joined.append(name);
-        }
-        lineEnds.push_back(joined.size());
-        joined += CRLF;
-    };
-    // The joined paths as a list's text: each in its line form, followed by CR LF.
-    const auto joinedAsLines = [&joined, &lineEnds] {
-        std::string text;
-        text.reserve(joined.size());
-        std::size_t lineStart = 0;
-        for (const std::size_t lineEnd : lineEnds) {
-            appendNameAsLine(text, std::string_view(joined).substr(lineStart, lineEnd - lineStart));
-            text += CRLF;
-            lineStart = lineEnd + 2;
-        }
-        return text;
-    };
-    try {
-        for (std::size_t k = 1; k <= extent.folders; ++k) {
-            const std::string& folder = state.FolderPaths[k];
-            addLine(folder, {}, false);
-            const std::string files = store.readFolderList(state.FolderNumbers[k]);
-            // The file's lines as splitLines gives them: a break at the very end starts no further line.
-            std::size_t start = 0;
-            while (start < files.size()) {
-                std::size_t brk = files.find(CRLF, start);
-                if (brk == std::string::npos) brk = files.size();
-                addLine(folder, lineToName(std::string_view(files).substr(start, brk - start)), true);
-                start = brk + 2;
-            }
-            // The range runs one past the folder count, so this bar never quite fills in the first pass.
-            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
-            gauge.setProgress(static_cast<long long>(k));
-        }
-        store.writeStructureCopy(joinedAsLines());
-    } catch (...) {
-        state.MapList.takeText(joinedAsLines());
-        throw;
-    }
-
-    // Pass 2: every line made relative to the walked folder. The range is the same for every line, so it
-    // is set once; the window decides how often the repaints it is asked for reach the screen.
-    const auto total = static_cast<long long>(lineEnds.size());
-    gauge.setRange(0, total);
-    gauge.setProgress(0);
-    std::string relative;
-    relative.reserve(joined.size());
-    std::size_t lineStart = 0;
-    for (long long x = 0; x < total; ++x) {
-        const std::size_t lineEnd = lineEnds[static_cast<std::size_t>(x)];
-        const std::string_view line = std::string_view(joined).substr(lineStart, lineEnd - lineStart);
-        appendNameAsLine(relative, withoutLeadingBytes(line, extent.cut));
-        relative += CRLF;
-        lineStart = lineEnd + 2;
-        gauge.setProgress(x);
-        treeWindow.repaint();
-    }
-    joined.clear();
-    joined.shrink_to_fit();
-    gauge.setRange(0, total);
-    gauge.setProgress(total);
+    fullStructure(state, store, extent, treeWindow.gauge2());
     treeWindow.repaint();
-    state.MapList.takeText(std::move(relative));
-
     setBaseFolderToWalkedFolder(state);
     handOver(treeWindow, mainWindow, true);
 }

@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-#include "ui/QtViews.h"
+#include "ui/Utf8Text.h"
 
 void showDrives(QComboBox* box, const std::vector<std::string>& drives, const std::string& drive,
                 std::vector<std::string>& shown) {
@@ -12,7 +12,7 @@ void showDrives(QComboBox* box, const std::vector<std::string>& drives, const st
     if (drives != shown) {
         shown = drives;
         box->clear();
-        for (const std::string& root : drives) box->addItem(qs(root));
+        for (const std::string& root : drives) box->addItem(utf8ToQString(root));
     }
     int index = -1;
     for (std::size_t i = 0; i < shown.size(); ++i)
@@ -27,7 +27,7 @@ bool showFiles(QListWidget* list, const std::vector<std::string>& files, std::ve
     list->clear();
     QStringList names;
     names.reserve(static_cast<qsizetype>(files.size()));
-    for (const std::string& name : files) names.push_back(qs(name));
+    for (const std::string& name : files) names.push_back(utf8ToQString(name));
     list->addItems(names);
     return true;
 }

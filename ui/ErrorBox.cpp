@@ -8,7 +8,7 @@
 
 #include "app/Error.h"
 #include "app/Frame.h"
-#include "ui/QtViews.h"
+#include "ui/Utf8Text.h"
 
 std::function<void(const std::string& message)> ErrorBoxHook;
 
@@ -26,8 +26,8 @@ void showErrorBox(const std::string& message, QWidget* parent) {
         return;
     }
     if (!parent) parent = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, qs(orv::ApplicationTitle), qs(orv::messageBoxText(message)), QMessageBox::Ok,
-                    parent);
+    QMessageBox box(QMessageBox::Critical, utf8ToQString(orv::ApplicationTitle),
+                    utf8ToQString(orv::messageBoxText(message)), QMessageBox::Ok, parent);
     // The message names files and folders, which may hold anything; it is text, never markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();

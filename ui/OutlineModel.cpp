@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QStyle>
 
-#include "ui/QtViews.h"
+#include "ui/Utf8Text.h"
 
 using orv::fsbrowse::OutlineItem;
 
@@ -62,7 +62,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const {
     const OutlineItem* item = itemAt(index);
     if (!item) return {};
     switch (role) {
-    case Qt::DisplayRole: return qs(item->text());
+    case Qt::DisplayRole: return utf8ToQString(item->text());
     case Qt::DecorationRole:
         // One picture per kind: an open/closed picture would cost a repaint request per opened folder.
         return item->parent() ? folderIcon_ : driveIcon_;

@@ -1,11 +1,11 @@
 #include "ui/QtViews.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
-#include <QElapsedTimer>
 
 #include <utility>
 
@@ -88,11 +88,8 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::ContextMenu:
         case QEvent::DragEnter:
-        case QEvent::Drop:
-            view_.finishFilling();
-            break;
-        default:
-            break;
+        case QEvent::Drop: view_.finishFilling(); break;
+        default: break;
         }
         return false;
     }
@@ -139,7 +136,7 @@ void PlainTextEditView::show(std::string&& viewText) {
     if (!comesBackAsSet(viewText)) {
         // QPlainTextEdit takes CR LF, lone CR and lone LF as breaks itself; one bulk set keeps a million lines
         // fast.
-        edit_->setPlainText(qs(viewText));
+        edit_->setPlainText(utf8ToQString(viewText));
         return;
     }
     kept_ = std::move(viewText);
@@ -203,7 +200,7 @@ std::string PlainTextEditView::widgetText() const {
     // separator into a break, so a file name holding either would no longer name its file. In the raw text
     // only the paragraph separator stands for a line break.
     const QString raw = edit_->document()->toRawText();
-    std::string plain = us(raw);
+    std::string plain = qStringToUtf8(raw);
     static const std::string paragraph = "\xE2\x80\xA9";  // U+2029
     std::string out;
     out.reserve(plain.size());
@@ -228,6 +225,6 @@ std::size_t PlainTextEditView::lineCount() const {
     return blocks < 0 ? 0 : static_cast<std::size_t>(blocks);
 }
 
-std::string LineEditField::text() const { return us(edit_->text()); }
+std::string LineEditField::text() const { return qStringToUtf8(edit_->text()); }
 
-void LineEditField::setText(const std::string& text) { edit_->setText(qs(text)); }
+void LineEditField::setText(const std::string& text) { edit_->setText(utf8ToQString(text)); }

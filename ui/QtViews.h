@@ -6,14 +6,11 @@
 #include <string>
 
 #include "app/Views.h"
+#include "ui/Utf8Text.h"
 
 class QObject;
 class QPlainTextEdit;
 class QLineEdit;
-
-// UTF-8 core text <-> QString.
-inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-inline std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
 // A list view over a QPlainTextEdit: the widget keeps "\n" breaks, the core sees CR LF. The text is set in
 // bulk, never line by line.

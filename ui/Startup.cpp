@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "app/FileSystem.h"
 #include "app/Frame.h"
 #include "app/Platform.h"
+#include "app/Version.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/Unit1.h"
@@ -27,7 +29,7 @@ TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 TForm3* Form3 = nullptr;
 orv::SharedState* State = nullptr;
-orv::WorkingStore* Store = nullptr;
+orv::WriteBehindStore* Store = nullptr;
 std::string InstanceFolder;
 
 const char* const DesktopFileName = "io.github.orvista.Orvista";
@@ -51,13 +53,27 @@ std::string workingFolder() {
     return folder;
 }
 
+// A working file written behind the operations could not be written: the error box says so as the operation
+// writing it would have, once no operation is under way (a box opened in the middle of one would run inside
+// its repainting).
+void reportWriteFailure(const std::string& message) {
+    if (operationRunning()) {
+        QTimer::singleShot(50, qApp, [message] { reportWriteFailure(message); });
+        return;
+    }
+    showErrorBox(message);
+}
+
 }  // namespace
 
 void CreateForms() {
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
-    Store = new orv::FolderStore(workingFolder);
+    Store = new orv::WriteBehindStore(workingFolder, [](const std::string& message) {
+        QMetaObject::invokeMethod(
+            qApp, [message] { reportWriteFailure(message); }, Qt::QueuedConnection);
+    });
     State = new orv::SharedState(Form1->mapListView(), Form1->baseFolderField(), Form1->htmlTextView(),
                                  Form1->pageFileNameField(), Form3->linkColorField(), Form3->vlinkColorField());
     // The windows know one another only through what they are handed here.
@@ -77,6 +93,11 @@ void CreateForms() {
 void DestroyForms() {
     delete State;
     State = nullptr;
+    // Closing waits for the working files still being written, and shows what could not be written.
+    if (Store) {
+        Store->waitForWriting();
+        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+    }
     delete Store;
     Store = nullptr;
     delete Form3;
@@ -90,7 +111,7 @@ void DestroyForms() {
 int HandleCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
-            std::printf("orvista 2.11\n");
+            std::printf("orvista " ORVISTA_VERSION "\n");
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -113,7 +134,7 @@ void SetUpApplication(QApplication& app) {
     // A name without the version: it is the window class the desktop groups the windows by. A display name
     // would be appended to every window caption on X11, so none is set.
     QApplication::setApplicationName(QStringLiteral("orvista"));
-    QApplication::setApplicationVersion(QStringLiteral("2.11"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVISTA_VERSION));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopFileName));
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})

@@ -111,7 +111,7 @@ public:
         f.Button5->setEnabled(false);
     }
     void showSaveNotice(const std::string& folder) override {
-        f.Edit4->setText(qs(folder));
+        f.Edit4->setText(utf8ToQString(folder));
         f.Label8->setText(QString::fromUtf8(Label8Caption));
         f.Label8->adjustSize();
         f.Label8->show();
@@ -316,7 +316,7 @@ void TForm1::refreshDirectoryList() {
         const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
         for (int i = 0; i < model.count(); ++i) {
             const bool onPath = i <= shownOpenIndex_;
-            auto* item = new QListWidgetItem(onPath ? open : closed, qs(model.item(i)));
+            auto* item = new QListWidgetItem(onPath ? open : closed, utf8ToQString(model.item(i)));
             item->setData(IndentDelegate::LevelRole, onPath ? i : shownOpenIndex_ + 1);
             DirectoryListBox1->addItem(item);
         }
@@ -332,7 +332,7 @@ void TForm1::refreshFilterBox() {
     QSignalBlocker block(FilterComboBox1);
     if (FilterComboBox1->count() != model.count()) {
         FilterComboBox1->clear();
-        for (int i = 0; i < model.count(); ++i) FilterComboBox1->addItem(qs(model.description(i)));
+        for (int i = 0; i < model.count(); ++i) FilterComboBox1->addItem(utf8ToQString(model.description(i)));
     }
     FilterComboBox1->setCurrentIndex(model.itemIndex());
 }
@@ -467,13 +467,13 @@ void TForm1::Button3Click() {
             // The current directory's, then the one beside the executable (a build tree, a portable copy),
             // then the installed one, in share/orvista/ beside the executable's bin/.
             std::string help = orv::absoluteName("help.htm");
-            if (!QFileInfo::exists(qs(help))) help = orv::ProgramFolder() + "help.htm";
-            if (!QFileInfo::exists(qs(help))) {
+            if (!QFileInfo::exists(utf8ToQString(help))) help = orv::ProgramFolder() + "help.htm";
+            if (!QFileInfo::exists(utf8ToQString(help))) {
                 // Qt cleans the path as text: a std::filesystem::path would take the UTF-8 bytes as the
                 // ANSI code page on Windows.
                 const std::string installed =
-                    us(QDir::cleanPath(qs(orv::ProgramFolder() + "../share/orvista/help.htm")));
-                if (QFileInfo::exists(qs(installed))) help = installed;
+                    qStringToUtf8(QDir::cleanPath(utf8ToQString(orv::ProgramFolder() + "../share/orvista/help.htm")));
+                if (QFileInfo::exists(utf8ToQString(installed))) help = installed;
             }
             openDocument(help);
         },

@@ -16,8 +16,8 @@
 #include "ui/OutlineModel.h"
 #include "ui/OutlineView.h"
 #include "ui/Placing.h"
-#include "ui/QtViews.h"
 #include "ui/Repaint.h"
+#include "ui/Utf8Text.h"
 #include "ui/WrapButton.h"
 
 using orv::fsbrowse::OutlineItem;
@@ -99,7 +99,7 @@ void TForm2::buildWindow() {
     FilterComboBox1->setToolTip(
         QString::fromUtf8("Пока вы здесь не смените маску будет действовать маска из предыдущего запроса."));
     for (int i = 0; i < browsing_->FilterComboBox1.count(); ++i)
-        FilterComboBox1->addItem(qs(browsing_->FilterComboBox1.description(i)));
+        FilterComboBox1->addItem(utf8ToQString(browsing_->FilterComboBox1.description(i)));
 
     FileListBox1 = place(new QListWidget(this), "FileListBox1", {296, 32, 225, 425});
     FileListBox1->setUniformItemSizes(true);

@@ -103,30 +103,30 @@ public:
     std::string cell(int column, int row) const override {
         const QTableWidgetItem* item =
             row == 0 ? form_.StringGrid1->horizontalHeaderItem(column) : form_.StringGrid1->item(row - 1, column);
-        return item ? us(item->text()) : std::string();
+        return item ? qStringToUtf8(item->text()) : std::string();
     }
     void setCell(int column, int row, const std::string& text) override {
         QTableWidget* grid = form_.StringGrid1;
         if (row == 0) {
             if (QTableWidgetItem* header = grid->horizontalHeaderItem(column))
-                header->setText(qs(text));
+                header->setText(utf8ToQString(text));
             else
-                grid->setHorizontalHeaderItem(column, new QTableWidgetItem(qs(text)));
+                grid->setHorizontalHeaderItem(column, new QTableWidgetItem(utf8ToQString(text)));
         } else if (QTableWidgetItem* item = grid->item(row - 1, column)) {
-            item->setText(qs(text));
+            item->setText(utf8ToQString(text));
         } else {
-            grid->setItem(row - 1, column, new QTableWidgetItem(qs(text)));
+            grid->setItem(row - 1, column, new QTableWidgetItem(utf8ToQString(text)));
         }
     }
 
-    std::string title() const override { return us(form_.Edit1->text()); }
+    std::string title() const override { return qStringToUtf8(form_.Edit1->text()); }
     void setTitle(const std::string& title) override {
-        form_.Edit1->setText(qs(title));
+        form_.Edit1->setText(utf8ToQString(title));
         // A long title shows from its beginning.
         form_.Edit1->setCursorPosition(0);
     }
-    std::string fileName() const override { return us(form_.Edit2->text()); }
-    std::string fontSizeText() const override { return us(form_.ComboBox3->currentText()); }
+    std::string fileName() const override { return qStringToUtf8(form_.Edit2->text()); }
+    std::string fontSizeText() const override { return qStringToUtf8(form_.ComboBox3->currentText()); }
 
     void showBackgroundColour(std::uint32_t colour) override {
         // The window's colour reaches the group box, its labels and the command box, which draw no
@@ -194,10 +194,11 @@ void TForm3::buildWindow() {
     CheckBox1 = place(new QCheckBox(QString::fromUtf8("Все параметры заданы - формируем HTML"), this), "CheckBox1",
                       {352, 416, 273, 17});
 
-    Edit4_Cvet_LINK = place(new QLineEdit(qs(orv::InitialLinkColor), this), "Edit4_Cvet_LINK", {0, 0, 0, 0});
+    Edit4_Cvet_LINK = place(new QLineEdit(utf8ToQString(orv::InitialLinkColor), this), "Edit4_Cvet_LINK", {0, 0, 0, 0});
     Edit4_Cvet_LINK->setFocusPolicy(Qt::NoFocus);
     Edit4_Cvet_LINK->hide();
-    Edit3_Cvet_VLink = place(new QLineEdit(qs(orv::InitialVLinkColor), this), "Edit3_Cvet_VLink", {0, 0, 0, 0});
+    Edit3_Cvet_VLink =
+        place(new QLineEdit(utf8ToQString(orv::InitialVLinkColor), this), "Edit3_Cvet_VLink", {0, 0, 0, 0});
     Edit3_Cvet_VLink->setFocusPolicy(Qt::NoFocus);
     Edit3_Cvet_VLink->hide();
 
@@ -242,7 +243,7 @@ void TForm3::buildGroupBox() {
     Edit1 = place(new QLineEdit(QStringLiteral("Edit1"), g), "Edit1", {8, 200, 209, 24});
 
     Label4 = label(g, "Label4", "Имя HTML файла:", {8, 224, 115, 16});
-    Edit2 = place(new QLineEdit(qs(orv::DefaultPageFileName), g), "Edit2", {8, 248, 209, 24});
+    Edit2 = place(new QLineEdit(utf8ToQString(orv::DefaultPageFileName), g), "Edit2", {8, 248, 209, 24});
 
     Label5 = label(g, "Label5", "Размер шрифта:", {8, 272, 107, 16});
     ComboBox3 = place(new QComboBox(g), "ComboBox3", {8, 296, 209, 24});

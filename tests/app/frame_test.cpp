@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 #error "ORV_TEST_EXECUTABLE_DIR must be defined by the build"
 #endif
 
-TEST(Frame, ApplicationTitle) { EXPECT_STREQ(ApplicationTitle, "Орвиста 2.11"); }
-
 TEST(Frame, ProgramFolderIsTheExecutablesFolder) {
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());

@@ -405,8 +405,17 @@ TEST_F(OrvistaMap, HelpAndVersion) {
         EXPECT_EQ(help.out.rfind("Usage: orvista-map [OPTIONS] FOLDER" + Eol, 0), 0u);
         for (const std::string& listed :
              std::vector<std::string>{"-h, --help", "-V, --version", "-l, --list", "-m, --mask", "-o, --output FILE",
-                                      "-q, --quiet", "--stdout", "relative" + Eol})
+                                      "-q, --quiet", "--stdout", "stay relative to FOLDER"})
             EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
+        // Within 80 columns; a help text that goes on below its option is indented under it.
+        std::size_t from = 0;
+        for (std::size_t end; (end = help.out.find(Eol, from)) != std::string::npos; from = end + Eol.size()) {
+            const std::string line = help.out.substr(from, end - from);
+            EXPECT_LE(line.size(), 80u) << line;
+            if (!line.empty() && line[0] == ' ' && line.find_first_not_of(' ') > 6) {
+                EXPECT_EQ(line.find_first_not_of(' '), 24u) << line;
+            }
+        }
     }
     for (const char* option : {"--version", "-V"}) {
         const Outcome version = runMap({option}, dir.path());

@@ -83,8 +83,6 @@ bool referenceLess(const std::string& a, const std::string& b) {
 }
 
 TEST(NameOrder, AgreesWithWholeKeysOnMixedNames) {
-    char32_t lower = 0;
-    if (!orvtest::systemLowerCase(U'A', &lower)) GTEST_SKIP() << "no C.UTF-8 locale for the reference case rules";
     const std::vector<std::string> pieces = {"a", "B", "z", "_", "0", ".",  " ", "Я",    "я",    "Ё",    "ё",
                                              "ж", "Ў", "ў", "ä", "Ä", "日", "😀", "\xFF", "\xD0", "\x80", "€"};
     std::mt19937 random(7);

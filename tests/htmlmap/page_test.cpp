@@ -94,6 +94,19 @@ TEST(QuickMapPage, OneAndThreeEntries) {
     EXPECT_EQ(page[16], "</html>");
 }
 
+// A list line holds a name in its line form: the link goes to the name's real bytes and the text shows the
+// name, a line break as its reference and a stray byte as U+FFFD.
+TEST(QuickMapPage, LineFormEntriesLinkToTheNamesTheyStandFor) {
+    EXPECT_EQ(quickMapPage("/d", {"a&#13;&#10;b.txt", "&#38;#65;.txt", "&#56575;x.txt", "p&#8232;q", "λ &#955;"}),
+              concat(concat(quickHeader("/d"),
+                            {"<font size=\"5\"><a href=\"a%0D%0Ab.txt\"><p>a&#13;&#10;b.txt</p></a></font>",
+                             "<font size=\"5\"><a href=\"%26%2365%3B.txt\"><p>&amp;#65;.txt</p></a></font>",
+                             "<font size=\"5\"><a href=\"%FFx.txt\"><p>\xEF\xBF\xBDx.txt</p></a></font>",
+                             "<font size=\"5\"><a href=\"p%E2%80%A8q\"><p>p&#8232;q</p></a></font>",
+                             "<font size=\"5\"><a href=\"%CE%BB%20%CE%BB\"><p>λ λ</p></a></font>"}),
+                     QuickTail));
+}
+
 TEST(QuickMapPage, FolderInTitleIsHtmlText) {
     const auto page = quickMapPage("/d/<b>&\"'", {});
     EXPECT_EQ(page[4], "  <title>Список директории /d/&lt;b&gt;&amp;&quot;&#39;</title>");
@@ -118,9 +131,19 @@ TEST(QuickMapPage, TextIsTheLinesJoined) {
 // every kind a name gives (its line form: "&#955;" stands for the character, "&#38;" for a literal "&"),
 // with or without a break after the last line, and in slices that each end at the end of a line.
 TEST(QuickMapPage, TheWindows1251PageIsTheViewsPageConverted) {
-    const std::vector<std::string> names = {
-        "a.txt", "Tom & Jerry's <b>\"x\".mp3", "Ёлка/ёжик № 5 — €.txt", "λ.txt", "日本/😀.txt", "&#955; is λ",
-        "&#38;#955; stays text", "line&#10;feed&#13;&#8232;", "caf&#56553;.txt", "/boot.ini", "", "100%~_-.", "é\xC2\xA0ґ"};
+    const std::vector<std::string> names = {"a.txt",
+                                            "Tom & Jerry's <b>\"x\".mp3",
+                                            "Ёлка/ёжик № 5 — €.txt",
+                                            "λ.txt",
+                                            "日本/😀.txt",
+                                            "&#955; is λ",
+                                            "&#38;#955; stays text",
+                                            "line&#10;feed&#13;&#8232;",
+                                            "caf&#56553;.txt",
+                                            "/boot.ini",
+                                            "",
+                                            "100%~_-.",
+                                            "é\xC2\xA0ґ"};
     std::string big;
     while (big.size() < 3 * (1u << 18))
         for (const std::string& name : names) big += "папка " + std::to_string(big.size()) + "/" + name + "\r\n";

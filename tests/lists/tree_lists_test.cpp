@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "app/Ports.h"
 #include "app/SharedState.h"
 #include "fsbrowse/FolderReading.h"
+#include "app/WriteBehindStore.h"
 #include "fsbrowse/Names.h"
 #include "htmlmap/HtmlMap.h"
 #include "lists/PathForms.h"
@@ -723,6 +725,114 @@ TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
         EXPECT_EQ(pages[1], pages[0]) << road.folder;
         EXPECT_NE(lists[0].find(road.files ? "break.txt" : "a"), std::string::npos) << lists[0];
     }
+}
+
+// Every working file in a system/ folder, by name.
+std::map<std::string, std::string> workingFiles(const std::string& systemFolder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(fsPath(systemFolder)))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = orvtest::readFile(entry.path().string());
+    return files;
+}
+
+// The windows keep the walk's lists in memory and write the working files behind the operations: once the
+// writing ends, system/ holds what the walk writing them itself leaves there, byte for byte, whether the
+// store was waited for, closed while it wrote, or the walk was begun again at once; the structure lists are
+// those of the files.
+TEST_F(TreeListsTest, TheWindowsStoreWritesTheFilesOfTheFolderStoreBehindTheOperations) {
+    if (OnWindows) {
+        put("Фото архив/docs/b/line\xE2\x80\xA8"
+            "break.txt");
+        put("Фото архив/docs/b/日本 &#1234; & 'x'.txt");
+    } else {
+        put("Фото архив/docs/b/line\r\nbreak.txt");
+        put("Фото архив/docs/b/日本 &#1234; & <x>.txt");
+        put("Фото архив/docs/a/x/\xFF stray.txt");
+        put("Фото архив/docs/a/x/\xC2\x98 undefined byte.txt");
+    }
+    put("Фото архив/docs/a/x/λ &#955; Ёж &#38; &amp;.txt");
+    mkdirs("Фото архив/docs/a/Ёлка");
+    const std::string behind = mkdirs("behind/system");
+    const auto behindFolder = [this] { return at("behind") + separator(); };
+    enum class Ending { Waited, Closed, WalkedAgain };
+    for (const bool files : {true, false}) {
+        std::filesystem::remove_all(fsPath(at("prog/system")));
+        mkdirs("prog/system");
+        StandaloneState direct;
+        auto browsing = browseFrom(docs_);
+        ExpandTree(direct.state, store_, *browsing, treeWindow_);
+        if (files)
+            MakeFullStructure(direct.state, store_, treeWindow_, mainWindow_);
+        else
+            MakeFolderStructure(direct.state, store_, treeWindow_, mainWindow_);
+        const auto expected = workingFiles(at("prog/system"));
+        ASSERT_EQ(expected.count("filetree.txt"), 1u);
+        ASSERT_GE(expected.size(), 6u);
+
+        for (const Ending ending : {Ending::Waited, Ending::Closed, Ending::WalkedAgain}) {
+            SCOPED_TRACE(std::to_string(files) + " " + std::to_string(static_cast<int>(ending)));
+            std::filesystem::remove_all(fsPath(behind));
+            mkdirs("behind/system");
+            std::vector<std::string> failures;
+            StandaloneState windows;
+            {
+                WriteBehindStore store(behindFolder, [&failures](const std::string& m) { failures.push_back(m); });
+                browsing = browseFrom(docs_);
+                ExpandTree(windows.state, store, *browsing, treeWindow_);
+                if (ending == Ending::WalkedAgain) {
+                    browsing = browseFrom(docs_);
+                    ExpandTree(windows.state, store, *browsing, treeWindow_);
+                }
+                if (files)
+                    MakeFullStructure(windows.state, store, treeWindow_, mainWindow_);
+                else
+                    MakeFolderStructure(windows.state, store, treeWindow_, mainWindow_);
+                if (ending == Ending::Waited) {
+                    store.waitForWriting();
+                    EXPECT_FALSE(store.writing());
+                    EXPECT_EQ(workingFiles(behind), expected);
+                }
+            }
+            EXPECT_EQ(workingFiles(behind), expected);
+            EXPECT_EQ(windows.state.MapList.text(), direct.state.MapList.text());
+            EXPECT_TRUE(failures.empty());
+        }
+    }
+}
+
+// A working file that cannot be written behind the walk is reported with the message the walk writing it
+// would have stopped on; what the walk showed stays, and the lists after it are not written.
+TEST_F(TreeListsTest, AWorkingFileThatCannotBeWrittenBehindIsReportedAsTheWalkWouldReportIt) {
+    std::filesystem::remove_all(fsPath(at("prog/system")));
+    std::string thrown;
+    try {
+        auto browsing = browseFrom(docs_);
+        ExpandTree(state_, store_, *browsing, treeWindow_);
+    } catch (const Error& e) {
+        thrown = e.what();
+    }
+    ASSERT_FALSE(thrown.empty());
+
+    std::vector<std::string> failures;
+    StandaloneState windows;
+    {
+        WriteBehindStore store([] { return ProgramFolder(); },
+                               [&failures](const std::string& message) { failures.push_back(message); });
+        auto browsing = browseFrom(docs_);
+        ExpandTree(windows.state, store, *browsing, treeWindow_);
+        EXPECT_EQ(windows.state.WalkCount, 4u);
+        EXPECT_TRUE(treeWindow_.structureButtonsEnabled);
+        store.waitForWriting();
+        EXPECT_EQ(failures, std::vector<std::string>{thrown});
+        // The structure is made from memory; its copy cannot be written either, and says so.
+        MakeFullStructure(windows.state, store, treeWindow_, mainWindow_);
+        EXPECT_EQ(mainWindow_.showCount, 1);
+        store.waitForWriting();
+        ASSERT_EQ(failures.size(), 2u);
+        EXPECT_EQ(failures[1], "Cannot create file \"" + systemFile("filetree.txt") + "\". " + missingFolderReason());
+    }
+    EXPECT_EQ(windows.state.MapList.text(),
+              relativeLines({"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.jpg"}));
 }
 
 // A list missing from the memory store stops the full structure at its folder as a missing file does.

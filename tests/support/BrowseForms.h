@@ -32,8 +32,9 @@ void markHidden(const std::string& path);
 bool makeLink(const std::string& target, const std::string& link);
 
 // The system's own lower case of a character, as a second opinion on the program's table: towlower in the
-// C.UTF-8 locale on POSIX, CharLowerBuffW on Windows (which leaves characters beyond U+FFFF as they are).
-// False when the system has no such rule at hand.
+// C.UTF-8 locale on POSIX (Unicode's simple rule for Latin and Cyrillic where the C library has no such
+// locale), CharLowerBuffW on Windows (which leaves characters beyond U+FFFF as they are). False when the
+// system has no such rule at hand.
 bool systemLowerCase(char32_t c, char32_t* lower);
 
 }  // namespace orvtest

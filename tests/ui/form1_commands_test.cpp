@@ -87,7 +87,7 @@ void Form1CommandsTest::browsingWidgetsFollowTheModel() {
     auto& model = Form1->browsing();
     QCOMPARE(Form1->DirectoryListBox1->count(), model.DirectoryListBox1.count());
     for (int i = 0; i < model.DirectoryListBox1.count(); ++i)
-        QCOMPARE(Form1->DirectoryListBox1->item(i)->text(), qs(model.DirectoryListBox1.item(i)));
+        QCOMPARE(Form1->DirectoryListBox1->item(i)->text(), utf8ToQString(model.DirectoryListBox1.item(i)));
     QCOMPARE(Form1->DirectoryListBox1->currentRow(), model.DirectoryListBox1.openIndex());
     QCOMPARE(Form1->DirectoryListBox1->currentItem()->text(), QStringLiteral("cat"));
     const int last = Form1->DirectoryListBox1->count() - 1;
@@ -97,7 +97,7 @@ void Form1CommandsTest::browsingWidgetsFollowTheModel() {
     QStringList files;
     for (int i = 0; i < Form1->FileListBox1->count(); ++i) files << Form1->FileListBox1->item(i)->text();
     QCOMPARE(files, (QStringList{"a.txt", "b.htm", "c.jpg", "д.txt"}));
-    QCOMPARE(Form1->DriveComboBox1->currentText(), qs(model.DriveComboBox1.drive()));
+    QCOMPARE(Form1->DriveComboBox1->currentText(), utf8ToQString(model.DriveComboBox1.drive()));
     QCOMPARE(Form1->selectedDrive(), model.DriveComboBox1.drive());
 
     // A pick in the filter box sets the file list's mask and the widget shows the new list.
@@ -157,7 +157,7 @@ void Form1CommandsTest::filesRoadEndToEnd() {
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("a.txt\nb.htm\nc.jpg\nд.txt\n"));
     QCOMPARE(State->MapList.text(), CatFiles);
     QCOMPARE(readFile(fx->prog + "filetree.txt"), orv::toCp1251(CatFiles));
-    QCOMPARE(Form1->Edit1->text(), qs(fx->cat));
+    QCOMPARE(Form1->Edit1->text(), utf8ToQString(fx->cat));
     QVERIFY(Form1->Button2->isEnabled());
     QVERIFY(!anyBoxTicked());
 
@@ -181,12 +181,12 @@ void Form1CommandsTest::filesRoadEndToEnd() {
     const std::string page = readFile(fx->cat + "/index_QZ5.htm");
     QVERIFY(page.find("<!-- edited -->") != std::string::npos);
     QVERIFY(!Form1->Label8->isHidden() && !Form1->Edit4->isHidden());
-    QCOMPARE(Form1->Edit4->text(), qs(fx->cat));
+    QCOMPARE(Form1->Edit4->text(), utf8ToQString(fx->cat));
     QCOMPARE(Form1->Label8->text(), QStringLiteral("Директория, в которой сохранился HTML файл:"));
 
     // Edit4 keeps the folder of the last save while BaseFolder changes.
     Form1->Edit1->setText(QStringLiteral("elsewhere"));
-    QCOMPARE(Form1->Edit4->text(), qs(fx->cat));
+    QCOMPARE(Form1->Edit4->text(), utf8ToQString(fx->cat));
 }
 
 void Form1CommandsTest::folderListWritesIntoTheOpenFolder() {
@@ -194,7 +194,7 @@ void Form1CommandsTest::folderListWritesIntoTheOpenFolder() {
     QCOMPARE(page(), 1);
     QCOMPARE(State->MapList.text(), std::string("sub1\r\nsub2\r\n"));
     QCOMPARE(readFile(fx->cat + "/filetree.txt"), std::string("sub1\r\nsub2\r\n"));
-    QCOMPARE(Form1->Edit1->text(), qs(fx->cat));
+    QCOMPARE(Form1->Edit1->text(), utf8ToQString(fx->cat));
     QVERIFY(Form1->Button2->isEnabled());
     QVERIFY(!anyBoxTicked());
 }
@@ -257,7 +257,7 @@ void Form1CommandsTest::longListsReadWholeWhileTheViewsFill() {
     QTest::keyClicks(Form1->Memo2, "<!-- x -->");
     const std::string page = State->HtmlText.text();
     QCOMPARE(page, built + "<!-- x -->");
-    QCOMPARE(Form1->Memo2->toPlainText(), qs(page).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(Form1->Memo2->toPlainText(), utf8ToQString(page).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     click(Form1->Button6);
     QVERIFY(fx->errors.empty());
     QCOMPARE(readFile(fx->cat + "/index_QZ5.htm"), orv::toCp1251(page));
@@ -411,7 +411,7 @@ void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked() {
     click(Form1->CheckBox1);
     QCOMPARE(fx->errors.size(), std::size_t(1));
     QVERIFY(!Form1->CheckBox1->isChecked());
-    QCOMPARE(Form1->Edit1->text(), qs(fx->cat));
+    QCOMPARE(Form1->Edit1->text(), utf8ToQString(fx->cat));
     QVERIFY(Form1->Button2->isEnabled());
     QCOMPARE(readFile(fx->prog + "filetree.txt"), orv::toCp1251(CatFiles));
 }

@@ -23,8 +23,8 @@
 #include "lists/Browsing.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
-#include "ui/QtViews.h"
 #include "ui/Unit1.h"
+#include "ui/Utf8Text.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void openInWindow(const std::filesystem::path& wide) {
     Form1->TabbedNotebook1->setCurrentIndex(0);
     QApplication::processEvents();
     QListWidget* list = Form1->DirectoryListBox1;
-    const QString name = qs(wide.filename().string());
+    const QString name = utf8ToQString(wide.filename().string());
     int row = -1;
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->text() == name) row = i;
@@ -67,8 +67,8 @@ void openInWindow(const std::filesystem::path& wide) {
     timer.restart();
     QApplication::processEvents();
     const double painted = seconds(timer);
-    std::printf("  window: %d rows shown; Enter %.3f s, then painted in %.3f s: %.3f s in all\n", list->count(),
-                opened, painted, opened + painted);
+    std::printf("  window: %d rows shown; Enter %.3f s, then painted in %.3f s: %.3f s in all\n", list->count(), opened,
+                painted, opened + painted);
     DestroyForms();
 }
 

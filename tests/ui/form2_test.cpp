@@ -117,7 +117,8 @@ private slots:
     void tabOrder();
     void startsOnCurrentDirectory();
     void walkOpensTreeAndEnablesStructureButtons();
-    void failedWalkLeavesButtons();
+    void listsThatCannotBeWrittenAreReportedAfterTheWalk();
+    void closingWhileTheListsAreWrittenLeavesThemWhole();
     void structureListsHandOver();
     void activationResetsToMainDriveAndMask();
     void activationComesFromAnotherWindowOnly();
@@ -261,6 +262,8 @@ void Form2Test::walkOpensTreeAndEnablesStructureButtons() {
     const std::vector<std::string> expected = {"/" + fx->cat, "/" + fx->cat + "/a", "/" + fx->cat + "/a/x",
                                                "/" + fx->cat + "/b"};
     QCOMPARE(lines, expected);
+    // The working lists are written behind the walk.
+    Store->waitForWriting();
     for (std::size_t k = 1; k <= 4; ++k)
         QVERIFY(std::filesystem::exists(fx->prog + "system/" + State->FolderNumbers[k] + ".txt"));
     QVERIFY(Form2->Button1->isEnabled());
@@ -279,30 +282,58 @@ void Form2Test::walkOpensTreeAndEnablesStructureButtons() {
     QVERIFY(Form2->DirectoryOutline1->visualRect(indexOf(fx->cat + "/a/x")).isValid());
 }
 
-void Form2Test::failedWalkLeavesButtons() {
+void Form2Test::listsThatCannotBeWrittenAreReportedAfterTheWalk() {
     fx.reset();
     fx = std::make_unique<Fixture>(false);
     // No system/ beside the program and no state folder to take its place.
     form23test::writeFile(fx->state, "a file where the folder would be");
     Form2->Button2Click();
-    QCOMPARE(fx->errors.size(), std::size_t(1));
-    const std::string expectedStart = "Cannot create file \"" + fx->state + "/orvista/system/";
-    QVERIFY2(fx->errors[0].rfind(expectedStart, 0) == 0, fx->errors[0].c_str());
-    QVERIFY(!Form2->Button1->isEnabled());
-    QVERIFY(!Form2->Button3->isEnabled());
-    // Stopped at the first folder: its line is in the list, the tree shows what the walk opened.
-    QCOMPARE(State->MapList.lines(), std::vector<std::string>{"/" + fx->cat});
-    verifyInStep();
-
-    // A complete walk enables them; a later failing walk leaves them enabled.
-    std::filesystem::create_directories(fx->prog + "system");
-    Form2->Button2Click();
-    QVERIFY(Form2->Button1->isEnabled());
-    std::filesystem::remove_all(fx->prog + "system");
-    Form2->Button2Click();
-    QCOMPARE(fx->errors.size(), std::size_t(2));
+    // The walk is whole and stays so; the box says what could not be written, as the walk would have.
+    QCOMPARE(State->MapList.lineCount(), std::size_t(4));
     QVERIFY(Form2->Button1->isEnabled());
     QVERIFY(Form2->Button3->isEnabled());
+    Store->waitForWriting();
+    QTRY_COMPARE(fx->errors.size(), std::size_t(1));
+    const std::string expectedStart = "Cannot create file \"" + fx->state + "/orvista/system/";
+    QVERIFY2(fx->errors[0].rfind(expectedStart, 0) == 0, fx->errors[0].c_str());
+    QCOMPARE(State->MapList.lineCount(), std::size_t(4));
+    verifyInStep();
+
+    // The structure is made from the walk's lists in memory; its copy fails the same way.
+    Form2->Button3Click();
+    QCOMPARE(State->MapList.lineCount(), std::size_t(8));
+    Store->waitForWriting();
+    QTRY_COMPARE(fx->errors.size(), std::size_t(2));
+    QVERIFY2(fx->errors[1].rfind(expectedStart, 0) == 0, fx->errors[1].c_str());
+}
+
+void Form2Test::closingWhileTheListsAreWrittenLeavesThemWhole() {
+    // Enough folders that the lists are still being written when the windows close.
+    for (int n = 0; n < 3000; ++n) {
+        const std::string folder = fx->cat + "/b/many/" + std::to_string(n);
+        std::filesystem::create_directories(folder);
+        form23test::writeFile(folder + "/f" + std::to_string(n) + ".txt", "x");
+    }
+    Form2->Button2Click();
+    const std::size_t walked = State->WalkCount;
+    QCOMPARE(walked, std::size_t(3005));
+    const std::vector<std::string> numbers(State->FolderNumbers.begin() + 1, State->FolderNumbers.begin() + 1 + 3005);
+    const std::vector<std::string> paths(State->FolderPaths.begin() + 1, State->FolderPaths.begin() + 1 + 3005);
+    DestroyForms();
+    for (std::size_t k = 0; k < walked; ++k) {
+        const std::string& path = paths[k];
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::string expected = path == fx->cat                 ? "readme.txt\r\n"
+                                     : name == "a"                   ? "1.jpg\r\n"
+                                     : name == "b"                   ? "2.jpg\r\n3.htm\r\n"
+                                     : name == "x" || name == "many" ? ""
+                                                                     : "f" + name + ".txt\r\n";
+        const std::string file = fx->prog + "system/" + numbers[k] + ".txt";
+        QVERIFY2(std::filesystem::exists(file), file.c_str());
+        QCOMPARE(uitest::readFile(file), expected);
+    }
+    QVERIFY(fx->errors.empty());
+    CreateForms();
 }
 
 void Form2Test::structureListsHandOver() {

@@ -8,16 +8,21 @@
 // Builds the windows with the tree's parent as the current directory, selects the tree's folder in the
 // folder tree without opening it and times Button2Click (the walk with the tree widget, the file list
 // and the progress bar kept in step), then the same walk on the outline alone (no window), as the
-// headless command runs it.
+// headless command runs it. The window's working lists are written behind the walk: the time until they
+// are all on disk is printed apart. While the walk runs, the progress bar Gauge1 is watched: the longest
+// time it goes without being painted (from the click to its first paint, between two paints, and from
+// its last paint to the walk's end) is how long the window looked still.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/Frame.h"
 #include "app/SharedState.h"
@@ -26,9 +31,24 @@
 #include "lists/TreeLists.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
+#include "ui/Gauge.h"
 #include "ui/Unit2.h"
 
 namespace {
+
+// Takes the moments a widget is painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(const QElapsedTimer& clock) : clock_(clock) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) paints.push_back(clock_.nsecsElapsed());
+        return false;
+    }
+    std::vector<qint64> paints;
+
+private:
+    const QElapsedTimer& clock_;
+};
 
 double walkInWindow(const std::filesystem::path& tree) {
     std::filesystem::current_path(tree.parent_path());
@@ -41,10 +61,24 @@ double walkInWindow(const std::filesystem::path& tree) {
     orv::fsbrowse::DirectoryOutline& outline = Form2->browsing().DirectoryOutline1;
     outline.click(*outline.reveal(tree.string()));
     QElapsedTimer timer;
+    PaintWatch watch(timer);
+    Form2->Gauge1->installEventFilter(&watch);
     timer.start();
     Form2->Button2Click();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("  window: %lld folders in %.3f s\n", static_cast<long long>(State->WalkCount), seconds);
+    const qint64 ended = timer.nsecsElapsed();
+    const double seconds = ended / 1e9;
+    Form2->Gauge1->removeEventFilter(&watch);
+    qint64 still = 0, previous = 0;
+    for (const qint64 paint : watch.paints) {
+        if (paint > ended) break;
+        still = std::max(still, paint - previous);
+        previous = paint;
+    }
+    still = std::max(still, ended - previous);
+    std::printf("  window: %lld folders in %.3f s; Gauge1 painted %zu times, still at most %.0f ms\n",
+                static_cast<long long>(State->WalkCount), seconds, watch.paints.size(), still / 1e6);
+    Store->waitForWriting();
+    std::printf("  working lists on disk %.3f s after the click\n", timer.nsecsElapsed() / 1e9);
     DestroyForms();
     return seconds;
 }

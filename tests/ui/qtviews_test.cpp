@@ -15,7 +15,10 @@ std::string longList() {
     std::string text;
     for (int i = 0; i < 40000; ++i) {
         text += std::to_string(i);
-        text += (i % 3 == 0) ? "_Отчёт за год.doc" : (i % 3 == 1) ? "\xC2\xA0" "a b.txt" : "";
+        text += (i % 3 == 0)   ? "_Отчёт за год.doc"
+                : (i % 3 == 1) ? "\xC2\xA0"
+                                 "a b.txt"
+                               : "";
         text += std::string(static_cast<std::size_t>(i % 50), 'x');
         text += "\r\n";
     }
@@ -25,7 +28,7 @@ std::string longList() {
 
 // The document's text with its breaks as the view gives them.
 std::string documentText(const QPlainTextEdit& edit) {
-    return us(edit.document()->toRawText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n")));
+    return qStringToUtf8(edit.document()->toRawText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n")));
 }
 
 }  // namespace
@@ -59,12 +62,12 @@ private slots:
         QFETCH(QString, expected);
         QPlainTextEdit edit;
         PlainTextEditView view(&edit);
-        view.setText(us(set));
-        QCOMPARE(qs(view.text()), expected);
+        view.setText(qStringToUtf8(set));
+        QCOMPARE(utf8ToQString(view.text()), expected);
         std::string storage;
-        QCOMPARE(qs(std::string(view.peekText(storage))), expected);
-        view.takeText(us(set));
-        QCOMPARE(qs(view.text()), expected);
+        QCOMPARE(utf8ToQString(std::string(view.peekText(storage))), expected);
+        view.takeText(qStringToUtf8(set));
+        QCOMPARE(utf8ToQString(view.text()), expected);
     }
 
     // The text the view keeps beside the widget never hides a change made in the widget.
@@ -91,7 +94,7 @@ private slots:
         QPlainTextEdit oneGo;
         oneGo.setLineWrapMode(QPlainTextEdit::NoWrap);
         oneGo.resize(300, 200);
-        oneGo.setPlainText(qs(text));
+        oneGo.setPlainText(utf8ToQString(text));
         oneGo.show();
 
         QPlainTextEdit edit;

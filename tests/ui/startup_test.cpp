@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -18,6 +19,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/Error.h"
 #include "app/FileSystem.h"
@@ -73,16 +76,24 @@ void StartupTest::formsAreCreatedHiddenOverTheSharedState() {
     CreateForms();
     QVERIFY(Form1 && Form2 && Form3 && State);
     QVERIFY(Form1->isHidden() && Form2->isHidden() && Form3->isHidden());
-    QCOMPARE(State->MapList.text(), std::string(orv::InitialMapListLine));
-    QCOMPARE(State->BaseFolder.text(), std::string(orv::InitialBaseFolder));
-    QCOMPARE(State->HtmlText.text(), std::string(orv::InitialHtmlTextLine));
-    QCOMPARE(State->PageFileName.text(), std::string(orv::DefaultPageFileName));
-    QCOMPARE(State->LinkColor.text(), std::string(orv::InitialLinkColor));
-    QCOMPARE(State->VLinkColor.text(), std::string(orv::InitialVLinkColor));
-    // The state is the windows' controls themselves.
-    State->MapList.setText("one\r\ntwo\r\n");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("one\ntwo\n"));
-    QCOMPARE(State->MapList.lineCount(), std::size_t(2));
+    // The state is the windows' controls themselves: it reads what they show, and what it is given they show.
+    const std::vector<std::pair<orv::TextField*, QLineEdit*>> fields = {{&State->BaseFolder, Form1->Edit1},
+                                                                        {&State->PageFileName, Form1->Edit3},
+                                                                        {&State->LinkColor, Form3->Edit4_Cvet_LINK},
+                                                                        {&State->VLinkColor, Form3->Edit3_Cvet_VLink}};
+    for (const auto& [field, edit] : fields) {
+        QCOMPARE(QString::fromStdString(field->text()), edit->text());
+        field->setText("Фото/");
+        QCOMPARE(edit->text(), QStringLiteral("Фото/"));
+    }
+    const std::vector<std::pair<orv::ListView*, QPlainTextEdit*>> views = {{&State->MapList, Form1->Memo1},
+                                                                           {&State->HtmlText, Form1->Memo2}};
+    for (const auto& [view, edit] : views) {
+        QCOMPARE(QString::fromStdString(view->text()), edit->toPlainText().replace("\n", "\r\n"));
+        view->setText("one\r\ntwo\r\n");
+        QCOMPARE(edit->toPlainText(), QStringLiteral("one\ntwo\n"));
+        QCOMPARE(view->lineCount(), std::size_t(2));
+    }
     // The browsing controls start on the current directory.
     QCOMPARE(Form1->browsing().DirectoryListBox1.directory(), std::filesystem::current_path().string());
     DestroyForms();

@@ -157,7 +157,7 @@ std::string usageText() {
     constexpr std::size_t HelpColumn = 24, Width = 79;
     std::string text =
         "Usage: orvista-map [OPTIONS] FOLDER\n"
-        "       orvista-map --format catalogue [OPTIONS] FOLDER...\n"
+        "  or:  orvista-map --format catalogue [OPTIONS] FOLDER...\n"
         "Builds the HTML map of FOLDER, or the catalogue of one or more folders, and\n"
         "saves it into (the first) FOLDER.\n"
         "\n";

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
 
@@ -152,6 +153,20 @@ void SetUpApplication(QApplication& app) {
 
 int RunProgram(QApplication& app) {
     SetUpApplication(app);
+    // Stopped from outside (a logout, kill, Ctrl+C in its terminal), the program ends as if its main window
+    // were closed: its own working folder goes with it. Armed before that folder is made.
+    std::unique_ptr<QSocketNotifier> stopRequests;
+    if (const int requests = orv::platform::watchStopRequests(); requests >= 0) {
+        stopRequests = std::make_unique<QSocketNotifier>(requests, QSocketNotifier::Read);
+        QSocketNotifier* notifier = stopRequests.get();
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+            notifier->setEnabled(false);
+            if (Form1)
+                Form1->close();
+            else
+                QCoreApplication::quit();
+        });
+    }
     // The first window of the program on a working folder locks it; one started while it runs works in a
     // folder of its own under the temporary folder, removed when it closes, so the two never mix their lists.
     const std::string shared = orv::windowsWorkingFolder();

@@ -69,9 +69,16 @@ check_programs() {
     [ ! -e "$bin/$f" ] || fail "$bin/$f made beside the installed programs"
   done
   # The windows come up and are still running when stopped.
-  (cd "$work" && as_user env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout 5 "$bin/orvista" >"$work/orvista.log" 2>&1)
+  # Stopped by timeout's SIGTERM, they close as their user would close them: a working folder of their own
+  # (made in the temporary folder where they cannot have the user's) goes with them.
+  # A runtime folder of the user's own, or Qt makes one in the temporary folder.
+  mkdir -m 700 "$work/runtime"
+  [ "$(id -u)" -eq 0 ] && chown nobody "$work/runtime"
+  (cd "$work" && as_user env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" \
+     timeout 5 "$bin/orvista" >"$work/orvista.log" 2>&1)
   rc=$?
   [ $rc -eq 124 ] || { fail "the installed orvista did not stay up (exit $rc)"; cat "$work/orvista.log"; }
+  [ -z "$(ls -A "$work/tmp")" ] || fail "the installed orvista, stopped, left $(ls -A "$work/tmp")"
 }
 
 check_tree() {

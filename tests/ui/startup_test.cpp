@@ -17,6 +17,7 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -43,6 +44,8 @@ private slots:
     void closingTheMainWindowEndsTheRunWithZero_data();
     void closingTheMainWindowEndsTheRunWithZero();
     void twoInstancesNeverShareTheirWorkingFiles();
+    void aStopFromOutsideEndsTheRunAsClosingDoes_data();
+    void aStopFromOutsideEndsTheRunAsClosingDoes();
     void errorBox_data();
     void errorBox();
     void desktopIdentity();
@@ -158,6 +161,47 @@ void StartupTest::twoInstancesNeverShareTheirWorkingFiles() {
         }
     }
     orv::overrideProgramFolderForTests("");
+}
+
+void StartupTest::aStopFromOutsideEndsTheRunAsClosingDoes_data() {
+    QTest::addColumn<int>("signal");
+#ifndef _WIN32
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+#else
+    QTest::newRow("Windows") << 0;
+#endif
+}
+
+// Stopped from outside (kill, a logout, Ctrl+C in a terminal), the program ends as if its main window were
+// closed, and a folder of its own goes with it.
+void StartupTest::aStopFromOutsideEndsTheRunAsClosingDoes() {
+#ifdef _WIN32
+    QSKIP("Windows: a window program is asked to stop by messages to its windows, not by signals");
+#else
+    QFETCH(int, signal);
+    QTemporaryDir tmp;
+    const std::string prog = QDir(tmp.path()).canonicalPath().toStdString() + "/prog/";
+    std::filesystem::create_directories(prog + "system");
+    orv::overrideProgramFolderForTests(prog);
+    // Another window holds the working folder: this one makes a folder of its own.
+    const orv::FolderLock other(prog + "system/.lock");
+    std::string folder;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        folder = InstanceFolder;
+        shown = Form1->isVisible();
+        Store->writeProgramList("x\r\n");
+        std::raise(signal);
+    });
+    QCOMPARE(RunProgram(*qApp), 0);
+    orv::overrideProgramFolderForTests("");
+    QVERIFY(shown);
+    QVERIFY(!folder.empty());
+    QVERIFY(!std::filesystem::exists(folder));
+    QVERIFY(!Form1 && !State);
+#endif
 }
 
 void StartupTest::errorBox_data() {

@@ -1,6 +1,8 @@
 #include "ui/Startup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
@@ -25,6 +27,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/Utf8Text.h"
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -35,7 +38,19 @@ std::string InstanceFolder;
 
 const char* const DesktopFileName = "io.github.orvista.Orvista";
 
-const char* const NoDisplayMessage = "Орвиста needs a display; without one use orvista-map (orvista-map --help)";
+std::string noDisplayMessage() {
+    // Named by its path where the program was built (build/bin/ is on nobody's PATH), by its name where it is
+    // installed beside the program on the PATH.
+    std::string command = "orvista-map";
+    const QString folder = QDir::cleanPath(utf8ToQString(orv::ProgramFolder()));
+    if (QFileInfo(folder + "/orvista-map").isExecutable()) {
+        bool onPath = false;
+        for (const QString& entry : qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
+            onPath = onPath || QDir::cleanPath(entry) == folder;
+        if (!onPath) command = qStringToUtf8(QDir::toNativeSeparators(folder + "/orvista-map"));
+    }
+    return "Орвиста needs a display; without one use " + command + " (" + command + " --help)";
+}
 
 namespace {
 

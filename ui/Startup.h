@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QApplication;
 
 // The windowed run after the application object exists: the application title, the three windows, the
@@ -29,4 +31,4 @@ void leaveRemovedCurrentFolder();
 bool displayAvailable(int argc, char** argv);
 
 // What the program says instead of aborting when there is no display.
-extern const char* const NoDisplayMessage;
+std::string noDisplayMessage();

@@ -8,7 +8,7 @@ int main(int argc, char* argv[]) {
     const int handled = HandleCommandLine(argc, argv);
     if (handled >= 0) return handled;
     if (!displayAvailable(argc, argv)) {
-        std::fprintf(stderr, "%s\n", NoDisplayMessage);
+        std::fprintf(stderr, "%s\n", noDisplayMessage().c_str());
         return 1;
     }
     leaveRemovedCurrentFolder();

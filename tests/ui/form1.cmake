@@ -5,11 +5,11 @@ orvista_add_qttest(form1_commands_test SOURCES form1_commands_test.cpp form1_sup
 orvista_add_qttest(startup_test SOURCES startup_test.cpp LIBS orv_ui)
 
 # Without a display the program says so and names the headless command instead of letting Qt abort (Windows
-# always has its desktop).
+# always has its desktop): in the build tree by the path it was built at, since build/bin is on nobody's PATH.
 if(NOT WIN32)
   add_test(NAME startup_no_display
-    COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$1\" 2>&1); rc=$?; echo \"$out\"; [ $rc -eq 1 ] && [ \"$out\" = 'Орвиста needs a display; without one use orvista-map (orvista-map --help)' ]"
-            sh $<TARGET_FILE:orvista>)
+    COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$1\" 2>&1); rc=$?; echo \"$out\"; [ $rc -eq 1 ] && [ \"$out\" = \"Орвиста needs a display; without one use $2 ($2 --help)\" ]"
+            sh $<TARGET_FILE:orvista> $<TARGET_FILE_DIR:orvista>/orvista-map)
   # A command with ";" in it does not pass through a CMake function whole: its time limit is set here.
   set_tests_properties(startup_no_display PROPERTIES TIMEOUT ${ORVISTA_TEST_TIMEOUT})
 endif()

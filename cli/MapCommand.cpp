@@ -181,6 +181,9 @@ void runMapCommand(const Options& input, WorkingStore& store, const std::string&
             buildParameterisedMap(options, state, mainWindow);
         else if (options.name)
             state.PageFileName.setText(*options.name);
+    } catch (const FolderError& e) {
+        // A walk names the folder it failed at, wherever below FOLDER that is.
+        throw CommandError(e.folder(), e.what());
     } catch (const Error& e) {
         throw CommandError(options.folder, e.what());
     }

@@ -491,26 +491,26 @@ std::shared_ptr<const FolderNames> folderNamesOf(const std::string& folder) { re
 void enterFolder(const std::string& path) {
     SharedReading& shared = sharedReading();
     if (shared.scopes == 0) {
-        if (::chdir(path.c_str()) != 0) throw ioError(errno);
+        if (::chdir(path.c_str()) != 0) throw folderError(path, errno);
         return;
     }
     if (!shared.entered.empty() && shared.entered == path) return;
     shared.entered.clear();
     // A relative path names another folder once the current directory moves: it takes no part in the chain.
     if (path.empty() || path.front() != '/') {
-        if (::chdir(path.c_str()) != 0) throw ioError(errno);
+        if (::chdir(path.c_str()) != 0) throw folderError(path, errno);
         return;
     }
     // Entered by a descriptor of the chain: the folder just read as it is, any other one gone down to from its
     // parent (also one read ahead, whose descriptor stayed with the reader), never through a link.
     const int fd = openInChain(shared.chain, path, PassFlags, true);
-    if (fd < 0 || ::fchdir(fd) != 0) throw ioError(errno);
+    if (fd < 0 || ::fchdir(fd) != 0) throw folderError(path, errno);
     shared.entered = path;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
+    if (listing->error != 0) throw folderError(folder, listing->error);
     links.assign(listing->folders.size(), false);
     linksKnown = listing->linksKnown;
     for (const std::string& link : listing->linkFolders) {
@@ -531,20 +531,20 @@ unsigned long long sharedReadsGeneration() {
 
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
+    if (listing->error != 0) throw folderError(folder, listing->error);
     // Asked for here only, not by every reading: a walk would pay a system call per folder for nothing.
     // Inside a scope the folder just read is still open and is examined itself.
     const SharedReading& shared = sharedReading();
     struct stat st {};
     if (shared.scopes > 0 && !shared.chain.empty() && shared.chain.back().path == folder) {
-        if (::fstat(shared.chain.back().fd, &st) != 0) throw ioError(errno);
+        if (::fstat(shared.chain.back().fd, &st) != 0) throw folderError(folder, errno);
     } else {
         const int fd = ::open(folder.c_str(), ReadFlags);
-        if (fd < 0) throw ioError(errno);
+        if (fd < 0) throw folderError(folder, errno);
         const int status = ::fstat(fd, &st);
         const int error = errno;
         ::close(fd);
-        if (status != 0) throw ioError(error);
+        if (status != 0) throw folderError(folder, error);
     }
     identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     return listing->folders;

@@ -4,6 +4,7 @@
 // with one implementation per system (FolderReadingPosix.cpp: getdents on descriptors opened relative to
 // their parents; FolderReadingWindows.cpp: FindFirstFileExW through FolderListing.h; the build picks one).
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ unsigned long long sharedReadsGeneration();
 // For tests: `hook` is called with a folder's path right before a walk opens it relative to its parent, on
 // whichever thread opens it (the walk's or the reader's); nullptr for none.
 void setFolderOpenHookForTests(void (*hook)(const std::string&));
+// For tests: the bounds of a FolderReadAhead made from now on, the folders and the bytes of their readings
+// held ready ahead of the walk; 0 for the program's own.
+void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes);
 #endif
 
 }  // namespace orv::fsbrowse

@@ -356,10 +356,15 @@ public:
         return ahead.listing;
     }
 
-private:
     // How far ahead it reads: folders, and the bytes their readings hold (a single folder may hold more).
-    static constexpr std::size_t MaxAhead = 1024;
-    static constexpr std::size_t MaxHeld = 8 << 20;
+    static constexpr std::size_t DefaultMaxAhead = 1024;
+    static constexpr std::size_t DefaultMaxHeld = 8 << 20;
+    static inline std::atomic<std::size_t> maxAheadSet{DefaultMaxAhead};
+    static inline std::atomic<std::size_t> maxHeldSet{DefaultMaxHeld};
+
+private:
+    const std::size_t MaxAhead = maxAheadSet.load();
+    const std::size_t MaxHeld = maxHeldSet.load();
     static constexpr std::size_t WakeAt = 256;
 
     // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
@@ -523,6 +528,11 @@ std::vector<std::string> readSubfolders(const std::string& folder, std::vector<b
 }
 
 void setFolderOpenHookForTests(void (*hook)(const std::string&)) { folderOpenHook.store(hook); }
+
+void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes) {
+    FolderReadAhead::Reader::maxAheadSet = folders != 0 ? folders : FolderReadAhead::Reader::DefaultMaxAhead;
+    FolderReadAhead::Reader::maxHeldSet = bytes != 0 ? bytes : FolderReadAhead::Reader::DefaultMaxHeld;
+}
 
 unsigned long long sharedReadsGeneration() {
     const SharedReading& shared = sharedReading();

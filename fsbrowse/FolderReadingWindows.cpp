@@ -65,13 +65,6 @@ unsigned long long sharedReadsGeneration() {
     return shared.scopes == 0 ? 0 : shared.generation;
 }
 
-// Windows reads each folder of a walk as the walk comes to it.
-class FolderReadAhead::Reader {};
-
-FolderReadAhead::FolderReadAhead(const std::string&) {}
-
-FolderReadAhead::~FolderReadAhead() = default;
-
 SharedFolderReads::SharedFolderReads() {
     SharedReading& shared = sharedReading();
     if (shared.scopes++ == 0) ++shared.generation;

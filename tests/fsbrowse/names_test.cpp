@@ -1,5 +1,6 @@
 #include "fsbrowse/Names.h"
 #include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/FolderReadAhead.h"
 #include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Masks.h"
 #include "fsbrowse/Volumes.h"
@@ -465,7 +466,8 @@ TEST_F(Reading, AFolderSwappedForALinkAfterItWasReadIsNotEnteredThroughIt) {
     touch("tree/a/1.txt");
     mkdirs("target/inner");
     ASSERT_EQ(::symlink(at("target").c_str(), at("link").c_str()), 0);
-    struct stat read {}, target {};
+    struct stat read {};
+    struct stat target {};
     ASSERT_EQ(::stat(at("tree/a").c_str(), &read), 0);
     ASSERT_EQ(::stat(at("target").c_str(), &target), 0);
     const SharedFolderReads shared;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace orv {
 
@@ -10,6 +11,18 @@ namespace orv {
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// An error about one folder whose message does not name it (entering or reading the folder): the message is
+// what the message box shows, and the folder is kept beside it for those who name it, as the command's error
+// line does.
+class FolderError : public Error {
+public:
+    FolderError(std::string folder, const Error& error) : Error(error.what()), folder_(std::move(folder)) {}
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string folder_;
 };
 
 // "Cannot create file "<path>". <reason>"; the path is made absolute against the current directory and the

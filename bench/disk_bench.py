@@ -7,6 +7,7 @@ For each tree FOLDERS:FILES (built once with tree_bench.py's generator and reuse
   min_walker TREE                                       (bench/min_walker.cpp: the same page bytes, the
                                                          least work that makes them)
   find TREE
+  fdfind -uu . TREE                                     (when fd-find is installed: a parallel walker)
 
 It first checks that min_walker's page equals orvista-map's byte for byte, then runs the three in turn RUNS
 times (warm cache, after one warm-up each) and prints the median wall and CPU time of each, the ratios of
@@ -94,6 +95,11 @@ def bench_tree(args, exe, walker, folders, files):
         "min_walker": [walker, tree],
         "find": ["find", tree],
     }
+    # fd (Debian's fd-find, a walker that reads folders on several threads), where it is installed: the
+    # yardstick of a walk that keeps several requests in flight.
+    fd = shutil.which("fdfind") or shutil.which("fd")
+    if fd:
+        commands["fd"] = [fd, "-uu", ".", tree]
     ours = page_of(commands["orvista-map"])
     theirs = page_of(commands["min_walker"])
     if ours != theirs:
@@ -121,6 +127,9 @@ def bench_tree(args, exe, walker, folders, files):
           f"cpu {ratio('orvista-map', 'min_walker', 1):.2f}   (goal <= 1.3)")
     print(f"  orvista-map / find        wall {ratio('orvista-map', 'find', 0):.2f}   "
           f"cpu {ratio('orvista-map', 'find', 1):.2f}   (goal <= 1.5)")
+    if "fd" in figures:
+        print(f"  orvista-map / fd          wall {ratio('orvista-map', 'fd', 0):.2f}   "
+              f"cpu {ratio('orvista-map', 'fd', 1):.2f}")
     print(f"  orvista-map peak memory per listed entry: {peak / entries:.0f} bytes (goal <= 150)")
 
     if args.cold:
@@ -133,7 +142,7 @@ def bench_tree(args, exe, walker, folders, files):
         for name, runs in cold.items():
             print(f"  {name:12s} wall {statistics.median(r[0] for r in runs):7.3f} s   "
                   f"cpu {statistics.median(r[1] for r in runs):7.3f} s")
-        for other in ("min_walker", "find"):
+        for other in [name for name in commands if name != "orvista-map"]:
             r = statistics.median(x[0] / y[0] for x, y in zip(cold["orvista-map"], cold[other]))
             print(f"  orvista-map / {other:10s} wall {r:.2f}")
     return tree

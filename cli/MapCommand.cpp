@@ -237,6 +237,9 @@ std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& sto
             buildParameterisedMap(options, state, mainWindow);
         else if (options.name)
             state.PageFileName.setText(*options.name);
+    } catch (const FolderError& e) {
+        // A walk names the folder it failed at, wherever below FOLDER that is.
+        throw CommandError(e.folder(), e.what());
     } catch (const Error& e) {
         throw CommandError(options.folder, e.what());
     }

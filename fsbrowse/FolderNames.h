@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Error.h"
+
 namespace orv::fsbrowse {
 
 // The visible entries of one reading of a folder, folders and files apart, each in nameLess order. `error`
@@ -16,6 +18,9 @@ struct FolderNames {
     std::vector<std::string> folders;
     std::vector<std::string> files;
 };
+
+// The error of entering or reading `folder` with the system's code `err`: ioError's message, the folder beside.
+inline FolderError folderError(const std::string& folder, int err) { return FolderError(folder, ioError(err)); }
 
 // The folder's reading: inside a SharedFolderReads scope the one already made for that folder, if any.
 std::shared_ptr<const FolderNames> folderNamesOf(const std::string& folder);

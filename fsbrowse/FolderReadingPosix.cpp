@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/syscall.h>
@@ -24,9 +17,8 @@
 
 #include "app/Error.h"
 #include "fsbrowse/FolderNames.h"
+#include "fsbrowse/FolderReadingPosix.h"
 #include "fsbrowse/Names.h"
-
-namespace fs = std::filesystem;
 
 namespace orv::fsbrowse {
 
@@ -35,23 +27,8 @@ namespace {
 // What kind of entry a listing keeps; anything else (a device, a pipe, a broken link) is in neither list.
 enum class EntryKind { Folder, File, Other };
 
-// One reading of a folder; `error` is the errno of a folder that could not be opened at all. Entries whose
-// type cannot be read are left out, and an entry that cannot be read ends the listing, as a failing FindNext
-// does.
-struct Listing : FolderNames {
-    // The folders that are symbolic links, as this reading found them; linksKnown is false when some
-    // folder's entry did not tell whether it is one.
-    std::vector<std::string> linkFolders;
-    bool linksKnown = true;
-};
-
 // The reading shared by the reads inside a SharedFolderReads scope: the last folder read on this thread,
-// and, on Linux and the like, the folders open on the way down to it.
-struct OpenFolder {
-    std::string path;
-    int fd;
-};
-
+// and the folders open on the way down to it.
 struct SharedReading {
     int scopes = 0;
     std::string folder;
@@ -61,7 +38,7 @@ struct SharedReading {
     // A walk goes down one level at a time: each folder is opened relative to its parent's descriptor, which
     // is still open here, instead of looking up its whole path again. The last one is the folder last read or
     // entered.
-    std::vector<OpenFolder> chain;
+    std::vector<ChainedFolder> chain;
     // The folder the process was last moved into inside the scope ("" when unknown): a walk enters each
     // folder from the directory list and again from the file list.
     std::string entered;
@@ -91,20 +68,6 @@ bool isAncestor(const std::string& ancestor, const std::string& path) {
 // Deep enough for any walk to go down from its parents, low enough to leave descriptors to the rest.
 constexpr std::size_t MaxOpenFolders = 64;
 
-void closeChain(std::vector<OpenFolder>& chain) {
-    for (const OpenFolder& f : chain) ::close(f.fd);
-    chain.clear();
-}
-
-// A descriptor for going down through a folder or entering it: only the search permission counts, as for a
-// path looked up whole. Systems without such descriptors open the folder for reading.
-#if defined(O_PATH)
-constexpr int PassFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int PassFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
 std::atomic<void (*)(const std::string&)> folderOpenHook{nullptr};
 
 // Opens a folder by its whole path, following symbolic links as any lookup of the path does; a path longer
@@ -130,52 +93,13 @@ int openByPath(const std::string& path, int flags) {
     return fd;
 }
 
-void addToChain(std::vector<OpenFolder>& chain, std::string path, int fd) {
+void addToChain(std::vector<ChainedFolder>& chain, std::string path, int fd) {
     // The first folder stays open: the rest of the walk lies below it and is found again from it.
     if (chain.size() >= MaxOpenFolders) {
         ::close(chain[1].fd);
         chain.erase(chain.begin() + 1);
     }
     chain.push_back({std::move(path), fd});
-}
-
-// Opens an absolute folder with `flags`; it becomes the chain's last, and the descriptor is the chain's.
-// A folder below one the chain holds is gone down to from the deepest of them, a name at a time, relative
-// to each parent's descriptor and never through a symbolic link: a walk that found a folder in its
-// parent's listing and a link in its place when it came to open it reads and enters nothing outside its
-// tree, and fails there as for a folder replaced by a file. Any other folder is the top of what follows and
-// is opened by its path, links and all, as it was named. With `reuse`, a folder that is the chain's last is
-// taken as it is (to be entered: the folder just read) instead of being opened afresh (to be read again).
-// Returns the descriptor or -1 with errno set.
-int openInChain(std::vector<OpenFolder>& chain, const std::string& folder, int flags, bool reuse) {
-    while (!chain.empty() && !isAncestor(chain.back().path, folder) && !(reuse && chain.back().path == folder)) {
-        ::close(chain.back().fd);
-        chain.pop_back();
-    }
-    if (!chain.empty() && chain.back().path == folder) return chain.back().fd;
-    if (chain.empty()) {
-        const int fd = openByPath(folder, flags);
-        if (fd >= 0) addToChain(chain, folder, fd);
-        return fd;
-    }
-    std::size_t start = chain.back().path.size();
-    while (start < folder.size()) {
-        if (folder[start] == '/') {
-            ++start;
-            continue;
-        }
-        std::size_t end = folder.find('/', start);
-        if (end == std::string::npos) end = folder.size();
-        std::string path = folder.substr(0, end);
-        if (const auto hook = folderOpenHook.load()) hook(path);
-        const bool last = folder.find_first_not_of('/', end) == std::string::npos;
-        const std::string name = folder.substr(start, end - start);
-        const int fd = ::openat(chain.back().fd, name.c_str(), (last ? flags : PassFlags) | O_NOFOLLOW);
-        if (fd < 0) return -1;
-        addToChain(chain, std::move(path), fd);
-        start = end;
-    }
-    return chain.back().fd;
 }
 
 // Calls entry(name, type) for every entry of the folder open at `fd`, which stays open. Returns 0, or the
@@ -291,178 +215,56 @@ Listing readListing(const std::string& folder) {
     return listing;
 }
 
-// The folders of a walk as its reader ahead hands them over. A folder without a listing is one the reader
-// met trouble with (it could not be opened or read): the walk reads it itself, so that what fails, and how,
-// is its own doing. The walk enters every folder itself, when it comes to it. The reader sorts the
-// subfolders, which it goes down into; the files' names come as they were read, each ended by a NUL, and the
-// walk's thread makes and sorts their list, which shares the work between the two threads about evenly.
-struct FolderAhead {
-    std::string path;
-    std::shared_ptr<Listing> listing;
-    std::string fileNames;
-    std::size_t weight = 0;
-};
-
-// About what a reading holds in memory.
-std::size_t weightOf(const Listing& listing, const std::string& fileNames) {
-    std::size_t weight = sizeof(Listing) + fileNames.size();
-    for (const auto* names : {&listing.folders, &listing.linkFolders})
-        for (const std::string& name : *names) weight += sizeof(std::string) + name.size();
-    return weight;
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + '/' + name;
-}
-
 }  // namespace
 
-// Reads a walk's folders on a thread of its own and hands them over in the walk's order, at most a bounded
-// number ahead of it.
-class FolderReadAhead::Reader {
-public:
-    explicit Reader(std::string folder) : thread_(&Reader::run, this, std::move(folder)) {}
+void closeChain(std::vector<ChainedFolder>& chain) {
+    for (const ChainedFolder& f : chain) ::close(f.fd);
+    chain.clear();
+}
 
-    ~Reader() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        room_.notify_one();
-        thread_.join();
+int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse) {
+    while (!chain.empty() && !isAncestor(chain.back().path, folder) && !(reuse && chain.back().path == folder)) {
+        ::close(chain.back().fd);
+        chain.pop_back();
     }
-
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-
-    // Takes the reading of `folder` when it is the next one read ahead and has a listing. False with `on`
-    // cleared when `folder` is not the next one: the walk has left the order read ahead, which then stops
-    // for good.
-    std::shared_ptr<const Listing> take(const std::string& folder, bool& on) {
-        FolderAhead ahead;
-        if (!next(folder, ahead)) {
-            on = false;
-            return nullptr;
-        }
-        on = true;
-        if (!ahead.listing) return nullptr;
-        std::vector<std::string>& files = ahead.listing->files;
-        for (std::size_t start = 0; start < ahead.fileNames.size();) {
-            const std::size_t end = ahead.fileNames.find('\0', start);
-            files.emplace_back(ahead.fileNames, start, end - start);
-            start = end + 1;
-        }
-        sortNames(files);
-        return ahead.listing;
+    if (!chain.empty() && chain.back().path == folder) return chain.back().fd;
+    if (chain.empty()) {
+        const int fd = openByPath(folder, flags);
+        if (fd >= 0) addToChain(chain, folder, fd);
+        return fd;
     }
-
-private:
-    // How far ahead it reads: folders, and the bytes their readings hold (a single folder may hold more).
-    static constexpr std::size_t MaxAhead = 1024;
-    static constexpr std::size_t MaxHeld = 8 << 20;
-    static constexpr std::size_t WakeAt = 256;
-
-    // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
-    bool next(const std::string& folder, FolderAhead& ahead) {
-        std::unique_lock lock(mutex_);
-        if (queue_.empty() && !finished_) {
-            // Woken once a few are ready rather than for each: the two threads then hand over in batches.
-            walkWaits_ = true;
-            ready_.wait(lock,
-                        [this] { return finished_ || queue_.size() >= WakeAt || (!queue_.empty() && readerWaits_); });
-            walkWaits_ = false;
+    std::size_t start = chain.back().path.size();
+    while (start < folder.size()) {
+        if (folder[start] == '/') {
+            ++start;
+            continue;
         }
-        if (queue_.empty() || queue_.front().path != folder) {
-            stopped_ = true;
-            std::deque<FolderAhead>().swap(queue_);
-            held_ = 0;
-            room_.notify_one();
-            return false;
-        }
-        ahead = std::move(queue_.front());
-        held_ -= ahead.weight;
-        queue_.pop_front();
-        if (readerWaits_ && queue_.size() <= MaxAhead / 2 && held_ <= MaxHeld / 2) room_.notify_one();
-        return true;
+        std::size_t end = folder.find('/', start);
+        if (end == std::string::npos) end = folder.size();
+        std::string path = folder.substr(0, end);
+        if (const auto hook = folderOpenHook.load()) hook(path);
+        const bool last = folder.find_first_not_of('/', end) == std::string::npos;
+        const std::string name = folder.substr(start, end - start);
+        const int fd = ::openat(chain.back().fd, name.c_str(), (last ? flags : PassFlags) | O_NOFOLLOW);
+        if (fd < 0) return -1;
+        addToChain(chain, std::move(path), fd);
+        start = end;
     }
+    return chain.back().fd;
+}
 
-    void run(const std::string& folder) noexcept {
-        std::vector<OpenFolder> chain;
-        try {
-            walk(folder, chain);
-        } catch (...) {
-            // Whatever it did not hand over, the walk reads itself.
-        }
-        closeChain(chain);
-        const std::lock_guard lock(mutex_);
-        finished_ = true;
-        ready_.notify_one();
-    }
+void scanFolderInto(int fd, Listing& listing, std::string& fileNames) {
+    scanFolderAt(fd, listing, [&fileNames](const char* name) { fileNames.append(name, std::strlen(name) + 1); });
+}
 
-    // The walk's own order: pre-order, subfolders in their listing's order, links and hidden folders left
-    // out, `top` opened also when it is a link. Each folder is opened relative to its parent on this
-    // thread's own chain of descriptors.
-    void walk(const std::string& top, std::vector<OpenFolder>& chain) {
-        std::vector<std::string> pending{top};
-        std::vector<std::string> links;
-        while (!pending.empty()) {
-            std::string path = std::move(pending.back());
-            pending.pop_back();
-            const int fd = openInChain(chain, path, ReadFlags, false);
-            if (fd < 0) {
-                // Below a folder that cannot be read there is nothing to read ahead.
-                if (!put({std::move(path), nullptr, {}, 0})) return;
-                continue;
-            }
-            auto listing = std::make_shared<Listing>();
-            std::string fileNames;
-            scanFolderAt(fd, *listing,
-                         [&fileNames](const char* name) { fileNames.append(name, std::strlen(name) + 1); });
-            if (listing->error != 0) {
-                if (!put({std::move(path), nullptr, {}, 0})) return;
-                continue;
-            }
-            const bool linksKnown = listing->linksKnown;
-            if (linksKnown) {
-                links = listing->linkFolders;
-                std::sort(links.begin(), links.end());
-                for (auto name = listing->folders.rbegin(); name != listing->folders.rend(); ++name)
-                    if (!std::binary_search(links.begin(), links.end(), *name)) pending.push_back(joined(path, *name));
-            }
-            const std::size_t weight = weightOf(*listing, fileNames);
-            if (!put({std::move(path), std::move(listing), std::move(fileNames), weight})) return;
-            // The walk asks about each link itself where the listing could not tell: it reads on its own.
-            if (!linksKnown) return;
-        }
-    }
+bool walkMayReadAhead() {
+    const SharedReading& shared = sharedReading();
+    return shared.scopes > 0 && shared.readAhead == nullptr;
+}
 
-    // Waits for room; false once the walk no longer wants any.
-    bool put(FolderAhead ahead) {
-        std::unique_lock lock(mutex_);
-        while (!stopped_ && (queue_.size() >= MaxAhead || held_ >= MaxHeld)) {
-            readerWaits_ = true;
-            if (walkWaits_) ready_.notify_one();
-            room_.wait(lock);
-            readerWaits_ = false;
-        }
-        if (stopped_) return false;
-        held_ += ahead.weight;
-        queue_.push_back(std::move(ahead));
-        if (walkWaits_ && queue_.size() >= WakeAt) ready_.notify_one();
-        return true;
-    }
+void setWalkReadAhead(FolderReadAhead::Reader* reader) { sharedReading().readAhead = reader; }
 
-    std::mutex mutex_;
-    std::condition_variable ready_;  // the walk waits for readings
-    std::condition_variable room_;   // the reader waits for room
-    std::deque<FolderAhead> queue_;
-    std::size_t held_ = 0;
-    bool walkWaits_ = false;
-    bool readerWaits_ = false;
-    bool finished_ = false;
-    bool stopped_ = false;
-    std::thread thread_;  // last: it starts once everything it uses is there
-};
+FolderReadAhead::Reader* walkReadAhead() { return sharedReading().readAhead; }
 
 namespace {
 
@@ -475,7 +277,7 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
         std::shared_ptr<const Listing> ahead;
         if (shared.readAhead != nullptr) {
             bool on = false;
-            ahead = shared.readAhead->take(folder, on);
+            ahead = takeReadAhead(*shared.readAhead, folder, on);
             if (!on) shared.readAhead = nullptr;
         }
         shared.listing = ahead ? std::move(ahead) : std::make_shared<const Listing>(readListing(folder));
@@ -491,26 +293,26 @@ std::shared_ptr<const FolderNames> folderNamesOf(const std::string& folder) { re
 void enterFolder(const std::string& path) {
     SharedReading& shared = sharedReading();
     if (shared.scopes == 0) {
-        if (::chdir(path.c_str()) != 0) throw ioError(errno);
+        if (::chdir(path.c_str()) != 0) throw folderError(path, errno);
         return;
     }
     if (!shared.entered.empty() && shared.entered == path) return;
     shared.entered.clear();
     // A relative path names another folder once the current directory moves: it takes no part in the chain.
     if (path.empty() || path.front() != '/') {
-        if (::chdir(path.c_str()) != 0) throw ioError(errno);
+        if (::chdir(path.c_str()) != 0) throw folderError(path, errno);
         return;
     }
     // Entered by a descriptor of the chain: the folder just read as it is, any other one gone down to from its
     // parent (also one read ahead, whose descriptor stayed with the reader), never through a link.
     const int fd = openInChain(shared.chain, path, PassFlags, true);
-    if (fd < 0 || ::fchdir(fd) != 0) throw ioError(errno);
+    if (fd < 0 || ::fchdir(fd) != 0) throw folderError(path, errno);
     shared.entered = path;
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
+    if (listing->error != 0) throw folderError(folder, listing->error);
     links.assign(listing->folders.size(), false);
     linksKnown = listing->linksKnown;
     for (const std::string& link : listing->linkFolders) {
@@ -531,20 +333,20 @@ unsigned long long sharedReadsGeneration() {
 
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
+    if (listing->error != 0) throw folderError(folder, listing->error);
     // Asked for here only, not by every reading: a walk would pay a system call per folder for nothing.
     // Inside a scope the folder just read is still open and is examined itself.
     const SharedReading& shared = sharedReading();
     struct stat st {};
     if (shared.scopes > 0 && !shared.chain.empty() && shared.chain.back().path == folder) {
-        if (::fstat(shared.chain.back().fd, &st) != 0) throw ioError(errno);
+        if (::fstat(shared.chain.back().fd, &st) != 0) throw folderError(folder, errno);
     } else {
         const int fd = ::open(folder.c_str(), ReadFlags);
-        if (fd < 0) throw ioError(errno);
+        if (fd < 0) throw folderError(folder, errno);
         const int status = ::fstat(fd, &st);
         const int error = errno;
         ::close(fd);
-        if (status != 0) throw ioError(error);
+        if (status != 0) throw folderError(folder, error);
     }
     identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     return listing->folders;
@@ -566,40 +368,6 @@ SharedFolderReads::~SharedFolderReads() {
         shared.entered.clear();
         closeChain(shared.chain);
     }
-}
-
-namespace {
-
-// Two threads cost more processor time than one: they only gain where they can run at once.
-bool processorsToSpare() {
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
-#endif
-    return std::thread::hardware_concurrency() != 1;
-}
-
-}  // namespace
-
-FolderReadAhead::FolderReadAhead(const std::string& folder) {
-    SharedReading& shared = sharedReading();
-    if (shared.scopes == 0 || shared.readAhead != nullptr || folder.empty() || folder.front() != '/') return;
-    static const bool worthIt = processorsToSpare();
-    if (!worthIt) return;
-    try {
-        reader_ = std::make_unique<Reader>(folder);
-    } catch (const std::system_error&) {
-        return;  // no thread to be had: the walk reads each folder as it comes to it
-    }
-    shared.readAhead = reader_.get();
-}
-
-FolderReadAhead::~FolderReadAhead() {
-    if (!reader_) return;
-    SharedReading& shared = sharedReading();
-    if (shared.readAhead == reader_.get()) shared.readAhead = nullptr;
-    reader_.reset();
 }
 
 }  // namespace orv::fsbrowse

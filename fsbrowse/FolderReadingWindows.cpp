@@ -41,13 +41,13 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
 std::shared_ptr<const FolderNames> folderNamesOf(const std::string& folder) { return listingOf(folder); }
 
 void enterFolder(const std::string& path) {
-    if (const int error = platform::changeDirectory(path)) throw ioError(error);
+    if (const int error = platform::changeDirectory(path)) throw folderError(path, error);
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
-    if (listing->error != 0) throw ioError(listing->error);
-    if (listing->identityError != 0) throw ioError(listing->identityError);
+    if (listing->error != 0) throw folderError(folder, listing->error);
+    if (listing->identityError != 0) throw folderError(folder, listing->identityError);
     identity = listing->identity;
     return listing->folders;
 }
@@ -64,13 +64,6 @@ unsigned long long sharedReadsGeneration() {
     const SharedReading& shared = sharedReading();
     return shared.scopes == 0 ? 0 : shared.generation;
 }
-
-// Windows reads each folder of a walk as the walk comes to it.
-class FolderReadAhead::Reader {};
-
-FolderReadAhead::FolderReadAhead(const std::string&) {}
-
-FolderReadAhead::~FolderReadAhead() = default;
 
 SharedFolderReads::SharedFolderReads() {
     SharedReading& shared = sharedReading();

@@ -7,6 +7,7 @@
 #include "app/NameForm.h"
 #include "app/Platform.h"
 #include "app/TextList.h"
+#include "fsbrowse/FolderReadAhead.h"
 #include "fsbrowse/FolderReading.h"
 #include "lists/PathForms.h"
 

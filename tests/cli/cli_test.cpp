@@ -563,6 +563,32 @@ TEST_F(OrvistaMapTree, AHiddenFolderIsRefusedNotSwappedForItsParent) {
     }
 }
 
+#ifndef _WIN32
+// A walk that cannot enter a folder below FOLDER stops there, as the window does, and its line names that
+// folder, not FOLDER. The run is made as a user that a mode-000 folder refuses.
+TEST_F(OrvistaMapTree, AWalkThatCannotEnterAFolderNamesThatFolder) {
+    fs::permissions(pathOf(dir.path()), fs::perms(0755));
+    const std::string tmp = join(dir.path(), "tmp");
+    makeFolders(tmp);
+    fs::permissions(pathOf(tmp), fs::perms(01777));
+    fs::permissions(pathOf(join(folder, "a/b")), fs::perms(0));
+    for (const char* road : {"tree", "tree-files"}) {
+        SCOPED_TRACE(road);
+        orvtest::ProcessLaunch launch;
+        launch.program = programPath();
+        launch.args = {"--list", road, folder};
+        launch.cwd = dir.path();
+        launch.tmpdir = tmp;
+        launch.asNobody = true;
+        const Outcome run = orvtest::runProcess(launch);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orvista-map: " + join(folder, "a/b") + ": File access denied." + Eol);
+        EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
+    }
+    fs::permissions(pathOf(join(folder, "a/b")), fs::perms(0755));
+}
+#endif
+
 namespace {
 
 // A folder "d\xFFir" whose entries no plain line can carry: line breaks of every kind, bytes that are no

@@ -1,18 +1,23 @@
 #include "fsbrowse/Names.h"
 #include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/FolderReadAhead.h"
 #include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Masks.h"
 #include "fsbrowse/Volumes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -459,7 +464,8 @@ TEST_F(Reading, AFolderSwappedForALinkAfterItWasReadIsNotEnteredThroughIt) {
     touch("tree/a/1.txt");
     mkdirs("target/inner");
     ASSERT_EQ(::symlink(at("target").c_str(), at("link").c_str()), 0);
-    struct stat read {}, target {};
+    struct stat read {};
+    struct stat target {};
     ASSERT_EQ(::stat(at("tree/a").c_str(), &read), 0);
     ASSERT_EQ(::stat(at("target").c_str(), &target), 0);
     const SharedFolderReads shared;
@@ -488,6 +494,68 @@ TEST_F(Reading, AFolderSwappedForALinkAfterItWasReadIsNotEnteredThroughIt) {
         EXPECT_THROW(readSubfolders(at("tree/a/inner")), Error);
     }
     EXPECT_NE(here.st_ino, target.st_ino);
+}
+#endif
+
+#if defined(__linux__)
+// Folders each heavier than the bytes the reader may hold ready, or more of them than it may hold, pass
+// through the bound one at a time: the reader waits for room while the walk waits for a reading, and each
+// must wake the other. The walk runs in a child process given a bounded time, so that a lost wake-up fails
+// the test instead of hanging it.
+TEST_F(Reading, HeavyFoldersPassThroughTheReadAheadsBounds) {
+    const std::string name(200, 'n');
+    constexpr std::size_t Folders = 8, Files = 150;
+    for (std::size_t f = 0; f < Folders; ++f) {
+        const int fd = ::open(mkdirs("heavy " + std::to_string(f)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (std::size_t i = 0; i < Files; ++i) {
+            const int file = ::openat(fd, (name + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(file, 0);
+            ::close(file);
+        }
+        ::close(fd);
+    }
+    struct Bounds {
+        std::size_t folders, bytes;
+    };
+    for (const Bounds bounds : {Bounds{0, 4096}, Bounds{2, 0}, Bounds{1, 1}}) {
+        SCOPED_TRACE(std::to_string(bounds.folders) + " folders, " + std::to_string(bounds.bytes) + " bytes");
+        setReadAheadBoundsForTests(bounds.folders, bounds.bytes);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // What the child found: 0 when each folder came as it is on disk.
+            int found = 0;
+            try {
+                const SharedFolderReads shared;
+                const FolderReadAhead ahead(root_);
+                const Names top = readSubfolders(root_);
+                enterFolder(root_);
+                if (top.size() != Folders) found = 2;
+                for (const std::string& folder : top) {
+                    if (!readSubfolders(at(folder)).empty()) found = 3;
+                    enterFolder(at(folder));
+                    if (readFiles(at(folder), "*.*").size() != Files) found = 4;
+                }
+            } catch (...) {
+                found = 5;
+            }
+            ::_exit(found);
+        }
+        setReadAheadBoundsForTests(0, 0);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int wait = 0; wait < 3000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "no end within 30 s: the walk and the reader each wait for the other";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 #endif
 

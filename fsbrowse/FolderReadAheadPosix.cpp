@@ -1,0 +1,362 @@
+#include "fsbrowse/FolderReadAhead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <queue>
+#include <system_error>
+#include <thread>
+
+#include <sched.h>
+#include <unistd.h>
+
+#include "fsbrowse/FolderReadingPosix.h"
+#include "fsbrowse/Names.h"
+
+namespace orv::fsbrowse {
+
+namespace {
+
+// A folder of the walk as its readers hand it over. Without a listing it is one a reader met trouble with
+// (it could not be opened or read): the walk reads it itself, so that what fails, and how, is its own
+// doing. The walk enters every folder itself, when it comes to it. The reader sorts the subfolders, which it
+// goes down into; the files' names come as they were read, each ended by a NUL, and the walk's thread makes
+// and sorts their list, which shares the work between the threads about evenly.
+struct FolderAhead {
+    std::shared_ptr<Listing> listing;
+    std::string fileNames;
+    std::size_t weight = 0;
+};
+
+// About what a reading holds in memory.
+std::size_t weightOf(const Listing& listing, const std::string& fileNames) {
+    std::size_t weight = sizeof(Listing) + fileNames.size();
+    for (const auto* names : {&listing.folders, &listing.linkFolders})
+        for (const std::string& name : *names) weight += sizeof(std::string) + name.size();
+    return weight;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+// A folder of the walk, from the reading of its parent, which found it, until the walk has passed it and
+// everything below it.
+struct Node {
+    std::string path;
+    // Its place in the walk's order: its row among its siblings after those of its ancestors. The walk goes
+    // through the folders in the order of these keys (a folder before the folders below it).
+    std::vector<std::uint32_t> key;
+    Node* parent = nullptr;
+    std::size_t row = 0;
+    std::vector<std::unique_ptr<Node>> children;
+    enum class State { Waiting, Reading, Read } state = State::Waiting;
+    FolderAhead ahead;
+    // Its reading could not tell which of its folders are links: the walk asks about each itself and reads on
+    // its own from there, so nothing after it is read ahead.
+    bool last = false;
+};
+
+// Orders the folders waiting to be read: the first in the walk's order on top.
+struct LaterInTheWalk {
+    bool operator()(const Node* a, const Node* b) const { return b->key < a->key; }
+};
+
+}  // namespace
+
+// Reads a walk's folders on a few threads of its own, the first ones in the walk's order first, each folder
+// once, and hands them over in the walk's order, at most a bounded number ahead of it.
+class FolderReadAhead::Reader {
+public:
+    Reader(const std::string& folder, std::size_t threads) {
+        root_ = std::make_unique<Node>();
+        root_->path = folder;
+        cursor_ = root_.get();
+        // The walk's own folder is opened as it was named, also when it is a link, once for all the readers,
+        // each going down from its own copy of this descriptor.
+        rootFd_ = ::open(folder.c_str(), ReadFlags);
+        if (rootFd_ < 0) {
+            root_->state = Node::State::Read;
+            heldCount_ = 1;
+            return;
+        }
+        waiting_.push(root_.get());
+        threads_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i) {
+            {
+                const std::lock_guard lock(mutex_);
+                ++readersLeft_;
+            }
+            try {
+                threads_.emplace_back(&Reader::run, this);
+            } catch (const std::system_error&) {
+                {
+                    const std::lock_guard lock(mutex_);
+                    --readersLeft_;
+                }
+                if (threads_.empty()) {
+                    ::close(rootFd_);
+                    throw;
+                }
+                break;  // fewer readers read it too
+            }
+        }
+    }
+
+    ~Reader() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        room_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+        if (rootFd_ >= 0) ::close(rootFd_);
+    }
+
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Takes the reading of `folder` when it is the next one read ahead and has a listing. False with `on`
+    // cleared when `folder` is not the next one: the walk has left the order read ahead, which then stops
+    // for good.
+    std::shared_ptr<const Listing> take(const std::string& folder, bool& on) {
+        FolderAhead ahead;
+        if (!next(folder, ahead)) {
+            on = false;
+            return nullptr;
+        }
+        on = true;
+        if (!ahead.listing) return nullptr;
+        std::vector<std::string>& files = ahead.listing->files;
+        for (std::size_t start = 0; start < ahead.fileNames.size();) {
+            const std::size_t end = ahead.fileNames.find('\0', start);
+            files.emplace_back(ahead.fileNames, start, end - start);
+            start = end + 1;
+        }
+        sortNames(files);
+        return ahead.listing;
+    }
+
+    // How far ahead it reads: folders, and the bytes their readings hold (a single folder may hold more).
+    static constexpr std::size_t DefaultMaxAhead = 1024;
+    static constexpr std::size_t DefaultMaxHeld = 8 << 20;
+    static inline std::atomic<std::size_t> maxAheadSet{DefaultMaxAhead};
+    static inline std::atomic<std::size_t> maxHeldSet{DefaultMaxHeld};
+
+private:
+    const std::size_t MaxAhead = maxAheadSet.load();
+    const std::size_t MaxHeld = maxHeldSet.load();
+
+    // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
+    bool next(const std::string& folder, FolderAhead& ahead) {
+        std::unique_lock lock(mutex_);
+        if (cursor_ != nullptr && cursor_->state != Node::State::Read) {
+            walkWaits_ = true;
+            // The folder the walk waits for is read whatever the bounds: a reader waiting for room takes it.
+            if (readersWaiting_ > 0) room_.notify_all();
+            ready_.wait(lock, [this] {
+                return cursor_->state == Node::State::Read || broken_ || readersLeft_ == 0;
+            });
+            walkWaits_ = false;
+        }
+        if (cursor_ == nullptr || cursor_->state != Node::State::Read || cursor_->path != folder) {
+            stopped_ = true;
+            room_.notify_all();
+            return false;
+        }
+        ahead = std::move(cursor_->ahead);
+        --heldCount_;
+        held_ -= ahead.weight;
+        passCursor();
+        if (readersWaiting_ > 0 && heldCount_ <= MaxAhead / 2 && held_ <= MaxHeld / 2) room_.notify_all();
+        return true;
+    }
+
+    // Moves the walk on to its next folder, letting go of those it has passed with all below them.
+    void passCursor() {
+        Node* node = cursor_;
+        if (node->last) {
+            cursor_ = nullptr;
+            return;
+        }
+        if (!node->children.empty()) {
+            cursor_ = node->children.front().get();
+            return;
+        }
+        while (node->parent != nullptr) {
+            Node* parent = node->parent;
+            const std::size_t row = node->row;
+            parent->children[row].reset();
+            if (row + 1 < parent->children.size()) {
+                cursor_ = parent->children[row + 1].get();
+                return;
+            }
+            node = parent;
+        }
+        cursor_ = nullptr;
+    }
+
+    void run() noexcept {
+        std::vector<ChainedFolder> chain;
+        try {
+            const int fd = ::dup(rootFd_);
+            if (fd < 0) throw std::system_error(errno, std::generic_category());
+            chain.push_back({root_->path, fd});
+            work(chain);
+        } catch (...) {
+            // Whatever was not read ahead, the walk reads itself.
+            const std::lock_guard lock(mutex_);
+            broken_ = true;
+        }
+        closeChain(chain);
+        const std::lock_guard lock(mutex_);
+        --readersLeft_;
+        ready_.notify_one();
+        room_.notify_all();
+    }
+
+    // Whether a reader may read `node`: not after a folder whose reading ends the reading ahead.
+    bool beforeTheEnd(const Node* node) const { return !end_ || node->key < *end_; }
+
+    void work(std::vector<ChainedFolder>& chain) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            Node* node = nullptr;
+            for (;;) {
+                if (stopped_ || broken_) return;
+                if (!waiting_.empty() && beforeTheEnd(waiting_.top())) {
+                    node = waiting_.top();
+                    if (node == cursor_ || (heldCount_ < MaxAhead && held_ < MaxHeld)) break;
+                } else if (reading_ == 0) {
+                    return;  // nothing left to read, and no reading under way that could find more
+                }
+                ++readersWaiting_;
+                if (walkWaits_) ready_.notify_one();
+                room_.wait(lock);
+                --readersWaiting_;
+            }
+            waiting_.pop();
+            node->state = Node::State::Reading;
+            ++reading_;
+            lock.unlock();
+            std::vector<std::string> subfolders;
+            FolderAhead ahead = read(*node, chain, subfolders);
+            lock.lock();
+            --reading_;
+            finish(*node, std::move(ahead), subfolders);
+        }
+    }
+
+    // Reads `node` on this reader's own chain of descriptors: each folder opened relative to its parent.
+    FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, std::vector<std::string>& subfolders) {
+        const int fd = &node == root_.get() ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
+        // Below a folder that cannot be read there is nothing to read ahead.
+        if (fd < 0) return {};
+        auto listing = std::make_shared<Listing>();
+        std::string fileNames;
+        scanFolderInto(fd, *listing, fileNames);
+        if (listing->error != 0) return {};
+        if (listing->linksKnown) {
+            std::vector<std::string> links = listing->linkFolders;
+            std::sort(links.begin(), links.end());
+            for (const std::string& name : listing->folders)
+                if (!std::binary_search(links.begin(), links.end(), name)) subfolders.push_back(name);
+        }
+        const std::size_t weight = weightOf(*listing, fileNames);
+        return {std::move(listing), std::move(fileNames), weight};
+    }
+
+    // Hands over the reading of `node` and puts the folders it found in line to be read.
+    void finish(Node& node, FolderAhead ahead, const std::vector<std::string>& subfolders) {
+        if (ahead.listing && !ahead.listing->linksKnown) {
+            node.last = true;
+            end_ = node.key;
+        }
+        held_ += ahead.weight;
+        ++heldCount_;
+        node.ahead = std::move(ahead);
+        node.state = Node::State::Read;
+        node.children.reserve(subfolders.size());
+        for (const std::string& name : subfolders) {
+            auto child = std::make_unique<Node>();
+            child->path = joined(node.path, name);
+            child->key = node.key;
+            child->key.push_back(static_cast<std::uint32_t>(node.children.size()));
+            child->parent = &node;
+            child->row = node.children.size();
+            waiting_.push(child.get());
+            node.children.push_back(std::move(child));
+        }
+        if (&node == cursor_ && walkWaits_) ready_.notify_one();
+        if (readersWaiting_ > 0) room_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;  // the walk waits for its next folder
+    std::condition_variable room_;   // readers wait for room, or for folders to read
+    std::unique_ptr<Node> root_;
+    int rootFd_ = -1;
+    Node* cursor_ = nullptr;  // the walk's next folder; nullptr once there is none
+    std::priority_queue<Node*, std::vector<Node*>, LaterInTheWalk> waiting_;
+    std::optional<std::vector<std::uint32_t>> end_;
+    std::size_t held_ = 0;       // bytes of the readings ready and not taken
+    std::size_t heldCount_ = 0;  // and their number
+    std::size_t reading_ = 0;
+    std::size_t readersWaiting_ = 0;
+    bool walkWaits_ = false;
+    bool stopped_ = false;
+    bool broken_ = false;
+    std::vector<std::thread> threads_;
+    std::size_t readersLeft_ = 0;
+};
+
+std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on) {
+    return reader.take(folder, on);
+}
+
+void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes) {
+    FolderReadAhead::Reader::maxAheadSet = folders != 0 ? folders : FolderReadAhead::Reader::DefaultMaxAhead;
+    FolderReadAhead::Reader::maxHeldSet = bytes != 0 ? bytes : FolderReadAhead::Reader::DefaultMaxHeld;
+}
+
+namespace {
+
+// The readers: one per processor the process may run on, a few at most. Reading a folder mostly waits for
+// the disk when it is not in the cache, and several requests in flight are served sooner than one after the
+// other; where the folders are cached, the readers and the walk share the processors.
+std::size_t readerCount() {
+    constexpr std::size_t MaxReaders = 8;
+    std::size_t processors = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::clamp<std::size_t>(processors, 1, MaxReaders);
+}
+
+}  // namespace
+
+FolderReadAhead::FolderReadAhead(const std::string& folder) {
+    if (!walkMayReadAhead() || folder.empty() || folder.front() != '/') return;
+    static const std::size_t readers = readerCount();
+    try {
+        reader_ = std::make_unique<Reader>(folder, readers);
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: the walk reads each folder as it comes to it
+    }
+    setWalkReadAhead(reader_.get());
+}
+
+FolderReadAhead::~FolderReadAhead() {
+    if (!reader_) return;
+    if (walkReadAhead() == reader_.get()) setWalkReadAhead(nullptr);
+    reader_.reset();
+}
+
+}  // namespace orv::fsbrowse

@@ -1,0 +1,69 @@
+#pragma once
+
+// What the reading of folders on POSIX (FolderReadingPosix.cpp) lends the walk's read-ahead
+// (FolderReadAheadPosix.cpp): a folder's reading, the chain of folders open on the way down a walk, and the
+// read-ahead of the walk on this thread.
+
+#include <fcntl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fsbrowse/FolderNames.h"
+#include "fsbrowse/FolderReadAhead.h"
+
+namespace orv::fsbrowse {
+
+// One reading of a folder; `error` is the errno of a folder that could not be opened at all. Entries whose
+// type cannot be read are left out, and an entry that cannot be read ends the listing, as a failing FindNext
+// does.
+struct Listing : FolderNames {
+    // The folders that are symbolic links, as this reading found them; linksKnown is false when some
+    // folder's entry did not tell whether it is one.
+    std::vector<std::string> linkFolders;
+    bool linksKnown = true;
+};
+
+// A folder open on the way down a walk: a walk goes down one level at a time, and each folder is opened
+// relative to its parent's descriptor instead of looking up its whole path again.
+struct ChainedFolder {
+    std::string path;
+    int fd;
+};
+
+// A descriptor for going down through a folder or entering it: only the search permission counts, as for a
+// path looked up whole. Systems without such descriptors open the folder for reading.
+#if defined(O_PATH)
+constexpr int PassFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int PassFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens an absolute folder with `flags`; it becomes the chain's last, and the descriptor is the chain's.
+// A folder below one the chain holds is gone down to from the deepest of them, a name at a time, relative
+// to each parent's descriptor and never through a symbolic link: a walk that found a folder in its
+// parent's listing and a link in its place when it came to open it reads and enters nothing outside its
+// tree, and fails there as for a folder replaced by a file. Any other folder is the top of what follows and
+// is opened by its path, links and all, as it was named. With `reuse`, a folder that is the chain's last is
+// taken as it is (to be entered: the folder just read) instead of being opened afresh (to be read again).
+// Returns the descriptor or -1 with errno set.
+int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse);
+void closeChain(std::vector<ChainedFolder>& chain);
+
+// One pass over the folder open at `fd`, which stays open: its folders, sorted, and links to folders go to
+// the listing; its files' names, as they were read, to `fileNames`, each ended by a NUL.
+void scanFolderInto(int fd, Listing& listing, std::string& fileNames);
+
+// The read-ahead of the walk on this thread: whether a SharedFolderReads scope is open without one yet, and
+// the one the scope's reads take their readings from (nullptr for none).
+bool walkMayReadAhead();
+void setWalkReadAhead(FolderReadAhead::Reader* reader);
+FolderReadAhead::Reader* walkReadAhead();
+
+// The reading of `folder` when it is the next one read ahead and has a listing. Nothing, with `on` cleared,
+// when `folder` is not the next one: the walk has left the order read ahead, which then stops for good.
+std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on);
+
+}  // namespace orv::fsbrowse

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
+# The catalogue browser test's accessibility check runs axe-core, pinned by the lock file beside the test.
+(cd tests/catalogue && npm ci --no-audit --no-fund)
 scripts/build.sh
 cd build
 status=0

@@ -19,6 +19,7 @@
 #include "app/SharedState.h"
 #include "app/TextList.h"
 #include "htmlmap/HtmlMap.h"
+#include "lists/CatalogueList.h"
 #include "lists/SimpleLists.h"
 #include "ui/BrowsingWidgets.h"
 #include "ui/ErrorBox.h"
@@ -172,6 +173,8 @@ void TForm1::buildWindow() {
                         Edit1,           Button4,         CheckBox4,      Button5,           Memo2,
                         Edit3,           Button6,         Button1,        Button3,           Edit4};
     for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The catalogue's save comes right after the map's.
+    QWidget::setTabOrder(Button6, Button7);
 }
 
 void TForm1::buildPage1(QWidget* page) {
@@ -239,6 +242,10 @@ void TForm1::buildPage3(QWidget* page) {
     Edit3 = place(new QLineEdit(QString::fromUtf8(orv::DefaultPageFileName), page), "Edit3", QRect(8, 16, 169, 21));
     Edit3->setToolTip(QStringLiteral("Имя получаещегося htm файла"));
     Button6 = makeButton(page, "Button6", "Сохранить получившийся файл", QRect(8, 48, 169, 25));
+    // In the free space below the map's save, as wide as it: no other control moves.
+    Button7 = makeButton(page, "Button7", "Сохранить каталог", QRect(8, 80, 169, 25));
+    Button7->setToolTip(
+        QStringLiteral("Сохранить список шага 2 с размерами и датами как страницу-каталог index_catalogue.htm"));
 }
 
 void TForm1::wireEvents() {
@@ -278,6 +285,7 @@ void TForm1::wireEvents() {
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
 }
 
 void TForm1::link(const Links& links) { links_ = links; }
@@ -495,4 +503,8 @@ void TForm1::Button5Click() {
 
 void TForm1::Button6Click() {
     runGuarded([this] { orv::SaveMap(*links_.state, mainPort()); }, this);
+}
+
+void TForm1::Button7Click() {
+    runGuarded([this] { orv::SaveCatalogue(*links_.state, mainPort()); }, this);
 }

@@ -69,6 +69,7 @@ public:
     void Button4Click();
     void Button5Click();
     void Button6Click();
+    void Button7Click();
 
     // Bring the browsing widgets in step with their models.
     void refreshDriveBox();
@@ -109,6 +110,8 @@ public:
     QPlainTextEdit* Memo2;
     QLineEdit* Edit3;
     QPushButton* Button6;
+    // One control more on "Шаг 3": the list of "Шаг 2" as a catalogue page beside the map.
+    QPushButton* Button7;
 
 signals:
     // The window has closed: the program ends.

@@ -715,7 +715,14 @@
       var button = buttons[index];
       var isOn = button.getAttribute('data-k') === sortKey;
       button.className = (button.getAttribute('data-k') === 'size' ? 's ' : '') + (isOn ? 'on' + (sortDirection > 0 ? ' up' : '') : '');
-      button.setAttribute('aria-sort', isOn ? (sortDirection > 0 ? 'ascending' : 'descending') : 'none');
+      // aria-sort belongs to column headers alone: a sort button says it is on, and which way, by its
+      // pressed state and its description.
+      button.setAttribute('aria-pressed', isOn ? 'true' : 'false');
+      if (isOn) {
+        button.title = sortDirection > 0 ? 'По возрастанию' : 'По убыванию';
+      } else {
+        button.removeAttribute('title');
+      }
     }
     childrenCache = {};
     if (results) {

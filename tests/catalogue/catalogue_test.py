@@ -340,7 +340,7 @@ ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1"
 ALLOWED_ATTRS = {"lang", "charset", "name", "content", "id", "type", "placeholder", "autocomplete", "spellcheck",
                  "aria-label", "aria-live", "class", "data-k", "tabindex", "style", "href", "title",
                  "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden",
-                 "role", "aria-sort", "aria-hidden", "aria-level", "aria-setsize", "aria-posinset", "aria-expanded",
+                 "role", "aria-pressed", "aria-hidden", "aria-level", "aria-setsize", "aria-posinset", "aria-expanded",
                  "aria-selected", "aria-activedescendant"}
 
 
@@ -377,7 +377,12 @@ frame.addEventListener('load', function () {
     } catch (error) {
       result = {error: String(error)};
     }
-    document.body.setAttribute('data-result', JSON.stringify(result));
+    // A script may answer later, with a promise.
+    Promise.resolve(result).then(function (value) {
+      document.body.setAttribute('data-result', JSON.stringify(value));
+    }, function (error) {
+      document.body.setAttribute('data-result', JSON.stringify({error: String(error)}));
+    });
   }, 500);
 });
 </script>"""
@@ -425,7 +430,7 @@ var current = doc.getElementById(tree.getAttribute('aria-activedescendant'));
 var selectedStyle = win.getComputedStyle(current).boxShadow + win.getComputedStyle(current).backgroundColor;
 var unselectedStyle = win.getComputedStyle(rows[0]).boxShadow + win.getComputedStyle(rows[0]).backgroundColor;
 var path = doc.getElementById('path').textContent;
-var sortButtons = doc.querySelectorAll('#cols button[aria-sort]').length;
+var sortButtons = doc.querySelectorAll('#cols button[aria-pressed]').length;
 return {widths: widths, role: tree.getAttribute('role'), levels: levels, sizes: sizes, positions: positions,
         expandable: expandable, current: current.querySelector('a').textContent, path: path,
         focused: selectedStyle, unfocused: unselectedStyle, before: before, sortButtons: sortButtons,
@@ -470,6 +475,39 @@ def test_links_from_elsewhere(browser, exe, root, want):
             check(os.path.normpath(os.path.join(b(root), path)) in targets, f"no link for {path!r}")
     finally:
         shutil.rmtree(elsewhere)
+
+
+AXE_PROBE = """
+var script = doc.createElement('script');
+script.textContent = %s;
+doc.head.appendChild(script);
+var rules = {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice']}};
+return win.axe.run(doc, rules).then(function (found) {
+  return found.violations.map(function (violation) {
+    return {id: violation.id, nodes: violation.nodes.map(function (node) {
+      return node.target.join(' ') + ': ' + node.failureSummary;
+    })};
+  });
+});
+"""
+
+# axe-core, installed from tests/catalogue/package-lock.json (npm ci there) or named by ORVISTA_AXE.
+AXE_SOURCE = os.environ.get("ORVISTA_AXE") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "node_modules",
+                                                            "axe-core", "axe.min.js")
+
+
+def test_accessibility(browser, url, profile):
+    """axe-core's WCAG 2.1 A and AA rules and its best practices (contrast, roles and their attributes,
+    names, landmarks) find nothing, the tree open and closed, at a desktop width and a phone's."""
+    if not os.path.exists(AXE_SOURCE):
+        print(f"SKIP: the accessibility check: no {AXE_SOURCE} (npm ci in tests/catalogue installs it)")
+        return
+    with open(AXE_SOURCE, encoding="utf-8") as f:
+        source = json.dumps(f.read()).replace("</", "<\\/")
+    page = urllib.parse.unquote(url[len("file://"):])
+    for width, fragment in ((1200, ""), (1200, "#open=9"), (400, "#open=9")):
+        found = probe(browser, page, profile, AXE_PROBE % source, width, fragment)
+        check(found == [], f"{width} px {fragment}: accessibility faults {json.dumps(found, ensure_ascii=False)}")
 
 
 def test_browser(exe, root):
@@ -528,6 +566,7 @@ def test_browser(exe, root):
         shown_path = "Лето &lt;b&gt;&amp;amp;/море%20" if WINE is None else "Лето [b]&amp;amp;/море%20"
         check(shown_path in text, "the folder path of a search result is not shown")
         test_page_in_use(browser, url, profile)
+        test_accessibility(browser, url, profile)
     if WINE is None:
         test_links_from_elsewhere(browser, exe, root, want)
     print("browser: links resolve, names stay text, the search finds Cyrillic names")

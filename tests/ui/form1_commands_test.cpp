@@ -77,6 +77,8 @@ private slots:
     void failedFileListLeavesThePartialStateAndItsBoxTicked();
     void nestedFailureStopsTheOuterCommand();
     void failedSaveLeavesTheNoticeAlone();
+    void catalogueSaveKeepsTheCorrectedList();
+    void failedCatalogueSaveSaysWhatTheMapsSays();
     void shellOpenings();
 
 private:
@@ -442,6 +444,44 @@ void Form1CommandsTest::failedSaveLeavesTheNoticeAlone() {
                 "Cannot create file \"" + fx->cat + "/" + InitialBase.toStdString() + "/index_QZ5.htm\". ", 0) == 0);
     QVERIFY(Form1->Label8->isHidden() && Form1->Edit4->isHidden());
     QCOMPARE(page(), 2);
+}
+
+// "Сохранить каталог" saves what "Шаг 2" holds, the user's corrections kept, beside the map, with the map's
+// notice; it can be used whenever the map's save can.
+void Form1CommandsTest::catalogueSaveKeepsTheCorrectedList() {
+    QCOMPARE(Form1->Button7->isEnabled(), Form1->Button6->isEnabled());
+    click(Form1->CheckBox1);
+    // The user takes a line out of the list.
+    Form1->Memo1->setPlainText(QStringLiteral("a.txt\nc.jpg\nд.txt"));
+    click(Form1->CheckBox4);
+    QCOMPARE(page(), 2);
+    QVERIFY(Form1->Button7->isVisible());
+    QCOMPARE(Form1->Button7->isEnabled(), Form1->Button6->isEnabled());
+    QVERIFY(Form1->Label8->isHidden() && Form1->Edit4->isHidden());
+
+    click(Form1->Button7);
+    QVERIFY(fx->errors.empty());
+    const std::string catalogue = readFile(fx->cat + "/index_catalogue.htm");
+    for (const char* kept : {"\"a.txt\"", "\"c.jpg\"", "\"д.txt\""})
+        QVERIFY2(catalogue.find(kept) != std::string::npos, kept);
+    QVERIFY(catalogue.find("b.htm") == std::string::npos);
+    QVERIFY(catalogue.find("sub1") == std::string::npos);
+    QVERIFY(!Form1->Label8->isHidden() && !Form1->Edit4->isHidden());
+    QCOMPARE(Form1->Edit4->text(), utf8ToQString(fx->cat));
+    // The map itself is not written by it.
+    QVERIFY(!std::filesystem::exists(fx->cat + "/index_QZ5.htm"));
+    QCOMPARE(page(), 2);
+}
+
+void Form1CommandsTest::failedCatalogueSaveSaysWhatTheMapsSays() {
+    // Before any list, BaseFolder is its initial sentence, which names no folder.
+    click(Form1->Button6);
+    click(Form1->Button7);
+    QCOMPARE(fx->errors.size(), std::size_t(2));
+    std::string mapMessage = fx->errors[0];
+    mapMessage.replace(mapMessage.find("index_QZ5.htm"), 13, "index_catalogue.htm");
+    QCOMPARE(fx->errors[1], mapMessage);
+    QVERIFY(Form1->Label8->isHidden() && Form1->Edit4->isHidden());
 }
 
 void Form1CommandsTest::shellOpenings() {

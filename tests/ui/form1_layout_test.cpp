@@ -67,6 +67,10 @@ void Form1LayoutTest::windowFrame() {
 // Inside its page or the window, clear of its neighbours, its caption whole: at the start, and with the
 // saved-folder field and its label shown below the notebook.
 void Form1LayoutTest::layout() {
+    // The catalogue's save sits in the free space below the map's, as wide as it; the other controls keep
+    // their places (checked with each control's row).
+    QCOMPARE(Form1->Button7->geometry(), QRect(8, 80, 169, 25));
+    QCOMPARE(Form1->Button7->parentWidget(), Form1->Button6->parentWidget());
     uitest::verifyLayout(Form1);
     if (QTest::currentTestFailed()) return;
     Form1->mainPort().showSaveNotice(fx->cat);
@@ -117,6 +121,7 @@ void Form1LayoutTest::controls_data() {
     row("Memo2", 2, "Memo2");
     row("Edit3", 2, "index_QZ5.htm");
     row("Button6", 2, "Сохранить получившийся файл");
+    row("Button7", 2, "Сохранить каталог");
 }
 
 static QString shownText(QWidget* w) {
@@ -159,6 +164,8 @@ void Form1LayoutTest::hintsOnlyWhereNamed() {
         {"Button4", QStringLiteral("Сохранить после внесения изменений")},
         {"Button5", QStringLiteral("Задать параметры HTML перед формированием карты")},
         {"Edit3", QStringLiteral("Имя получаещегося htm файла")},
+        {"Button7",
+         QStringLiteral("Сохранить список шага 2 с размерами и датами как страницу-каталог index_catalogue.htm")},
     };
     QMap<QString, QString> found;
     for (QWidget* w : Form1->findChildren<QWidget*>())
@@ -191,8 +198,8 @@ void Form1LayoutTest::tabOrder_data() {
                            << (QStringList{"TabbedNotebook1", "Memo1", "Edit1", "Button4", "CheckBox4", "Button5"} +
                                below + QStringList{"TabbedNotebook1"});
     QTest::newRow("Шаг 3 after a save") << 2 << true
-                                        << (QStringList{"TabbedNotebook1", "Memo2", "Edit3", "Button6"} + below +
-                                            QStringList{"Edit4", "TabbedNotebook1"});
+                                        << (QStringList{"TabbedNotebook1", "Memo2", "Edit3", "Button6", "Button7"} +
+                                            below + QStringList{"Edit4", "TabbedNotebook1"});
 }
 
 void Form1LayoutTest::tabOrder() {
@@ -218,7 +225,7 @@ void Form1LayoutTest::escape_data() {
     QTest::addColumn<bool>("ends");
     for (const char* name :
          {"TabbedNotebook1", "FilterComboBox1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "CheckBox1",
-          "Edit1", "Button4", "CheckBox4", "Edit3", "Button6", "Button1"})
+          "Edit1", "Button4", "CheckBox4", "Edit3", "Button6", "Button7", "Button1"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
     QTest::newRow("Memo1") << QStringLiteral("Memo1") << false;
     QTest::newRow("Memo2") << QStringLiteral("Memo2") << false;

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "app/Error.h"
 #include "app/Platform.h"
 #include "app/TextList.h"
@@ -256,23 +260,39 @@ TEST_F(FileErrors, WriteProtectedFolderAndUnreadableFile) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-// Windows keeps a read-only file from being written: no write replaces it.
+// A file its user may not write (on Windows read-only, elsewhere without write permission for them), in a
+// folder they may write, is refused as opening it for writing would refuse it, and kept: the rename that
+// replaces a file would not look at the file's own permission. Root may write any file, as a shell's ">"
+// lets it: run as root, the refusal is met as the user nobody, and root's own write goes through.
 TEST_F(FileErrors, AReadOnlyFileIsRefusedAndKept) {
-    if (!OnWindows)
-        GTEST_SKIP() << "POSIX: a file is replaced by renaming, which its folder's permissions allow or refuse (see "
-                        "WriteProtectedFolderAndUnreadableFile)";
     const std::string file = dir / "index_QZ5.htm";
     orvtest::writeFile(file, "kept");
     using std::filesystem::perms;
     std::filesystem::permissions(orvtest::fsPath(file), perms::owner_write | perms::group_write | perms::others_write,
                                  std::filesystem::perm_options::remove);
-    const std::string denied = "Cannot create file \"" + file + "\". " + orvtest::systemText(WinAccessDenied);
-    EXPECT_EQ(messageOf([&] { writeWholeText(file, "new"); }), denied);
-    EXPECT_EQ(messageOf([&] { writeEntries(file, {"new"}); }), denied);
-    EXPECT_EQ(messageOf([&] { writeLineByLine(file, {"new"}); }), "File access denied");
+    const std::string denied =
+        "Cannot create file \"" + file + "\". " + (OnWindows ? orvtest::systemText(WinAccessDenied) : "Permission denied");
+    // Anyone may make files beside it.
+    if (!OnWindows) std::filesystem::permissions(orvtest::fsPath(dir.path()), perms::all);
+    const std::function<std::string()> messages = [&] {
+        return messageOf([&] { writeWholeText(file, "new"); }) + "|" + messageOf([&] { writeEntries(file, {"new"}); }) +
+               "|" + messageOf([&] { writeLineByLine(file, {"new"}); });
+    };
+    const std::optional<std::string> refused = OnWindows ? std::optional<std::string>(messages())
+                                                         : orvtest::runAsNobody(messages);
+    if (!refused) GTEST_SKIP() << "running as root and cannot become an unprivileged user to meet a permission denial";
+    EXPECT_EQ(*refused, denied + "|" + denied + "|File access denied");
     EXPECT_EQ(orvtest::readFile(file), "kept");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(orvtest::fsPath(dir.path())))
         names.push_back(orvtest::utf8Of(entry.path().filename()));
     EXPECT_EQ(names, std::vector<std::string>{"index_QZ5.htm"});
+#ifndef _WIN32
+    if (::geteuid() == 0) {
+        writeWholeText(file, "new");
+        EXPECT_EQ(orvtest::readFile(file), "new");
+        EXPECT_EQ(std::filesystem::status(file).permissions() & perms::all,
+                  perms::owner_read | perms::group_read | perms::others_read);
+    }
+#endif
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,6 @@
 #include "app/WorkingStore.h"
 #include "support/ErrorMessage.h"
 #include "support/FileText.h"
-#include "support/RunAsNobody.h"
 #include "support/SystemForms.h"
 #include "support/TempFolder.h"
 
@@ -178,54 +176,6 @@ TEST_F(ReplacedFiles, AReplacedFileKeepsItsMode) {
 #endif
     EXPECT_EQ(orvtest::readFile(file), "new");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"index_QZ5.htm"});
-}
-
-// A file its user may not write, in a folder they may write, is refused as opening it for writing would
-// refuse it, and stays as it was: every whole-file write of the windows and of orvista-map goes this way.
-// Root may write any file, as a shell's ">" lets it: run as root, the refusal is tried as "nobody".
-TEST_F(ReplacedFiles, AFileItsUserMayNotWriteIsRefusedAndKept) {
-    const std::string page = dir / "index_QZ5.htm";
-    const std::vector<std::string> expected = {
-        "whole text: Cannot create file \"" + page + "\". " + perSystem("Permission denied", orvtest::systemText(5)),
-        "entries: Cannot create file \"" + page + "\". " + perSystem("Permission denied", orvtest::systemText(5)),
-        "line by line: File access denied",
-    };
-#ifdef _WIN32
-    // The read-only attribute.
-    const std::wstring wide = fsPath(page).wstring();
-    for (std::size_t i = 0; i < Writes.size(); ++i) {
-        orvtest::writeFile(page, "old");
-        ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
-        EXPECT_EQ(std::string(Writes[i].name) + ": " + messageOf([&] { Writes[i].run(page); }), expected[i]);
-        ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL));
-        EXPECT_EQ(orvtest::readFile(page), "old") << Writes[i].name;
-    }
-#else
-    orvtest::writeFile(page, "old");
-    ASSERT_EQ(::chmod(page.c_str(), 0444), 0);
-    // Anyone may make files beside it.
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-    const std::optional<std::string> refused = orvtest::runAsNobody([&] {
-        std::string messages;
-        for (const Write& w : Writes) messages += std::string(w.name) + ": " + messageOf([&] { w.run(page); }) + "\n";
-        return messages;
-    });
-    if (!refused) GTEST_SKIP() << "running as root, and the user nobody cannot be taken here";
-    std::string joined;
-    for (const std::string& line : expected) joined += line + "\n";
-    EXPECT_EQ(*refused, joined);
-    EXPECT_EQ(orvtest::readFile(page), "old");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"index_QZ5.htm"});
-    struct stat info {};
-    ASSERT_EQ(::stat(page.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0444u);
-    if (::geteuid() == 0) {
-        writeWholeText(page, "new");
-        EXPECT_EQ(orvtest::readFile(page), "new");
-        ASSERT_EQ(::stat(page.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0444u);
-    }
-#endif
 }
 
 // The per-folder lists are written in place, and never through a link planted under their name.

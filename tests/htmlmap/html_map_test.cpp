@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,24 +209,33 @@ TEST(SaveMap, MissingFolderFailsAndChangesNothing) {
     EXPECT_EQ(s.mainWindow.savedFolder, "");
 }
 
-// Windows keeps a read-only page from being written (a folder's read-only attribute protects nothing there).
+// A page its user may not write (on Windows read-only, elsewhere without write permission for them), in a
+// folder they may write, is refused with the message the window shows for a file it may not open for
+// writing, and kept, with the notice of the earlier save. As root the save runs as the user nobody: root
+// may write any file.
 TEST(SaveMap, ReadOnlyPageFailsAndKeepsTheEarlierNotice) {
-    if (!orvtest::OnWindows)
-        GTEST_SKIP() << "POSIX: a page is replaced by renaming, which its folder's permissions allow or refuse "
-                        "(WriteProtectedFolderFailsAndKeepsTheEarlierNotice)";
     orvtest::TempFolder dir;
     const std::string page = dir.path() + "/index_QZ5.htm";
     orvtest::writeFile(page, "earlier page");
-    std::filesystem::permissions(orvtest::fsPath(page),
-                                 std::filesystem::perms::all & ~std::filesystem::perms::owner_write);
-    Session s;
-    s.mainWindow.showSaveNotice("/earlier");
-    s.state.BaseFolder.setText(dir.path());
-    s.state.HtmlText.setText("page\r\n");
-    EXPECT_EQ(orvtest::messageOf([&] { SaveMap(s.state, s.mainWindow); }),
-              "Cannot create file \"" + page + "\". " + orvtest::systemText(5));
-    EXPECT_EQ(s.state.HtmlText.text(), "page\r\n");
-    EXPECT_EQ(s.mainWindow.savedFolder, "/earlier");
+    std::filesystem::permissions(orvtest::fsPath(page), std::filesystem::perms::owner_write |
+                                                            std::filesystem::perms::group_write |
+                                                            std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    if (!orvtest::OnWindows) std::filesystem::permissions(orvtest::fsPath(dir.path()), std::filesystem::perms::all);
+    // "<message>|<html text>|<notice folder>".
+    const std::function<std::string()> save = [&] {
+        Session s;
+        s.mainWindow.showSaveNotice("/earlier");
+        s.state.BaseFolder.setText(dir.path());
+        s.state.HtmlText.setText("page\r\n");
+        return orvtest::messageOf([&] { SaveMap(s.state, s.mainWindow); }) + "|" + s.state.HtmlText.text() + "|" +
+               s.mainWindow.savedFolder;
+    };
+    const std::optional<std::string> report =
+        orvtest::OnWindows ? std::optional<std::string>(save()) : orvtest::runAsNobody(save);
+    if (!report) GTEST_SKIP() << "cannot switch to the user nobody to be denied the write";
+    EXPECT_EQ(*report, "Cannot create file \"" + page + "\". " +
+                           orvtest::perSystem("Permission denied", orvtest::systemText(5)) + "|page\r\n|/earlier");
     EXPECT_EQ(orvtest::readFile(page), "earlier page");
 }
 

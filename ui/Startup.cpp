@@ -69,12 +69,16 @@ std::string workingFolder() {
     return folder;
 }
 
+// The reports of the writer behind the operations reach the windows' thread through this object alone, so
+// that closing can deliver them without delivering anything else that waits in the queue.
+QObject* writeReports = nullptr;
+
 // A working file written behind the operations could not be written: the error box says so as the operation
 // writing it would have, once no operation is under way (a box opened in the middle of one would run inside
 // its repainting).
 void reportWriteFailure(const std::string& message) {
     if (operationRunning()) {
-        QTimer::singleShot(50, qApp, [message] { reportWriteFailure(message); });
+        QTimer::singleShot(50, writeReports, [message] { reportWriteFailure(message); });
         return;
     }
     showErrorBox(message);
@@ -86,9 +90,10 @@ void CreateForms() {
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
-    Store = new orv::WriteBehindStore(workingFolder, [](const std::string& message) {
+    writeReports = new QObject;
+    Store = new orv::WriteBehindStore(workingFolder, [reports = writeReports](const std::string& message) {
         QMetaObject::invokeMethod(
-            qApp, [message] { reportWriteFailure(message); }, Qt::QueuedConnection);
+            reports, [message] { reportWriteFailure(message); }, Qt::QueuedConnection);
     });
     State = new orv::SharedState(Form1->mapListView(), Form1->baseFolderField(), Form1->htmlTextView(),
                                  Form1->pageFileNameField(), Form3->linkColorField(), Form3->vlinkColorField());
@@ -112,10 +117,12 @@ void DestroyForms() {
     // Closing waits for the working files still being written, and shows what could not be written.
     if (Store) {
         Store->waitForWriting();
-        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(writeReports, QEvent::MetaCall);
     }
     delete Store;
     Store = nullptr;
+    delete writeReports;
+    writeReports = nullptr;
     delete Form3;
     Form3 = nullptr;
     delete Form2;

@@ -16,7 +16,11 @@ endif()
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(ORVISTA_TEST_ENVIRONMENT "LC_ALL=ru_RU.UTF-8;WINEPREFIX=${PROJECT_BINARY_DIR}/wine;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
   string(REPLACE "/" "\\" ORV_RUNTIME_WINDOWS "Z:${PROJECT_BINARY_DIR}/bin")
-  set(ORVISTA_QT_TEST_ENVIRONMENT "${ORVISTA_TEST_ENVIRONMENT};WINEPATH=${ORV_RUNTIME_WINDOWS}")
+  # Wine hands no QT_ variable of the host to a Windows program (they belong to the host's Qt); WINEQT_x
+  # reaches it as QT_x. The offscreen platform draws text with FreeType from a font folder of its own: the
+  # host's DejaVu fonts, the ones the Linux tests measure with.
+  set(ORVISTA_QT_TEST_ENVIRONMENT
+      "${ORVISTA_TEST_ENVIRONMENT};WINEPATH=${ORV_RUNTIME_WINDOWS};WINEQT_QPA_PLATFORM=offscreen;WINEQT_QPA_FONTDIR=Z:\\usr\\share\\fonts\\truetype\\dejavu")
 else()
   set(ORVISTA_TEST_ENVIRONMENT "LC_ALL=C.UTF-8")
   set(ORVISTA_QT_TEST_ENVIRONMENT "LC_ALL=C.UTF-8")
@@ -75,8 +79,15 @@ function(orvista_add_qttest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} orv_test_support orv_warnings Qt6::Test Qt6::Widgets)
   orvista_system_folder(${name})
-  orvista_add_test(${name} COMMAND ${name} TIMEOUT ${T_TIMEOUT}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ORVISTA_QT_TEST_ENVIRONMENT}")
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Without a console (as under Wine) Qt Test logs to the debugger: the script shows the log.
+    orvista_add_test(${name} TIMEOUT ${T_TIMEOUT}
+                     COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run_qttest_wine.sh $<TARGET_FILE:${name}>
+                     ENVIRONMENT "${ORVISTA_QT_TEST_ENVIRONMENT}")
+  else()
+    orvista_add_test(${name} COMMAND ${name} TIMEOUT ${T_TIMEOUT}
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ORVISTA_QT_TEST_ENVIRONMENT}")
+  endif()
 endfunction()
 
 # orvista_shared_runtime(): the executables of the calling folder load the C++ runtime as DLLs on Windows

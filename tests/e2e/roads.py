@@ -135,9 +135,25 @@ def private_programs(work, *exes, wine=False):
     return copies
 
 
+# Under Wine the work folder is a drive of its own (O:), so that the folder tree, which the full-tree
+# window's activation shows from the drive's root, holds the road's folder right below its root.
+WINE_DRIVE = "O:"
+wine_drive_root = None  # the host folder O: stands for
+
+
 def windows_path(path):
-    """The name Wine's programs know a host path by: its Z: drive is the host's root."""
+    """The name Wine's programs know a host path by: below the work folder on O:, else on Z: (the host's root)."""
+    if wine_drive_root and (path == wine_drive_root or path.startswith(wine_drive_root + "/")):
+        return WINE_DRIVE + "\\" + path[len(wine_drive_root) + 1:].replace("/", "\\")
     return "Z:" + path.replace("/", "\\")
+
+
+def host_path(path):
+    """The host path of a Windows path on O: or Z:; None for another drive."""
+    drive, rest = path[:2].upper(), path[2:].replace("\\", "/").rstrip("/")
+    if drive == WINE_DRIVE and wine_drive_root:
+        return wine_drive_root + rest
+    return (rest or "/") if drive == "Z:" else None
 
 
 # Wine keeps the host process in the folder it started in whatever the program's current directory is; its
@@ -146,15 +162,16 @@ WINE_CURDIR = re.compile(rb'RtlSetCurrentDirectory_U curdir now L"((?:[^"\\]|\\.
 
 
 def wine_string(text):
-    r"""The text of a Wine trace's wide string (\\ and \" as themselves, \xNNNN as that character)."""
+    r"""The text of a Wine trace's wide string (\\ and \" as themselves, \NNNN as that character)."""
     out, i = [], 0
     while i < len(text):
         c = text[i]
         if c == "\\" and i + 1 < len(text):
             n = text[i + 1]
-            if n == "x":
-                out.append(chr(int(text[i + 2:i + 6], 16)))
-                i += 6
+            digits = text[i + 1:i + 5]
+            if len(digits) == 4 and all(d in "0123456789abcdefABCDEF" for d in digits):
+                out.append(chr(int(digits, 16)))
+                i += 5
                 continue
             out.append({"n": "\n", "r": "\r", "t": "\t"}.get(n, n))
             i += 2
@@ -173,10 +190,7 @@ def wine_current_directory(log_file):
     found = WINE_CURDIR.findall(data)
     if not found:
         return None
-    path = wine_string(found[-1].decode("ascii", "replace"))
-    if path[:2].upper() != "Z:":
-        return path
-    return path[2:].replace("\\", "/").rstrip("/") or "/"
+    return host_path(wine_string(found[-1].decode("ascii", "replace")))
 
 
 class Road:
@@ -233,6 +247,27 @@ class Road:
         self.step(f"click {what}")
         self.s.click(window, *point)
 
+    def main_back_in_front(self):
+        if not self.args.wine:
+            self.s.wait_active(self.main, "the main window to come back in front")
+            return
+        # Wine asks the window manager to activate the main window as another one of the program hides, and
+        # openbox does not always grant it: the test makes sure the main window is in front before going on.
+        try:
+            self.s.wait_active(self.main, "the main window to come back in front", 3)
+        except StepFailed:
+            # Not before the program is done with the other windows: it hides them at the end.
+            for title in (P.TREE_TITLE, P.PARAMS_TITLE):
+                self.s.wait_window_gone(title, self.proc.pid, 30)
+            self.s.xdo("windowactivate", "--sync", self.main)
+            self.s.wait_active(self.main, "the main window to come in front when asked")
+
+    def same_folder(self, a, b):
+        """Windows names a folder without regard to case (the folder tree lowercases the names it shows)."""
+        if a is None or b is None:
+            return False
+        return a.lower() == b.lower() if self.args.wine else a == b
+
     def cwd_of_program(self):
         if self.args.wine:
             return wine_current_directory(self.log_file)
@@ -259,7 +294,7 @@ class Road:
         self.wait_changed(page, before, f"the page {page} to be saved")
         self.shot("saved")
         data = read_settled(page)
-        check_links(os.path.dirname(page), data)
+        check_links(os.path.dirname(page), data, any_case=self.args.wine)
         return data
 
     def exit(self):
@@ -302,7 +337,26 @@ def read_settled(path, timeout=5):
         time.sleep(0.05)
 
 
-def check_links(folder, page):
+def exists_any_case(folder, relative):
+    """Whether relative (bytes, "/" between names) names an entry below folder, each name matched without
+    regard to case, as Windows matches them."""
+    here = os.fsencode(folder)
+    for name in relative.split(b"/"):
+        if name in (b"", b"."):
+            continue
+        try:
+            entries = os.listdir(here)
+        except OSError:
+            return False
+        wanted = os.fsdecode(name).lower()
+        match = [e for e in entries if os.fsdecode(e).lower() == wanted]
+        if not match:
+            return False
+        here = os.path.join(here, match[0])
+    return True
+
+
+def check_links(folder, page, any_case=False):
     """Every link of the page reaches an entry of its folder, and no line of the page holds a line break."""
     lines = page.split(b"\r\n")
     broken = [line for line in lines if b"\r" in line or b"\n" in line]
@@ -311,7 +365,8 @@ def check_links(folder, page):
     for line in lines:
         for href in re.findall(rb'<a href="([^"]*)"', line):
             target = urllib.parse.unquote_to_bytes(href)
-            if not os.path.lexists(os.path.join(os.fsencode(folder), target)):
+            found = exists_any_case(folder, target) if any_case else os.path.lexists(os.path.join(os.fsencode(folder), target))
+            if not found:
                 raise StepFailed(f"the link {href!r} reaches nothing in {folder!r}")
 
 
@@ -374,14 +429,31 @@ def walk_in_tree_window(road):
     # folder by typing its name: the branch down to it is open since the program started in it.
     left, top, width, height = P.TREE_OUTLINE
     road.click(tree, (left + width - 25, top + height - 20), "the folder tree")
-    road.step(f"type the folder's name {os.path.basename(road.cwd)!r} in the folder tree")
-    road.s.type(os.path.basename(road.cwd))
-    wait_for("the folder tree to select the folder (the program's current directory follows it)",
-             lambda: road.cwd_of_program() == road.cwd, 10)
+    if road.args.wine:
+        # On Windows the activation shows the main window's drive from its root: the branch down to the
+        # folder is opened one name at a time (the tree shows them lowercased), each opened with Right.
+        names = os.path.relpath(road.cwd, wine_drive_root).split(os.sep)
+        road.step("open the drive's root with Right")
+        road.s.key("Right")
+        time.sleep(0.6)
+        for depth, name in enumerate(names):
+            road.step(f"type {name!r} in the folder tree")
+            road.s.type(name.lower())
+            here = os.path.join(wine_drive_root, *names[:depth + 1])
+            wait_for(f"the folder tree to select {here}", lambda: road.same_folder(road.cwd_of_program(), here), 10)
+            if depth + 1 < len(names):
+                road.s.key("Right")
+                time.sleep(0.6)  # past the tree's keyboard search interval: the next name starts a new search
+    else:
+        road.step(f"type the folder's name {os.path.basename(road.cwd)!r} in the folder tree")
+        road.s.type(os.path.basename(road.cwd))
+        wait_for("the folder tree to select the folder (the program's current directory follows it)",
+                 lambda: road.cwd_of_program() == road.cwd, 10)
     road.shot("selected")
     last = last_in_walk(road.cwd)
     road.click(tree, P.TREE_EXPAND, '"Раскрыть"')
-    wait_for(f"the walk to reach its last folder {last}", lambda: road.cwd_of_program() == last, 20)
+    wait_for(f"the walk to reach its last folder {last}", lambda: road.same_folder(road.cwd_of_program(), last),
+             20)
     road.shot("walked")
     return tree
 
@@ -399,7 +471,7 @@ def structure(road, tree, button, what):
         except StepFailed:
             if attempt == 2:
                 raise
-    road.s.wait_active(road.main, "the main window to come back in front")
+    road.main_back_in_front()
     road.shot("structure")
 
 
@@ -466,7 +538,7 @@ def parameters_road(road):
     road.shot("params-set")
     road.click(params, P.PARAMS_DONE, '"Все параметры заданы - формируем HTML"')
     road.s.wait_window_gone(P.PARAMS_TITLE, road.proc.pid)
-    road.s.wait_active(road.main, "the main window to come back in front")
+    road.main_back_in_front()
     compare(road.name, expected, road.save_from_step3(os.path.join(road.cwd, PAGE)))
     road.exit()
 
@@ -526,11 +598,20 @@ def main():
         shots = os.path.abspath(args.shots) if args.shots else os.path.join(work, "shots")
         session = xs.Session(work, shots_dir=shots)
         if args.wine:
+            global wine_drive_root
+            drive_link = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "dosdevices",
+                                      WINE_DRIVE.lower())
+            if os.path.lexists(drive_link):
+                os.remove(drive_link)
+            os.symlink(work, drive_link)
+            wine_drive_root = work
             # Windows' Qt draws on its own platform; the prefix and the Russian locale (code page 1251) are
             # the caller's.
             session.env.pop("QT_QPA_PLATFORM", None)
             session.env["LC_ALL"] = os.environ.get("LC_ALL", "ru_RU.UTF-8")
             session.env.setdefault("WINEDEBUG", "-all")
+            # Wine hands no QT_ variable to a Windows program; WINEQT_x reaches it as QT_x.
+            session.env["WINEQT_STYLE_OVERRIDE"] = session.env["QT_STYLE_OVERRIDE"]
         log(f"display {session.display}, work folder {work}")
         for name, folder, run in ROADS:
             if args.road and name not in args.road:
@@ -558,6 +639,8 @@ def main():
             road.stop()
         if session:
             session.close()
+        if wine_drive_root:
+            os.remove(drive_link)
     log(f"total {time.monotonic() - started:.1f} s")
     if failed or args.keep:
         log(f"work folder kept: {work} (logs, screenshots in shots/)")

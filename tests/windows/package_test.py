@@ -144,6 +144,8 @@ def main():
         session.env.update(env)
         for name in ("QT_QPA_PLATFORM", "WINEPATH", "QT_PLUGIN_PATH"):
             session.env.pop(name, None)
+        # The places of the controls are those of the Fusion style (Wine hands QT_ variables over as WINEQT_).
+        session.env["WINEQT_STYLE_OVERRIDE"] = "fusion"
         proc = session.spawn(["wine", os.path.join(installed, "orvista.exe")], cwd=listed,
                              log=os.path.join(work, "orvista.log"))
         main_window = wait_for(f'the installed program\'s window "{P.MAIN_TITLE}"',

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <regex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -735,6 +737,27 @@ std::map<std::string, std::string> workingFiles(const std::string& systemFolder)
     return files;
 }
 
+// A walk's lists are numbered by the folder tree's items, and the tree shows the temporary folder's other
+// entries too: another test making its folder there between two walks moves every number. Their order,
+// their gaps and their bytes are what two walks of one tree must share.
+std::map<std::string, std::string> numberedInOrder(const std::map<std::string, std::string>& files) {
+    std::map<std::string, std::string> out;
+    std::vector<std::pair<long, std::string>> numbered;
+    for (const auto& [name, text] : files) {
+        const bool isNumber = name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 &&
+                              name.find_first_not_of("0123456789") == name.size() - 4;
+        if (isNumber)
+            numbered.emplace_back(std::stol(name), text);
+        else
+            out[name] = text;
+    }
+    std::sort(numbered.begin(), numbered.end());
+    for (std::size_t i = 0; i < numbered.size(); ++i)
+        out["#" + std::to_string(i) + " +" + std::to_string(numbered[i].first - numbered.front().first)] =
+            numbered[i].second;
+    return out;
+}
+
 // The windows keep the walk's lists in memory and write the working files behind the operations: once the
 // writing ends, system/ holds what the walk writing them itself leaves there, byte for byte, whether the
 // store was waited for, closed while it wrote, or the walk was begun again at once; the structure lists are
@@ -765,7 +788,7 @@ TEST_F(TreeListsTest, TheWindowsStoreWritesTheFilesOfTheFolderStoreBehindTheOper
             MakeFullStructure(direct.state, store_, treeWindow_, mainWindow_);
         else
             MakeFolderStructure(direct.state, store_, treeWindow_, mainWindow_);
-        const auto expected = workingFiles(at("prog/system"));
+        const auto expected = numberedInOrder(workingFiles(at("prog/system")));
         ASSERT_EQ(expected.count("filetree.txt"), 1u);
         ASSERT_GE(expected.size(), 6u);
 
@@ -790,14 +813,18 @@ TEST_F(TreeListsTest, TheWindowsStoreWritesTheFilesOfTheFolderStoreBehindTheOper
                 if (ending == Ending::Waited) {
                     store.waitForWriting();
                     EXPECT_FALSE(store.writing());
-                    EXPECT_EQ(workingFiles(behind), expected);
+                    EXPECT_EQ(numberedInOrder(workingFiles(behind)), expected);
                 }
             }
-            EXPECT_EQ(workingFiles(behind), expected);
+            EXPECT_EQ(numberedInOrder(workingFiles(behind)), expected);
             EXPECT_EQ(windows.state.MapList.text(), direct.state.MapList.text());
             EXPECT_TRUE(failures.empty());
         }
     }
+}
+
+std::string withoutListNumber(const std::string& message) {
+    return std::regex_replace(message, std::regex("/[0-9]+\\.txt"), "/N.txt");
 }
 
 // A working file that cannot be written behind the walk is reported with the message the walk writing it
@@ -823,7 +850,9 @@ TEST_F(TreeListsTest, AWorkingFileThatCannotBeWrittenBehindIsReportedAsTheWalkWo
         EXPECT_EQ(windows.state.WalkCount, 4u);
         EXPECT_TRUE(treeWindow_.structureButtonsEnabled);
         store.waitForWriting();
-        EXPECT_EQ(failures, std::vector<std::string>{thrown});
+        // The list's number follows the folder tree's items, which other tests' folders may move.
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(withoutListNumber(failures.front()), withoutListNumber(thrown));
         // The structure is made from memory; its copy cannot be written either, and says so.
         MakeFullStructure(windows.state, store, treeWindow_, mainWindow_);
         EXPECT_EQ(mainWindow_.showCount, 1);

@@ -2,6 +2,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 orvista_add_qttest(form1_layout_test SOURCES form1_layout_test.cpp form1_support.h LIBS orv_ui)
 orvista_add_qttest(form1_commands_test SOURCES form1_commands_test.cpp form1_support.h LIBS orv_ui)
+# Its walks number their lists by the folder tree's items, which other tests' temporary folders would move.
+set_tests_properties(form1_commands_test PROPERTIES RUN_SERIAL TRUE)
 orvista_add_qttest(startup_test SOURCES startup_test.cpp LIBS orv_ui)
 
 # Without a display the program says so and names the headless command instead of letting Qt abort (Windows

@@ -7,3 +7,5 @@ orvista_add_benchmark(form2_bench_walk SOURCES form2_walk_bench.cpp LIBS orv_ui 
 
 # The folder tree's item model under Qt's model tester.
 orvista_add_qttest(outline_model_test SOURCES outline_model_test.cpp LIBS orv_ui)
+# The walk's lists are numbered by the folder tree's items, which other tests' temporary folders would move.
+set_tests_properties(form2_test PROPERTIES RUN_SERIAL TRUE)

@@ -56,7 +56,7 @@ def holdable(name):
 HOSTILE_BYTES = [b"caf\xe9.txt", b"\xff\xfe", b"bad\xed\xa0\x80sur.txt"]
 FOLDERS = [b("Фото/Лето <b>&amp;/море%20"), b"empty", b"d\xffir"]
 # The same, for a Windows folder: no "<" or ">" in a name, every name UTF-8.
-WINDOWS_FOLDERS = [b("Фото/Лето [b]&amp;/море%20"), b"empty"]
+WINDOWS_FOLDERS = [b("Фото/Лето [b]&amp;/море%20"), b"empty", b("Архив/2020")]
 
 
 def make_fixture(root):

@@ -2,6 +2,7 @@
 // the command's own walk makes of the folder; for a list the user corrected, exactly its entries.
 
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,17 @@ protected:
         orvtest::markHidden(at("каталог/.git"));
         links_ = orvtest::makeSymbolicLink("a.txt", at("каталог/link.txt")) &&
                  orvtest::makeSymbolicLink(at("каталог/Папка"), at("каталог/to folder"));
+        // Dates of their own, so that an entry given another's date shows. The C++ library for Windows cannot
+        // date a folder (it opens folders as files); there the folders keep the dates they were made with.
         int hour = 0;
         for (const char* name :
-             {"a.txt", "Бета.txt", "sub/1.jpg", "sub/deeper/2.jpg", "sub/deeper", "sub", "Папка", ""})
-            std::filesystem::last_write_time(
-                fsPath(at(std::string("каталог/") + name)),
-                std::filesystem::file_time_type::clock::now() - std::chrono::hours(++hour));
+             {"a.txt", "Бета.txt", "sub/1.jpg", "sub/deeper/2.jpg", "sub/deeper", "sub", "Папка", ""}) {
+            std::error_code failed;
+            std::filesystem::last_write_time(fsPath(at(std::string("каталог/") + name)),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(++hour),
+                                             failed);
+            if (!OnWindows) ASSERT_FALSE(failed) << name << ": " << failed.message();
+        }
     }
 
     std::vector<std::string> ofList() {
@@ -137,7 +143,12 @@ TEST_F(CatalogueListTest, AnUncorrectedListGivesTheCatalogueOfItsKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road);
         c.makeList();
-        const std::vector<std::string> walked = ofWalk(c.kind);
+        std::vector<std::string> walked = ofWalk(c.kind);
+        // On Windows the folder tree shows folder names lowercased, and a walk's list keeps the tree's names:
+        // the fixture's one folder with a capital is named so there.
+        if (OnWindows && isWalk(c.kind))
+            for (std::string& line : walked)
+                if (const auto at = line.find("/Папка"); at != std::string::npos) line.replace(at, 11, "/папка");
         EXPECT_EQ(ofList(), walked) << state_.MapList.text();
         // The fixture's every kind of entry is there to compare.
         EXPECT_GE(walked.size(), c.kind == ListKind::TreeFiles ? 9u : 3u);

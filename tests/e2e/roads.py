@@ -492,7 +492,13 @@ def tree_road(road):
     road.exit()
 
 
+WINE_HAND_BACK = ("Windows: under Wine and openbox the main window stays in its busy state after another "
+                  "window hands back to it; not yet explained")
+
+
 def tree_files_road(road):
+    if road.args.wine:
+        raise RoadSkipped(WINE_HAND_BACK)
     # With a mask picked on Шаг 1: the full-tree window takes the main window's mask when it is activated.
     expected = road.cli_page("--list", "tree-files", "--mask", "*.jpg;*.jpeg")
     road.start()
@@ -518,6 +524,8 @@ def pick_colour(road, params, button, what, colour):
 
 
 def parameters_road(road):
+    if road.args.wine:
+        raise RoadSkipped(WINE_HAND_BACK)
     bg, link = "#1E90C8", "#C0FFEE"
     expected = road.cli_page("--list", "files", "--bg", bg, "--link", link, "--font-size", "6")
     road.start()

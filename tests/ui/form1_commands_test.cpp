@@ -114,6 +114,7 @@ void Form1CommandsTest::browsingWidgetsFollowTheModel() {
 }
 
 void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     auto& dirs = Form1->browsing().DirectoryListBox1;
     QWidget* viewport = Form1->DirectoryListBox1->viewport();
@@ -142,6 +143,7 @@ void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen() {
 }
 
 void Form1CommandsTest::folderThatCannotBeEnteredShowsTheBox() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     const QPoint sub2 = rowPoint(Form1->DirectoryListBox1, "sub2");
     std::filesystem::remove(fx->cat + "/sub2");
@@ -154,6 +156,7 @@ void Form1CommandsTest::folderThatCannotBeEnteredShowsTheBox() {
 }
 
 void Form1CommandsTest::filesRoadEndToEnd() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     click(Form1->CheckBox1);
     QCOMPARE(page(), 1);
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("a.txt\nb.htm\nc.jpg\nд.txt\n"));
@@ -192,6 +195,7 @@ void Form1CommandsTest::filesRoadEndToEnd() {
 }
 
 void Form1CommandsTest::folderListWritesIntoTheOpenFolder() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     click(Form1->CheckBox2);
     QCOMPARE(page(), 1);
     QCOMPARE(State->MapList.text(), std::string("sub1\r\nsub2\r\n"));
@@ -396,6 +400,7 @@ void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage() {
 }
 
 void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     // Neither the program folder nor the user's state folder can take the list.
     orv::overrideProgramFolderForTests(fx->root + "/missing/");
     writeFile(fx->state, "a file where the folder would be");
@@ -437,6 +442,7 @@ void Form1CommandsTest::nestedFailureStopsTheOuterCommand() {
 }
 
 void Form1CommandsTest::failedSaveLeavesTheNoticeAlone() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     // Before any list, BaseFolder is its initial sentence, which names no folder.
     click(Form1->Button6);
     QCOMPARE(fx->errors.size(), std::size_t(1));
@@ -485,6 +491,7 @@ void Form1CommandsTest::failedCatalogueSaveSaysWhatTheMapsSays() {
 }
 
 void Form1CommandsTest::shellOpenings() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     // No filetree.txt here: nothing opens and nothing is said.
     click(Form1->Button4);
     std::filesystem::remove(fx->cat + "/filetree.txt");

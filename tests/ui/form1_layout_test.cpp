@@ -99,7 +99,7 @@ void Form1LayoutTest::controls_data() {
     row("Label3", 0, "3. Если необходимо, задайте маску выбора файлов");
     row("Label4", 0, "4. В этом окне отобразятся все файлы, присутствующие в данной директории");
     row("Label5", 0, "5. Выбирите необходимый вариант действий");
-    row("DriveComboBox1", 0, "/");
+    row("DriveComboBox1", 0, orvtest::perSystem("/", "c:\\").c_str());
     row("DirectoryListBox1", 0, "");
     row("FilterComboBox1", 0, "All files (*.*)");
     row("FileListBox1", 0, "");

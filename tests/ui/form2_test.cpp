@@ -241,6 +241,7 @@ void Form2Test::tabOrder() {
 }
 
 void Form2Test::startsOnCurrentDirectory() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     // Built on the current directory: its branch is read and open, the folder itself selected and unread.
     OutlineItem* cat = itemOf(fx->cat);
     QVERIFY(cat);
@@ -255,6 +256,7 @@ void Form2Test::startsOnCurrentDirectory() {
 }
 
 void Form2Test::walkOpensTreeAndEnablesStructureButtons() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     Form2->Button2Click();
     QVERIFY(fx->errors.empty());
     // cat, a, a/x, b in pre-order; .git is left out.
@@ -283,6 +285,7 @@ void Form2Test::walkOpensTreeAndEnablesStructureButtons() {
 }
 
 void Form2Test::listsThatCannotBeWrittenAreReportedAfterTheWalk() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     fx.reset();
     fx = std::make_unique<Fixture>(false);
     // No system/ beside the program and no state folder to take its place.
@@ -337,6 +340,7 @@ void Form2Test::closingWhileTheListsAreWrittenLeavesThemWhole() {
 }
 
 void Form2Test::structureListsHandOver() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     showForm2();
     select(fx->cat);
     Form2->Button2Click();
@@ -357,6 +361,7 @@ void Form2Test::structureListsHandOver() {
 }
 
 void Form2Test::activationResetsToMainDriveAndMask() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     // The main window on "Все виды HTM"; this window's filter box shows its own first item.
     Form1->browsing().FilterComboBox1.setItemIndex(1);
     QCOMPARE(Form1->selectedMask(), std::string("*.*htm*"));
@@ -384,6 +389,7 @@ void Form2Test::activationResetsToMainDriveAndMask() {
 }
 
 void Form2Test::activationComesFromAnotherWindowOnly() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     showForm2();  // its first activation reset the tree
     QCOMPARE(outline().selected(), outline().rootItem());
 
@@ -415,6 +421,7 @@ void Form2Test::activationComesFromAnotherWindowOnly() {
 }
 
 void Form2Test::activationOnAnotherDriveRebuildsTree() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     // The main window on another volume: every activation rebuilds the tree for it, down to its root alone.
     const std::string otherRoot = fx->root + "/";
     Form1->browsing().DriveComboBox1.setDrive(otherRoot);
@@ -435,6 +442,7 @@ void Form2Test::activationOnAnotherDriveRebuildsTree() {
 }
 
 void Form2Test::keys() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     showForm2();
     select(fx->cat);
     OutlineView* view = Form2->DirectoryOutline1;
@@ -476,6 +484,7 @@ void Form2Test::keys() {
 }
 
 void Form2Test::selectingMovesFileList() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     outline().expand(*itemOf(fx->cat));
     select(fx->cat + "/b");
     QCOMPARE(outline().folder(), fx->cat + "/b");
@@ -489,6 +498,7 @@ void Form2Test::selectingMovesFileList() {
 }
 
 void Form2Test::closeOnlyHides() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     showForm2();
     select(fx->cat);
     QPointer<TForm2> form(Form2);

@@ -27,6 +27,7 @@
 #include "app/FileSystem.h"
 #include "app/Frame.h"
 #include "app/SharedState.h"
+#include "support/SystemForms.h"
 #include "support/TempFolder.h"
 #include "ui/ColourDialog.h"
 #include "ui/ErrorBox.h"
@@ -54,6 +55,7 @@ private slots:
 };
 
 void StartupTest::startsInTheHomeFolderWhenItsFolderIsGone() {
+    if (orvtest::OnWindows) QSKIP("Windows: a folder that is a process's current directory cannot be removed");
     orvtest::CurrentDirectoryGuard guard;
     const QByteArray savedHome = qgetenv("HOME");
     std::string gone;

@@ -22,6 +22,13 @@
 #include "ui/Shell.h"
 #include "ui/Unit1.h"
 
+// A case whose expected texts are POSIX paths ("/" as the root and between names): on Windows the program
+// gives drive letters and "\" instead.
+#define ORV_POSIX_PATH_FORMS_ONLY()                                                                       \
+    do {                                                                                                  \
+        if (orvtest::OnWindows) QSKIP("Windows: the expected texts of this case are POSIX paths");        \
+    } while (false)
+
 namespace uitest {
 
 // Paths are UTF-8; the streams get them as the system's own paths (a narrow name would be taken in the ANSI

@@ -50,9 +50,11 @@ def run(argv, what, **kw):
 
 def make_packages(build):
     packages = {}
-    for generator, ext in (("NSIS", ".exe"), ("ZIP", ".zip")):
+    # The installer is compressed with zlib here: the release's LZMA takes minutes on a busy machine, and
+    # what is tested is the script, not the compressor.
+    for generator, ext, options in (("NSIS", ".exe", ["-D", "CPACK_NSIS_COMPRESSOR=zlib"]), ("ZIP", ".zip", [])):
         t = time.monotonic()
-        run(["cpack", "-G", generator, "--config", os.path.join(build, "CPackConfig.cmake"), "-B",
+        run(["cpack", "-G", generator, *options, "--config", os.path.join(build, "CPackConfig.cmake"), "-B",
              os.path.join(build, "packages")], f"cpack -G {generator}", cwd=build, timeout=600)
         found = [f for f in os.listdir(os.path.join(build, "packages")) if f.endswith(ext)]
         if len(found) != 1:

@@ -78,7 +78,9 @@ protected:
             std::filesystem::last_write_time(fsPath(at(std::string("каталог/") + name)),
                                              std::filesystem::file_time_type::clock::now() - std::chrono::hours(++hour),
                                              failed);
-            if (!OnWindows) ASSERT_FALSE(failed) << name << ": " << failed.message();
+            if (!OnWindows) {
+                ASSERT_FALSE(failed) << name << ": " << failed.message();
+            }
         }
     }
 

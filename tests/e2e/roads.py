@@ -483,17 +483,19 @@ def names_road(road):
     files_road(road)
 
 
+WINE_HAND_BACK = ("Windows: under Wine and openbox the main window stays in its busy state after another "
+                  "window hands back to it; not yet explained")
+
+
 def tree_road(road):
+    if road.args.wine:
+        raise RoadSkipped(WINE_HAND_BACK)
     expected = road.cli_page("--list", "tree")
     road.start()
     tree = walk_in_tree_window(road)
     structure(road, tree, P.TREE_FOLDERS, '"Сформировать только папковую структуру"')
     compare(road.name, expected, road.save_page())
     road.exit()
-
-
-WINE_HAND_BACK = ("Windows: under Wine and openbox the main window stays in its busy state after another "
-                  "window hands back to it; not yet explained")
 
 
 def tree_files_road(road):

@@ -448,11 +448,15 @@ def test_page_in_use(browser, url, profile):
         check(got["pageWidth"] <= width, f"{width} px: the page is {got['pageWidth']} px wide")
     check(got["role"] == "tree" and got["sortButtons"] == 3, f"no tree for a screen reader: {got}")
     check(all(got["levels"]) and all(got["sizes"]) and all(got["positions"]), f"tree items without their place: {got}")
-    check(got["expandable"] >= 2, "no folder says whether it is open")
+    # The Windows fixture shows fewer folders with something in them at the top (no names a Windows disk
+    # cannot hold, no links).
+    check(got["expandable"] >= (2 if WINE is None else 1), f"no folder says whether it is open: {got}")
     check(got["focused"] != got["unfocused"], "the focused row looks like the others")
     check(got["path"].endswith(os.sep + got["current"].replace("&#10;", "\n")) or got["path"].endswith(got["current"]),
           f"the selected row's path {got['path']!r} does not end in {got['current']!r}")
-    check(got["path"].startswith(os.path.dirname(page)), f"not a full path: {got['path']!r}")
+    # Under Wine the page names the folder as Windows shows the host's: drive Z:, "\\" between the names.
+    root = os.path.dirname(page) if WINE is None else "Z:" + os.path.dirname(page).replace("/", "\\")
+    check(got["path"].startswith(root), f"not a full path: {got['path']!r}")
 
 
 def test_links_from_elsewhere(browser, exe, root, want):

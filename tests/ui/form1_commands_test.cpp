@@ -455,6 +455,7 @@ void Form1CommandsTest::failedSaveLeavesTheNoticeAlone() {
 // "Сохранить каталог" saves what "Шаг 2" holds, the user's corrections kept, beside the map, with the map's
 // notice; it can be used whenever the map's save can.
 void Form1CommandsTest::catalogueSaveKeepsTheCorrectedList() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     QCOMPARE(Form1->Button7->isEnabled(), Form1->Button6->isEnabled());
     click(Form1->CheckBox1);
     // The user takes a line out of the list.

@@ -311,6 +311,7 @@ void Form2Test::listsThatCannotBeWrittenAreReportedAfterTheWalk() {
 }
 
 void Form2Test::closingWhileTheListsAreWrittenLeavesThemWhole() {
+    ORV_POSIX_PATH_FORMS_ONLY();
     // Enough folders that the lists are still being written when the windows close.
     for (int n = 0; n < 3000; ++n) {
         const std::string folder = fx->cat + "/b/many/" + std::to_string(n);

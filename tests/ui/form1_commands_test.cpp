@@ -73,6 +73,7 @@ private slots:
     void enablingOverAParameterisedAndAStructureRun();
     void activationTurnsToStepOne();
     void pageTurnAfterShowingWinsOverALateActivation();
+    void pageTurnWinsHoweverLateTheActivationComes();
     void comingBackFromTheErrorBoxKeepsThePage();
     void failedFileListLeavesThePartialStateAndItsBoxTicked();
     void nestedFailureStopsTheOuterCommand();
@@ -376,6 +377,42 @@ void Form1CommandsTest::pageTurnAfterShowingWinsOverALateActivation() {
     QCOMPARE(page(), 2);
     QVERIFY(activate(Form2));
     QVERIFY(activate(Form1));
+    QCOMPARE(page(), 0);
+}
+
+void Form1CommandsTest::pageTurnWinsHoweverLateTheActivationComes() {
+    // Some window managers under Wine grant the activation that showing asks for only when the user clicks
+    // the window, seconds later: the page the operation turned to must still be there when it comes.
+    struct HoldActivation : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            return watched == Form1 && event->type() == QEvent::WindowActivate;
+        }
+    };
+    const auto showAndTurnWithTheActivationHeld = [](int page) {
+        HoldActivation hold;
+        qApp->installEventFilter(&hold);
+        Form1->mainPort().showWindow();
+        Form1->mainPort().turnToPage(page);
+        QTest::qWait(2200);
+        qApp->removeEventFilter(&hold);
+    };
+    const auto deliverTheHeldActivation = [] {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(Form1, &activation);
+    };
+
+    QVERIFY(activate(Form1));
+    QVERIFY(activate(Form2));
+    showAndTurnWithTheActivationHeld(2);
+    QCOMPARE(page(), 2);
+    deliverTheHeldActivation();
+    QCOMPARE(page(), 2);
+
+    // The user went to another window in between: coming back is an activation of its own.
+    QVERIFY(activate(Form2));
+    showAndTurnWithTheActivationHeld(1);
+    QVERIFY(activate(Form3));
+    deliverTheHeldActivation();
     QCOMPARE(page(), 0);
 }
 

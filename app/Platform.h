@@ -67,6 +67,10 @@ void setBinaryStandardOutput();
 // POSIX a display is set (X11 or Wayland) or the user chose Qt's platform (QT_QPA_PLATFORM, -platform);
 // Windows always has its desktop.
 bool displayAvailable(int argc, char** argv);
+// A window program on Windows starts with no standard output when run from a console without a
+// redirection: its text for --help and --version would go nowhere. This gives it the console it was started
+// from, where there is one; a redirection is kept. Nothing to do on POSIX.
+void useStartingConsole();
 // True when the stream is a terminal (a console on Windows).
 bool isTerminal(std::FILE* stream);
 // Writes UTF-8 text to a standard stream: a Windows console gets it as wide characters, so that it shows

@@ -124,6 +124,8 @@ bool displayAvailable(int argc, char** argv) {
     return false;
 }
 
+void useStartingConsole() {}
+
 bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
 void writeText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }

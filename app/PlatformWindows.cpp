@@ -158,6 +158,22 @@ void setBinaryStandardOutput() {
 
 bool displayAvailable(int, char**) { return true; }
 
+void useStartingConsole() {
+    const auto missing = [](DWORD which) {
+        const HANDLE handle = ::GetStdHandle(which);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    const bool noOutput = missing(STD_OUTPUT_HANDLE), noError = missing(STD_ERROR_HANDLE);
+    if (!noOutput && !noError) return;
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    const auto reopen = [](std::FILE* stream, DWORD which) {
+        if (std::freopen("CONOUT$", "w", stream))
+            ::SetStdHandle(which, reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream))));
+    };
+    if (noOutput) reopen(stdout, STD_OUTPUT_HANDLE);
+    if (noError) reopen(stderr, STD_ERROR_HANDLE);
+}
+
 bool isTerminal(std::FILE* stream) {
     DWORD mode = 0;
     const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));

@@ -22,6 +22,7 @@ public:
     QPointer<QWidget> current;
     QPointer<QWidget> lastActivated;
     bool lastWasNew = false;
+    unsigned long newActivations = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -33,6 +34,7 @@ protected:
         if (type == QEvent::WindowActivate) {
             lastActivated = w;
             lastWasNew = current != w;
+            if (lastWasNew) ++newActivations;
             current = w;
         } else if (!event->spontaneous() && current == w) {
             // hide() or close(); a minimised window (a spontaneous hide) is still the active one
@@ -57,6 +59,8 @@ namespace FormActivation {
 
 void install() { watcher(); }
 
+unsigned long activationCount() { return watcher()->newActivations; }
+
 bool isNewActivation(QWidget* window) {
     Watcher* w = watcher();
     if (w->lastActivated != window) return true;  // the watcher came too late to see it: the window's first activation
@@ -64,7 +68,10 @@ bool isNewActivation(QWidget* window) {
 }
 
 bool raiseIfActive(QWidget* window) {
-    if (!window->isVisible() || !window->isActiveWindow() || window->isMinimized()) return false;
+    // The application's own active window, not isActiveWindow(): that one also asks the window system, which
+    // on Windows already names the window while the activation that made it so still waits in the queue;
+    // the activation handler then runs after the caller's page turn and undoes it.
+    if (!window->isVisible() || QApplication::activeWindow() != window || window->isMinimized()) return false;
     window->raise();
     return true;
 }

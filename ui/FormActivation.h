@@ -14,6 +14,10 @@ namespace FormActivation {
 // Starts the watcher; windows call it while they are built, before any of them can be activated.
 void install();
 
+// How many times the program's active window has changed so far: a window that remembers the figure can
+// tell later whether its own activation is the very next change.
+unsigned long activationCount();
+
 // Call from the window's event() on QEvent::WindowActivate: true when this activation makes the window the
 // program's active window, so that its activation handler is to run.
 bool isNewActivation(QWidget* window);

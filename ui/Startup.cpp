@@ -134,19 +134,21 @@ void DestroyForms() {
 int HandleCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
-            std::printf("orvista " ORVISTA_VERSION "\n");
+            orv::platform::useStartingConsole();
+            orv::platform::writeText(stdout, "orvista " ORVISTA_VERSION "\n");
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf(
-                "Usage: orvista [--help | --version]\n"
-                "Opens the windows of Орвиста, which catalogue a folder and write its HTML map.\n"
-                "\n"
-                "  -V, --version   print the version and exit\n"
-                "  -h, --help      show this text and exit\n"
-                "\n"
-                "Without a display use orvista-map, the same map from the command line\n"
-                "(orvista-map --help).\n");
+            orv::platform::useStartingConsole();
+            orv::platform::writeText(stdout,
+                                     "Usage: orvista [--help | --version]\n"
+                                     "Opens the windows of Орвиста, which catalogue a folder and write its HTML map.\n"
+                                     "\n"
+                                     "  -V, --version   print the version and exit\n"
+                                     "  -h, --help      show this text and exit\n"
+                                     "\n"
+                                     "Without a display use orvista-map, the same map from the command line\n"
+                                     "(orvista-map --help).\n");
             return 0;
         }
     }

@@ -35,9 +35,6 @@ namespace {
 const char* const Label8Caption = "Директория, в которой сохранился HTML файл:";
 const char* const BaseFolderHint = "Именно в этой папке на следующем шаге сформируется файл-карта.";
 
-// How long an activation still counts as the one a showWindow() asked for.
-constexpr qint64 ActivationWait = 2000;
-
 int indicatorSpace(QWidget* w) {
     return w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
            w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 2;
@@ -363,8 +360,11 @@ void TForm1::windowActivated() {
     FormActivate();
     if (awaitingActivation_) {
         awaitingActivation_ = false;
-        // The page an operation turned to after showing the window wins over this late activation.
-        if (pendingPage_ >= 0 && shownAt_.isValid() && shownAt_.elapsed() < ActivationWait)
+        // The page an operation turned to after showing the window wins over the activation that showing
+        // asked for, however late the window system grants it (under Wine some window managers grant it only
+        // when the user clicks the window). Once another of the program's windows has been activated in
+        // between, this is the user coming back, and the page stays at "Шаг 1".
+        if (pendingPage_ >= 0 && FormActivation::activationCount() == shownAtActivation_ + 1)
             TabbedNotebook1->setCurrentIndex(pendingPage_);
         pendingPage_ = -1;
     }
@@ -379,7 +379,7 @@ void TForm1::showWindow() {
     if (FormActivation::raiseIfActive(this)) return;
     awaitingActivation_ = true;
     pendingPage_ = -1;
-    shownAt_.start();
+    shownAtActivation_ = FormActivation::activationCount();
     FormActivation::bringForward(this);
 }
 

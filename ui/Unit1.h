@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -156,5 +155,5 @@ private:
     // brings may come later, from the window system; it then turns to "Шаг 1" and on to that page.
     bool awaitingActivation_ = false;
     int pendingPage_ = -1;
-    QElapsedTimer shownAt_;
+    unsigned long shownAtActivation_ = 0;
 };

@@ -247,7 +247,9 @@ class Road:
         self.step(f"click {what}")
         self.s.click(window, *point)
 
-    def main_back_in_front(self):
+    def main_back_in_front(self, hidden_windows=()):
+        """After another window hands back to the main window; `hidden_windows` are the titles of those that
+        the program hides as it does."""
         if not self.args.wine:
             self.s.wait_active(self.main, "the main window to come back in front")
             return
@@ -257,7 +259,7 @@ class Road:
             self.s.wait_active(self.main, "the main window to come back in front", 3)
         except StepFailed:
             # Not before the program is done with the other windows: it hides them at the end.
-            for title in (P.TREE_TITLE, P.PARAMS_TITLE):
+            for title in hidden_windows:
                 self.s.wait_window_gone(title, self.proc.pid, 30)
             self.s.xdo("windowactivate", "--sync", self.main)
             self.s.wait_active(self.main, "the main window to come in front when asked")
@@ -458,7 +460,7 @@ def walk_in_tree_window(road):
     return tree
 
 
-def structure(road, tree, button, what):
+def structure(road, tree, button, what, hides_tree_window):
     system_list = os.path.join(os.path.dirname(road.args.orvista), "system", "filetree.txt")
     before = stamp(system_list)
     # The buttons are enabled at the very end of the walk: a click that came too early is retried, as long
@@ -471,7 +473,7 @@ def structure(road, tree, button, what):
         except StepFailed:
             if attempt == 2:
                 raise
-    road.main_back_in_front()
+    road.main_back_in_front((P.TREE_TITLE,) if hides_tree_window else ())
     road.shot("structure")
 
 
@@ -483,30 +485,22 @@ def names_road(road):
     files_road(road)
 
 
-WINE_HAND_BACK = ("Windows: under Wine and openbox the main window stays in its busy state after another "
-                  "window hands back to it; not yet explained")
-
-
 def tree_road(road):
-    if road.args.wine:
-        raise RoadSkipped(WINE_HAND_BACK)
     expected = road.cli_page("--list", "tree")
     road.start()
     tree = walk_in_tree_window(road)
-    structure(road, tree, P.TREE_FOLDERS, '"Сформировать только папковую структуру"')
+    structure(road, tree, P.TREE_FOLDERS, '"Сформировать только папковую структуру"', hides_tree_window=False)
     compare(road.name, expected, road.save_page())
     road.exit()
 
 
 def tree_files_road(road):
-    if road.args.wine:
-        raise RoadSkipped(WINE_HAND_BACK)
     # With a mask picked on Шаг 1: the full-tree window takes the main window's mask when it is activated.
     expected = road.cli_page("--list", "tree-files", "--mask", "*.jpg;*.jpeg")
     road.start()
     pick_filter_item(road, P.STEP1_JPG_ITEM, '"jpg"')
     tree = walk_in_tree_window(road)
-    structure(road, tree, P.TREE_FULL, '"Сформировать включая файлы"')
+    structure(road, tree, P.TREE_FULL, '"Сформировать включая файлы"', hides_tree_window=True)
     road.s.wait_window_gone(P.TREE_TITLE, road.proc.pid)
     compare(road.name, expected, road.save_page())
     road.exit()
@@ -526,8 +520,6 @@ def pick_colour(road, params, button, what, colour):
 
 
 def parameters_road(road):
-    if road.args.wine:
-        raise RoadSkipped(WINE_HAND_BACK)
     bg, link = "#1E90C8", "#C0FFEE"
     expected = road.cli_page("--list", "files", "--bg", bg, "--link", link, "--font-size", "6")
     road.start()
@@ -548,7 +540,7 @@ def parameters_road(road):
     road.shot("params-set")
     road.click(params, P.PARAMS_DONE, '"Все параметры заданы - формируем HTML"')
     road.s.wait_window_gone(P.PARAMS_TITLE, road.proc.pid)
-    road.main_back_in_front()
+    road.main_back_in_front((P.PARAMS_TITLE,))
     compare(road.name, expected, road.save_from_step3(os.path.join(road.cwd, PAGE)))
     road.exit()
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +28,7 @@ using form1test::click;
 using form1test::Fixture;
 using form1test::readFile;
 using form1test::writeFile;
+using uitest::at;
 
 namespace {
 
@@ -73,6 +75,7 @@ private slots:
     void enablingOverAParameterisedAndAStructureRun();
     void activationTurnsToStepOne();
     void pageTurnAfterShowingWinsOverALateActivation();
+    void pageTurnWinsHoweverLateTheActivationComes();
     void comingBackFromTheErrorBoxKeepsThePage();
     void failedFileListLeavesThePartialStateAndItsBoxTicked();
     void nestedFailureStopsTheOuterCommand();
@@ -114,7 +117,6 @@ void Form1CommandsTest::browsingWidgetsFollowTheModel() {
 }
 
 void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     auto& dirs = Form1->browsing().DirectoryListBox1;
     QWidget* viewport = Form1->DirectoryListBox1->viewport();
@@ -125,8 +127,8 @@ void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen() {
     QCOMPARE(std::filesystem::current_path().string(), fx->cat);
 
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowPoint(Form1->DirectoryListBox1, "sub1"));
-    QCOMPARE(dirs.directory(), fx->cat + "/sub1");
-    QCOMPARE(std::filesystem::current_path().string(), fx->cat + "/sub1");
+    QCOMPARE(dirs.directory(), at(fx->cat, "sub1"));
+    QCOMPARE(std::filesystem::current_path().string(), at(fx->cat, "sub1"));
     QCOMPARE(Form1->FileListBox1->count(), 1);
     QCOMPARE(Form1->FileListBox1->item(0)->text(), QStringLiteral("inner.txt"));
     QCOMPARE(Form1->DirectoryListBox1->currentItem()->text(), QStringLiteral("sub1"));
@@ -134,7 +136,7 @@ void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen() {
     // Up to "cat" by keyboard: the arrow only moves the selection, Enter opens.
     Form1->DirectoryListBox1->setFocus();
     QTest::keyClick(Form1->DirectoryListBox1, Qt::Key_Up);
-    QCOMPARE(dirs.directory(), fx->cat + "/sub1");
+    QCOMPARE(dirs.directory(), at(fx->cat, "sub1"));
     QCOMPARE(dirs.item(dirs.itemIndex()), std::string("cat"));
     QTest::keyClick(Form1->DirectoryListBox1, Qt::Key_Return);
     QCOMPARE(dirs.directory(), fx->cat);
@@ -143,10 +145,9 @@ void Form1CommandsTest::singleClickSelectsDoubleClickAndEnterOpen() {
 }
 
 void Form1CommandsTest::folderThatCannotBeEnteredShowsTheBox() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     const QPoint sub2 = rowPoint(Form1->DirectoryListBox1, "sub2");
-    std::filesystem::remove(fx->cat + "/sub2");
+    std::filesystem::remove(at(fx->cat, "sub2"));
     QTest::mouseClick(Form1->DirectoryListBox1->viewport(), Qt::LeftButton, {}, sub2);
     QTest::mouseDClick(Form1->DirectoryListBox1->viewport(), Qt::LeftButton, {}, sub2);
     QCOMPARE(fx->errors, std::vector<std::string>{"File not found"});
@@ -156,7 +157,6 @@ void Form1CommandsTest::folderThatCannotBeEnteredShowsTheBox() {
 }
 
 void Form1CommandsTest::filesRoadEndToEnd() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     click(Form1->CheckBox1);
     QCOMPARE(page(), 1);
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("a.txt\nb.htm\nc.jpg\nд.txt\n"));
@@ -169,9 +169,9 @@ void Form1CommandsTest::filesRoadEndToEnd() {
     // The user corrects the list and saves it into the current directory.
     Form1->Memo1->setPlainText(QStringLiteral("a.txt\nд.txt"));
     click(Form1->Button4);
-    QCOMPARE(readFile(fx->cat + "/filetree.txt"), orv::toCp1251("a.txt\r\nд.txt"));
+    QCOMPARE(readFile(at(fx->cat, "filetree.txt")), orv::toCp1251("a.txt\r\nд.txt"));
     click(Form1->Button2);
-    QCOMPARE(fx->opened, std::vector<std::string>{fx->cat + "/filetree.txt"});
+    QCOMPARE(fx->opened, std::vector<std::string>{at(fx->cat, "filetree.txt")});
 
     click(Form1->CheckBox4);
     QCOMPARE(page(), 2);
@@ -183,7 +183,7 @@ void Form1CommandsTest::filesRoadEndToEnd() {
     QVERIFY(Form1->Label8->isHidden() && Form1->Edit4->isHidden());
     click(Form1->Button6);
     QVERIFY(fx->errors.empty());
-    const std::string page = readFile(fx->cat + "/index_QZ5.htm");
+    const std::string page = readFile(at(fx->cat, "index_QZ5.htm"));
     QVERIFY(page.find("<!-- edited -->") != std::string::npos);
     QVERIFY(!Form1->Label8->isHidden() && !Form1->Edit4->isHidden());
     QCOMPARE(Form1->Edit4->text(), utf8ToQString(fx->cat));
@@ -195,11 +195,10 @@ void Form1CommandsTest::filesRoadEndToEnd() {
 }
 
 void Form1CommandsTest::folderListWritesIntoTheOpenFolder() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     click(Form1->CheckBox2);
     QCOMPARE(page(), 1);
     QCOMPARE(State->MapList.text(), std::string("sub1\r\nsub2\r\n"));
-    QCOMPARE(readFile(fx->cat + "/filetree.txt"), std::string("sub1\r\nsub2\r\n"));
+    QCOMPARE(readFile(at(fx->cat, "filetree.txt")), std::string("sub1\r\nsub2\r\n"));
     QCOMPARE(Form1->Edit1->text(), utf8ToQString(fx->cat));
     QVERIFY(Form1->Button2->isEnabled());
     QVERIFY(!anyBoxTicked());
@@ -266,7 +265,7 @@ void Form1CommandsTest::longListsReadWholeWhileTheViewsFill() {
     QCOMPARE(Form1->Memo2->toPlainText(), utf8ToQString(page).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     click(Form1->Button6);
     QVERIFY(fx->errors.empty());
-    QCOMPARE(readFile(fx->cat + "/index_QZ5.htm"), orv::toCp1251(page));
+    QCOMPARE(readFile(at(fx->cat, "index_QZ5.htm")), orv::toCp1251(page));
     // The hidden list view never needed the rest of its list.
     QCOMPARE(State->MapList.text(), list);
 }
@@ -291,9 +290,9 @@ void Form1CommandsTest::quickMapHidesTheListForGood() {
     QVERIFY(!Form1->Memo1->isVisible());
     QVERIFY(Form1->Memo1->isHidden());
     QCOMPARE(State->MapList.text(), std::string("sub1\r\nsub2\r\n"));
-    std::filesystem::remove(fx->cat + "/filetree.txt");
+    std::filesystem::remove(at(fx->cat, "filetree.txt"));
     click(Form1->Button4);
-    QCOMPARE(readFile(fx->cat + "/filetree.txt"), std::string("sub1\r\nsub2\r\n"));
+    QCOMPARE(readFile(at(fx->cat, "filetree.txt")), std::string("sub1\r\nsub2\r\n"));
 }
 
 void Form1CommandsTest::enablingOverAParameterisedAndAStructureRun() {
@@ -379,6 +378,42 @@ void Form1CommandsTest::pageTurnAfterShowingWinsOverALateActivation() {
     QCOMPARE(page(), 0);
 }
 
+void Form1CommandsTest::pageTurnWinsHoweverLateTheActivationComes() {
+    // Some window managers under Wine grant the activation that showing asks for only when the user clicks
+    // the window, seconds later: the page the operation turned to must still be there when it comes.
+    struct HoldActivation : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            return watched == Form1 && event->type() == QEvent::WindowActivate;
+        }
+    };
+    const auto showAndTurnWithTheActivationHeld = [](int page) {
+        HoldActivation hold;
+        qApp->installEventFilter(&hold);
+        Form1->mainPort().showWindow();
+        Form1->mainPort().turnToPage(page);
+        QTest::qWait(2200);
+        qApp->removeEventFilter(&hold);
+    };
+    const auto deliverTheHeldActivation = [] {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(Form1, &activation);
+    };
+
+    QVERIFY(activate(Form1));
+    QVERIFY(activate(Form2));
+    showAndTurnWithTheActivationHeld(2);
+    QCOMPARE(page(), 2);
+    deliverTheHeldActivation();
+    QCOMPARE(page(), 2);
+
+    // The user went to another window in between: coming back is an activation of its own.
+    QVERIFY(activate(Form2));
+    showAndTurnWithTheActivationHeld(1);
+    QVERIFY(activate(Form3));
+    deliverTheHeldActivation();
+    QCOMPARE(page(), 0);
+}
+
 void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage() {
     QVERIFY(activate(Form1));
     ErrorBoxHook = nullptr;
@@ -400,13 +435,14 @@ void Form1CommandsTest::comingBackFromTheErrorBoxKeepsThePage() {
 }
 
 void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     // Neither the program folder nor the user's state folder can take the list.
-    orv::overrideProgramFolderForTests(fx->root + "/missing/");
+    orv::overrideProgramFolderForTests(at(fx->root, "missing/"));
     writeFile(fx->state, "a file where the folder would be");
     click(Form1->CheckBox1);
-    QCOMPARE(fx->errors, std::vector<std::string>{"Cannot create file \"" + fx->state +
-                                                  "/orvista/filetree.txt\". Not a directory"});
+    // On Windows a file on the way is a path not found.
+    const std::string reason = orvtest::systemText(orvtest::perSystem(ENOTDIR, 3));
+    QCOMPARE(fx->errors, std::vector<std::string>{"Cannot create file \"" + at(fx->state, "orvista/filetree.txt") +
+                                                  "\". " + reason});
     QCOMPARE(page(), 1);
     QCOMPARE(State->MapList.text(), CatFiles);
     QCOMPARE(Form1->Edit1->text(), InitialBase);
@@ -424,7 +460,7 @@ void Form1CommandsTest::failedFileListLeavesThePartialStateAndItsBoxTicked() {
 }
 
 void Form1CommandsTest::nestedFailureStopsTheOuterCommand() {
-    orv::overrideProgramFolderForTests(fx->root + "/missing/");
+    orv::overrideProgramFolderForTests(at(fx->root, "missing/"));
     writeFile(fx->state, "a file where the folder would be");
     click(Form1->CheckBox1);
     QCOMPARE(fx->errors.size(), std::size_t(1));
@@ -442,12 +478,12 @@ void Form1CommandsTest::nestedFailureStopsTheOuterCommand() {
 }
 
 void Form1CommandsTest::failedSaveLeavesTheNoticeAlone() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     // Before any list, BaseFolder is its initial sentence, which names no folder.
     click(Form1->Button6);
     QCOMPARE(fx->errors.size(), std::size_t(1));
-    QVERIFY(fx->errors[0].rfind(
-                "Cannot create file \"" + fx->cat + "/" + InitialBase.toStdString() + "/index_QZ5.htm\". ", 0) == 0);
+    QVERIFY2(fx->errors[0].rfind(
+                 "Cannot create file \"" + at(fx->cat, InitialBase.toStdString()) + "/index_QZ5.htm\". ", 0) == 0,
+             fx->errors[0].c_str());
     QVERIFY(Form1->Label8->isHidden() && Form1->Edit4->isHidden());
     QCOMPARE(page(), 2);
 }
@@ -455,7 +491,6 @@ void Form1CommandsTest::failedSaveLeavesTheNoticeAlone() {
 // "Сохранить каталог" saves what "Шаг 2" holds, the user's corrections kept, beside the map, with the map's
 // notice; it can be used whenever the map's save can.
 void Form1CommandsTest::catalogueSaveKeepsTheCorrectedList() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     QCOMPARE(Form1->Button7->isEnabled(), Form1->Button6->isEnabled());
     click(Form1->CheckBox1);
     // The user takes a line out of the list.
@@ -468,7 +503,7 @@ void Form1CommandsTest::catalogueSaveKeepsTheCorrectedList() {
 
     click(Form1->Button7);
     QVERIFY(fx->errors.empty());
-    const std::string catalogue = readFile(fx->cat + "/index_catalogue.htm");
+    const std::string catalogue = readFile(at(fx->cat, "index_catalogue.htm"));
     for (const char* kept : {"\"a.txt\"", "\"c.jpg\"", "\"д.txt\""})
         QVERIFY2(catalogue.find(kept) != std::string::npos, kept);
     QVERIFY(catalogue.find("b.htm") == std::string::npos);
@@ -476,7 +511,7 @@ void Form1CommandsTest::catalogueSaveKeepsTheCorrectedList() {
     QVERIFY(!Form1->Label8->isHidden() && !Form1->Edit4->isHidden());
     QCOMPARE(Form1->Edit4->text(), utf8ToQString(fx->cat));
     // The map itself is not written by it.
-    QVERIFY(!std::filesystem::exists(fx->cat + "/index_QZ5.htm"));
+    QVERIFY(!std::filesystem::exists(at(fx->cat, "index_QZ5.htm")));
     QCOMPARE(page(), 2);
 }
 
@@ -492,32 +527,33 @@ void Form1CommandsTest::failedCatalogueSaveSaysWhatTheMapsSays() {
 }
 
 void Form1CommandsTest::shellOpenings() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     // No filetree.txt here: nothing opens and nothing is said.
     click(Form1->Button4);
-    std::filesystem::remove(fx->cat + "/filetree.txt");
+    std::filesystem::remove(at(fx->cat, "filetree.txt"));
     click(Form1->Button2);
     QVERIFY(fx->opened.empty());
 
     // No help.htm in the current directory: the one beside the executable.
     click(Form1->Button3);
     QCOMPARE(fx->opened, std::vector<std::string>{fx->prog + "help.htm"});
-    form1test::writeFile(fx->cat + "/help.htm", "<html></html>");
+    form1test::writeFile(at(fx->cat, "help.htm"), "<html></html>");
     click(Form1->Button3);
-    QCOMPARE(fx->opened.back(), fx->cat + "/help.htm");
+    QCOMPARE(fx->opened.back(), at(fx->cat, "help.htm"));
 
-    std::filesystem::remove(fx->cat + "/help.htm");
+    std::filesystem::remove(at(fx->cat, "help.htm"));
     std::filesystem::remove(fx->prog + "help.htm");
     fx->opened.clear();
     click(Form1->Button3);
     QVERIFY(fx->opened.empty());
     QVERIFY(fx->errors.empty());
 
-    // Installed, the page is in share/orvista/ beside the executable's folder.
-    std::filesystem::create_directories(fx->root + "/share/orvista");
-    form1test::writeFile(fx->root + "/share/orvista/help.htm", "<html></html>");
+    // Installed on POSIX, the page is in share/orvista/ beside the executable's folder; Windows keeps it
+    // beside the executable.
+    if (orvtest::OnWindows) return;
+    std::filesystem::create_directories(at(fx->root, "share/orvista"));
+    form1test::writeFile(at(fx->root, "share/orvista/help.htm"), "<html></html>");
     click(Form1->Button3);
-    QCOMPARE(fx->opened, std::vector<std::string>{fx->root + "/share/orvista/help.htm"});
+    QCOMPARE(fx->opened, std::vector<std::string>{at(fx->root, "share/orvista/help.htm")});
     QVERIFY(fx->errors.empty());
 }
 

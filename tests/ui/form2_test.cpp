@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
 
+#include "app/Platform.h"
 #include "app/TextList.h"
 #include "form2_fixture.h"
 #include "layout_check.h"
@@ -26,20 +28,29 @@
 
 using form23test::Fixture;
 using orv::fsbrowse::OutlineItem;
+using uitest::at;
 
 namespace {
 
 orv::fsbrowse::DirectoryOutline& outline() { return Form2->browsing().DirectoryOutline1; }
 OutlineModel* model() { return static_cast<OutlineModel*>(Form2->DirectoryOutline1->model()); }
 
+// A path as the folder tree names it: lowercase on Windows (the fixture's names are ASCII).
+std::string inTree(std::string path) {
+    if (orvtest::OnWindows)
+        for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return path;
+}
+
 // The item of an absolute folder path in the outline as it stands (nothing is read); nullptr if not read.
-OutlineItem* itemOf(const std::string& path) {
+OutlineItem* itemOf(const std::string& folder) {
+    const std::string path = inTree(folder);
     OutlineItem* item = outline().rootItem();
     const std::string& root = item->text();
     if (path.rfind(root, 0) != 0) return nullptr;
     std::string rest = path.substr(root.size());
     while (item && !rest.empty()) {
-        const std::size_t slash = rest.find('/');
+        const std::size_t slash = rest.find(orv::platform::Separator);
         const std::string name = rest.substr(0, slash);
         rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
         OutlineItem* next = nullptr;
@@ -241,7 +252,6 @@ void Form2Test::tabOrder() {
 }
 
 void Form2Test::startsOnCurrentDirectory() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     // Built on the current directory: its branch is read and open, the folder itself selected and unread.
     OutlineItem* cat = itemOf(fx->cat);
     QVERIFY(cat);
@@ -256,13 +266,18 @@ void Form2Test::startsOnCurrentDirectory() {
 }
 
 void Form2Test::walkOpensTreeAndEnablesStructureButtons() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     Form2->Button2Click();
     QVERIFY(fx->errors.empty());
     // cat, a, a/x, b in pre-order; .git is left out.
     const std::vector<std::string> lines = State->MapList.lines();
-    const std::vector<std::string> expected = {"/" + fx->cat, "/" + fx->cat + "/a", "/" + fx->cat + "/a/x",
-                                               "/" + fx->cat + "/b"};
+    // A walk line is the tree's root, a separator and the rest of the path: "//tmp/..." on POSIX,
+    // "c:\\users\..." on Windows.
+    const std::string root = inTree(orvtest::systemRoot());
+    const auto line = [&root](const std::string& folder) {
+        return root + orvtest::native("/") + inTree(folder).substr(root.size());
+    };
+    const std::vector<std::string> expected = {line(fx->cat), line(at(fx->cat, "a")), line(at(fx->cat, "a/x")),
+                                               line(at(fx->cat, "b"))};
     QCOMPARE(lines, expected);
     // The working lists are written behind the walk.
     Store->waitForWriting();
@@ -272,20 +287,19 @@ void Form2Test::walkOpensTreeAndEnablesStructureButtons() {
     QVERIFY(Form2->Button3->isEnabled());
     QCOMPARE(Form2->Gauge1->percentDone(), 0);
     // The walked subtree stays open in the tree, and the tree widget shows exactly the outline.
-    QVERIFY(itemOf(fx->cat + "/a/x"));
+    QVERIFY(itemOf(at(fx->cat, "a/x")));
     QVERIFY(Form2->DirectoryOutline1->isExpanded(indexOf(fx->cat)));
-    QVERIFY(Form2->DirectoryOutline1->isExpanded(indexOf(fx->cat + "/a")));
+    QVERIFY(Form2->DirectoryOutline1->isExpanded(indexOf(at(fx->cat, "a"))));
     verifyInStep();
     // The file list follows the last visited folder.
     QCOMPARE(shownFiles(), (QStringList{"2.jpg", "3.htm"}));
 
     showForm2();
-    QCOMPARE(Form2->DirectoryOutline1->visualRect(indexOf(fx->cat + "/a")).height(), 13);
-    QVERIFY(Form2->DirectoryOutline1->visualRect(indexOf(fx->cat + "/a/x")).isValid());
+    QCOMPARE(Form2->DirectoryOutline1->visualRect(indexOf(at(fx->cat, "a"))).height(), 13);
+    QVERIFY(Form2->DirectoryOutline1->visualRect(indexOf(at(fx->cat, "a/x"))).isValid());
 }
 
 void Form2Test::listsThatCannotBeWrittenAreReportedAfterTheWalk() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     fx.reset();
     fx = std::make_unique<Fixture>(false);
     // No system/ beside the program and no state folder to take its place.
@@ -297,7 +311,7 @@ void Form2Test::listsThatCannotBeWrittenAreReportedAfterTheWalk() {
     QVERIFY(Form2->Button3->isEnabled());
     Store->waitForWriting();
     QTRY_COMPARE(fx->errors.size(), std::size_t(1));
-    const std::string expectedStart = "Cannot create file \"" + fx->state + "/orvista/system/";
+    const std::string expectedStart = "Cannot create file \"" + at(fx->state, "orvista/") + "system/";
     QVERIFY2(fx->errors[0].rfind(expectedStart, 0) == 0, fx->errors[0].c_str());
     QCOMPARE(State->MapList.lineCount(), std::size_t(4));
     verifyInStep();
@@ -311,10 +325,9 @@ void Form2Test::listsThatCannotBeWrittenAreReportedAfterTheWalk() {
 }
 
 void Form2Test::closingWhileTheListsAreWrittenLeavesThemWhole() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     // Enough folders that the lists are still being written when the windows close.
     for (int n = 0; n < 3000; ++n) {
-        const std::string folder = fx->cat + "/b/many/" + std::to_string(n);
+        const std::string folder = at(fx->cat, "b/many/" + std::to_string(n));
         std::filesystem::create_directories(folder);
         form23test::writeFile(folder + "/f" + std::to_string(n) + ".txt", "x");
     }
@@ -326,8 +339,8 @@ void Form2Test::closingWhileTheListsAreWrittenLeavesThemWhole() {
     DestroyForms();
     for (std::size_t k = 0; k < walked; ++k) {
         const std::string& path = paths[k];
-        const std::string name = path.substr(path.rfind('/') + 1);
-        const std::string expected = path == fx->cat                 ? "readme.txt\r\n"
+        const std::string name = path.substr(path.rfind(orv::platform::Separator) + 1);
+        const std::string expected = path == inTree(fx->cat)         ? "readme.txt\r\n"
                                      : name == "a"                   ? "1.jpg\r\n"
                                      : name == "b"                   ? "2.jpg\r\n3.htm\r\n"
                                      : name == "x" || name == "many" ? ""
@@ -341,14 +354,13 @@ void Form2Test::closingWhileTheListsAreWrittenLeavesThemWhole() {
 }
 
 void Form2Test::structureListsHandOver() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     showForm2();
     select(fx->cat);
     Form2->Button2Click();
     Form2->Button1Click();
     QVERIFY(fx->errors.empty());
-    QCOMPARE(State->MapList.lines(), (std::vector<std::string>{"", "a", "a/x", "b"}));
-    QCOMPARE(State->BaseFolder.text(), fx->cat);
+    QCOMPARE(State->MapList.lines(), (std::vector<std::string>{"", "a", orvtest::native("a/x"), "b"}));
+    QCOMPARE(State->BaseFolder.text(), inTree(fx->cat));
     // The folder structure leaves this window open; the main window's command boxes are disabled for good.
     QVERIFY(Form2->isVisible());
     QVERIFY(!Form1->CheckBox3->isEnabled());
@@ -356,13 +368,13 @@ void Form2Test::structureListsHandOver() {
     Form2->Button3Click();
     QVERIFY(fx->errors.empty());
     QCOMPARE(State->MapList.lines(),
-             (std::vector<std::string>{"", "readme.txt", "a", "a/1.jpg", "a/x", "b", "b/2.jpg", "b/3.htm"}));
+             (std::vector<std::string>{"", "readme.txt", "a", orvtest::native("a/1.jpg"), orvtest::native("a/x"), "b",
+                                       orvtest::native("b/2.jpg"), orvtest::native("b/3.htm")}));
     QCOMPARE(Form2->Gauge2->percentDone(), 100);
     QVERIFY(!Form2->isVisible());
 }
 
 void Form2Test::activationResetsToMainDriveAndMask() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     // The main window on "Все виды HTM"; this window's filter box shows its own first item.
     Form1->browsing().FilterComboBox1.setItemIndex(1);
     QCOMPARE(Form1->selectedMask(), std::string("*.*htm*"));
@@ -370,10 +382,10 @@ void Form2Test::activationResetsToMainDriveAndMask() {
 
     Form2->FormActivate();
     // Same drive: the root is selected, the branches the tree had open stay open.
-    QCOMPARE(outline().folder(), std::string("/"));
+    QCOMPARE(outline().folder(), inTree(orvtest::systemRoot()));
     QCOMPARE(outline().selected(), outline().rootItem());
     QVERIFY(itemOf(fx->cat));
-    QCOMPARE(Form2->DriveComboBox1->currentText(), QStringLiteral("/"));
+    QCOMPARE(Form2->DriveComboBox1->currentText(), QString::fromStdString(inTree(orvtest::systemRoot())));
     verifyInStep();
     // The mask in force is the main window's; the filter box keeps showing its own item.
     QCOMPARE(Form2->browsing().FileListBox1.mask(), std::string("*.*htm*"));
@@ -390,7 +402,6 @@ void Form2Test::activationResetsToMainDriveAndMask() {
 }
 
 void Form2Test::activationComesFromAnotherWindowOnly() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     showForm2();  // its first activation reset the tree
     QCOMPARE(outline().selected(), outline().rootItem());
 
@@ -422,15 +433,15 @@ void Form2Test::activationComesFromAnotherWindowOnly() {
 }
 
 void Form2Test::activationOnAnotherDriveRebuildsTree() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     // The main window on another volume: every activation rebuilds the tree for it, down to its root alone.
-    const std::string otherRoot = fx->root + "/";
+    if (orvtest::OnWindows) QSKIP("Windows: a volume is a drive letter; no folder of the fixture can stand for one");
+    const std::string otherRoot = at(fx->root, "");
     Form1->browsing().DriveComboBox1.setDrive(otherRoot);
     QCOMPARE(Form1->selectedDrive(), otherRoot);
 
     for (int activation = 0; activation < 2; ++activation) {
         Form2->FormActivate();
-        QCOMPARE(outline().drive(), otherRoot);
+        QCOMPARE(outline().drive(), inTree(otherRoot));
         QCOMPARE(outline().rootItem()->text(), otherRoot);
         QVERIFY(!outline().rootItem()->childrenRead());
         QCOMPARE(outline().selected(), outline().rootItem());
@@ -443,7 +454,6 @@ void Form2Test::activationOnAnotherDriveRebuildsTree() {
 }
 
 void Form2Test::keys() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     showForm2();
     select(fx->cat);
     OutlineView* view = Form2->DirectoryOutline1;
@@ -462,44 +472,42 @@ void Form2Test::keys() {
     QVERIFY(!cat->expanded());
     // "*" opens the whole branch, reading it.
     QTest::keyClick(view, Qt::Key_Asterisk);
-    QVERIFY(itemOf(fx->cat + "/a/x"));
-    QVERIFY(itemOf(fx->cat + "/a")->expanded());
-    QVERIFY(view->isExpanded(indexOf(fx->cat + "/a")));
+    QVERIFY(itemOf(at(fx->cat, "a/x")));
+    QVERIFY(itemOf(at(fx->cat, "a"))->expanded());
+    QVERIFY(view->isExpanded(indexOf(at(fx->cat, "a"))));
     verifyInStep();
     // None of them moved the selection.
     QCOMPARE(outline().selected(), cat);
 
     // A double click toggles, after selecting the item it hits.
-    const QModelIndex bIndex = indexOf(fx->cat + "/b");
+    const QModelIndex bIndex = indexOf(at(fx->cat, "b"));
     view->scrollTo(bIndex);
-    const QPoint at = view->visualRect(bIndex).center();
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(outline().selected(), itemOf(fx->cat + "/b"));
-    QVERIFY(itemOf(fx->cat + "/b")->expanded());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QVERIFY(!itemOf(fx->cat + "/b")->expanded());
+    const QPoint onB = view->visualRect(bIndex).center();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onB);
+    QCOMPARE(outline().selected(), itemOf(at(fx->cat, "b")));
+    QVERIFY(itemOf(at(fx->cat, "b"))->expanded());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onB);
+    QVERIFY(!itemOf(at(fx->cat, "b"))->expanded());
     // Opening a folder in the view reads it: its arrow goes once it turns out to have no subfolders.
-    const QModelIndex xIndex = indexOf(fx->cat + "/a/x");
+    const QModelIndex xIndex = indexOf(at(fx->cat, "a/x"));
     QVERIFY(!model()->hasChildren(xIndex));
     verifyInStep();
 }
 
 void Form2Test::selectingMovesFileList() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     outline().expand(*itemOf(fx->cat));
-    select(fx->cat + "/b");
-    QCOMPARE(outline().folder(), fx->cat + "/b");
+    select(at(fx->cat, "b"));
+    QCOMPARE(outline().folder(), inTree(at(fx->cat, "b")));
     QCOMPARE(shownFiles(), (QStringList{"2.jpg", "3.htm"}));
-    QCOMPARE(std::filesystem::current_path().string(), fx->cat + "/b");
-    QCOMPARE(Form2->browsing().DirectoryListBox1.directory(), fx->cat + "/b");
+    QCOMPARE(inTree(std::filesystem::current_path().string()), inTree(at(fx->cat, "b")));
+    QCOMPARE(inTree(Form2->browsing().DirectoryListBox1.directory()), inTree(at(fx->cat, "b")));
     // By keyboard too.
     QTest::keyClick(Form2->DirectoryOutline1, Qt::Key_Up);
-    QCOMPARE(outline().folder(), fx->cat + "/a");
+    QCOMPARE(outline().folder(), inTree(at(fx->cat, "a")));
     QCOMPARE(shownFiles(), QStringList{"1.jpg"});
 }
 
 void Form2Test::closeOnlyHides() {
-    ORV_POSIX_PATH_FORMS_ONLY();
     showForm2();
     select(fx->cat);
     QPointer<TForm2> form(Form2);
@@ -541,17 +549,17 @@ void Form2Test::minimisedWindowsComeBack() {
 // The tree shows the fixture's folder as a volume of its own, so that the picture holds the example only.
 void Form2Test::screenshot() {
     if (screenshots.isEmpty()) QSKIP("ORVISTA_SCREENSHOTS not set");
-    const std::string photos = fx->root + "/Фото";
+    const std::string photos = at(fx->root, "Фото");
     for (const char* sub : {"/2019", "/2020/море", "/2020/горы", "/отпуск"})
         std::filesystem::create_directories(photos + sub);
     for (const char* file : {"/2020/IMG_0001.jpg", "/2020/IMG_0002.jpg", "/2020/IMG_0003.jpg", "/2020/index.htm",
                              "/2020/описание.doc", "/отпуск/план.pdf"})
         form23test::writeFile(photos + file, "x");
-    Form1->browsing().DriveComboBox1.setDrive(fx->root + "/");
+    Form1->browsing().DriveComboBox1.setDrive(at(fx->root, ""));
     // Shown first: its activation sets the tree on the main window's drive.
     Form2->showAndActivate();
     QVERIFY(QTest::qWaitForWindowActive(Form2));
-    QCOMPARE(outline().drive(), fx->root + "/");
+    QCOMPARE(outline().drive(), inTree(at(fx->root, "")));
     outline().expand(*outline().rootItem());
     select(photos);
     Form2->Button2Click();

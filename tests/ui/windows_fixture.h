@@ -22,14 +22,12 @@
 #include "ui/Shell.h"
 #include "ui/Unit1.h"
 
-// A case whose expected texts are POSIX paths ("/" as the root and between names): on Windows the program
-// gives drive letters and "\" instead.
-#define ORV_POSIX_PATH_FORMS_ONLY()                                                                       \
-    do {                                                                                                  \
-        if (orvtest::OnWindows) QSKIP("Windows: the expected texts of this case are POSIX paths");        \
-    } while (false)
-
 namespace uitest {
+
+// `base` and a relative path written with "/", in the system's own form: what the program shows and reports.
+inline std::string at(const std::string& base, const std::string& relative) {
+    return base + orvtest::native("/" + relative);
+}
 
 // Paths are UTF-8; the streams get them as the system's own paths (a narrow name would be taken in the ANSI
 // code page on Windows).
@@ -65,17 +63,18 @@ public:
     WindowsFixture(const std::function<void(const std::string& cat, const std::string& prog)>& fill,
                    bool systemFolder) {
         saved_ = std::filesystem::current_path();
-        root = QDir(tmp_.path()).canonicalPath().toStdString();
-        cat = root + "/cat";
-        prog = root + "/prog/";
-        std::filesystem::create_directories(cat);
-        std::filesystem::create_directories(prog);
-        if (systemFolder) std::filesystem::create_directories(prog + "system");
+        // In the system's own form ("\" on Windows), as the program names the folders it shows.
+        root = QDir::toNativeSeparators(QDir(tmp_.path()).canonicalPath()).toStdString();
+        cat = at(root, "cat");
+        prog = at(root, "prog/");
+        std::filesystem::create_directories(orvtest::fsPath(cat));
+        std::filesystem::create_directories(orvtest::fsPath(prog));
+        if (systemFolder) std::filesystem::create_directories(orvtest::fsPath(prog + "system"));
         fill(cat, prog);
-        std::filesystem::current_path(cat);
+        std::filesystem::current_path(orvtest::fsPath(cat));
         orv::overrideProgramFolderForTests(prog);
         // Where a program folder without its system/ passes the working files: never the user's own.
-        state = root + "/state";
+        state = at(root, "state");
         stateVariable_ = std::make_unique<orvtest::ScopedVariable>(StateVariable, state);
         ErrorBoxHook = [this](const std::string& message) { errors.push_back(message); };
         OpenDocumentHook = [this](const std::string& path) { opened.push_back(path); };

@@ -13,6 +13,9 @@ namespace orv::fsbrowse {
 DriveComboBox::DriveComboBox() {
     drives_ = shownRoots();
     drive_ = platform::treeText(driveAmong(drives_, placeOf(currentFolder(), "").folder));
+    // A drive the system's list leaves out (one made after it was read, as Wine does for a drive added while
+    // it runs) is still the one the program is on: the box shows it, as it does after a refresh.
+    if (!listed(drive_)) drives_.push_back(drive_);
 }
 
 void DriveComboBox::setDrive(const std::string& root) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/Error.h"
@@ -37,14 +38,15 @@ int hexDigit(char c) {
 }
 
 void MakeQuickMap(SharedState& state, MainWindowPort& window) {
-    std::string list = state.MapList.text();
-    state.LinkTargets = splitLines(list);
+    // The page is made from the very lines LinkTargets holds: one copy of the list's text for both.
+    const auto list = std::make_shared<const std::string>(state.MapList.text());
+    state.LinkTargets.takeText(list);
     window.hideListView();
     window.turnToPage(2);
     // The view is given the finished page: every line, the empty ones at the end too, followed by CR LF,
     // exactly as a view filled line by line would hold it. A view that shows it in parts makes it in parts
     // from the list.
-    state.HtmlText.takeMade(quickMapPageMade(state.BaseFolder.text(), std::move(list)));
+    state.HtmlText.takeMade(quickMapPageMade(state.BaseFolder.text(), list));
 }
 
 void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const BytesSink& sink) {

@@ -301,8 +301,8 @@ namespace {
 // list the links are made from; each reading makes the links again, a part at a time.
 class QuickMapMade : public MadeText {
 public:
-    QuickMapMade(const std::string& baseFolder, std::string listText)
-        : baseFolder_(baseFolder), list_(std::move(listText)), lines_(orv::lineCount(list_) + 16) {
+    QuickMapMade(const std::string& baseFolder, std::shared_ptr<const std::string> listText)
+        : baseFolder_(baseFolder), shared_(std::move(listText)), list_(*shared_), lines_(orv::lineCount(list_) + 16) {
         const std::vector<std::string> frame = quickMapPage(baseFolder, {});
         for (std::size_t i = 0; i < frame.size(); ++i) (i < 10 ? head_ : tail_) += frame[i] + "\r\n";
     }
@@ -345,14 +345,16 @@ public:
 
 private:
     std::string baseFolder_;
-    std::string list_;
+    std::shared_ptr<const std::string> shared_;
+    const std::string& list_;
     std::size_t lines_;
     std::string head_, tail_;
 };
 
 }  // namespace
 
-std::shared_ptr<const MadeText> quickMapPageMade(const std::string& baseFolder, std::string listText) {
+std::shared_ptr<const MadeText> quickMapPageMade(const std::string& baseFolder,
+                                                 std::shared_ptr<const std::string> listText) {
     return std::make_shared<QuickMapMade>(baseFolder, std::move(listText));
 }
 

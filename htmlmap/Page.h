@@ -37,7 +37,8 @@ std::string quickMapPageText(const std::string& baseFolder, const std::vector<st
 void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink);
 // The quick map of the lines of `listText` as a made text (app/Views.h): the text of quickMapPageText, made a
 // part at a time from the list, which it keeps.
-std::shared_ptr<const MadeText> quickMapPageMade(const std::string& baseFolder, std::string listText);
+std::shared_ptr<const MadeText> quickMapPageMade(const std::string& baseFolder,
+                                                 std::shared_ptr<const std::string> listText);
 struct PageParameters {
     std::string title;
     std::string bgColor, textColor, linkColor, vlinkColor;

@@ -153,7 +153,7 @@ void fullStructure(SharedState& state, WorkingStore& store, const StructureExten
     }
     if (copy) {
         try {
-            store.writeStructureCopy(absolute);
+            store.takeStructureCopy(std::move(absolute));
         } catch (...) {
             state.MapList.takeText(std::move(absolute));
             throw;

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <memory>
 #include <string>
 
 #include "app/TextList.h"
@@ -177,7 +178,7 @@ private slots:
         edit.resize(300, 200);
         edit.show();
         PlainTextEditView view(&edit);
-        view.takeMade(orv::quickMapPageMade("/base", list));
+        view.takeMade(orv::quickMapPageMade("/base", std::make_shared<const std::string>(list)));
         QVERIFY(view.made());
         QVERIFY(view.filling());
         QCOMPARE(view.text(), page);
@@ -196,7 +197,7 @@ private slots:
         QVERIFY(!view.made());
         QCOMPARE(view.text(), "<!-- x -->" + page);
 
-        view.takeMade(orv::quickMapPageMade("/base", list));
+        view.takeMade(orv::quickMapPageMade("/base", std::make_shared<const std::string>(list)));
         QVERIFY(view.made());
         view.setText("a\r\n");
         QVERIFY(!view.made());
@@ -218,7 +219,7 @@ private slots:
         const std::string page = orv::quickMapPageText("/base", orv::splitLines(listText));
         QPlainTextEdit edit;
         PlainTextEditView view(&edit);
-        view.takeMade(orv::quickMapPageMade("/base", listText));
+        view.takeMade(orv::quickMapPageMade("/base", std::make_shared<const std::string>(listText)));
         QVERIFY(!view.made());
         QVERIFY(!view.filling());
         QCOMPARE(view.text(), documentText(edit));

@@ -101,7 +101,10 @@ void fullStructure(SharedState& state, WorkingStore& store, const StructureExten
         }
         relative.reserve(size);
         platform::adviseLargeBuffer(relative.data(), relative.capacity());
-        if (copy) absolute.reserve(copySize);
+        if (copy) {
+            absolute.reserve(copySize);
+            platform::adviseLargeBuffer(absolute.data(), absolute.capacity());
+        }
         for (k = 1; k <= extent.folders; ++k) {
             const FolderCut cut = cutOf(k);
             appendNameAsLine(relative, withoutLeadingBytes(state.FolderPaths[k], extent.cut));

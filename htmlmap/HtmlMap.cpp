@@ -8,6 +8,7 @@
 
 #include "app/Error.h"
 #include "app/NameForm.h"
+#include "app/Platform.h"
 #include "app/TextList.h"
 #include "htmlmap/Page.h"
 
@@ -39,7 +40,13 @@ int hexDigit(char c) {
 
 void MakeQuickMap(SharedState& state, MainWindowPort& window) {
     // The page is made from the very lines LinkTargets holds: one copy of the list's text for both.
-    const auto list = std::make_shared<const std::string>(state.MapList.text());
+    std::string storage;
+    const std::string_view listed = state.MapList.peekText(storage);
+    std::string copy;
+    copy.reserve(listed.size());
+    platform::adviseLargeBuffer(copy.data(), copy.capacity());
+    copy.assign(listed);
+    const auto list = std::make_shared<const std::string>(std::move(copy));
     state.LinkTargets.takeText(list);
     window.hideListView();
     window.turnToPage(2);

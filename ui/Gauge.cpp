@@ -47,8 +47,8 @@ int Gauge::percentDone() const {
 long long Gauge::filledSteps() const {
     const int inside = std::max(width() - 2, 0);
     if (max_ <= min_) return 0;
-    const long double done = static_cast<long double>(progress_ - min_) * inside * StepsPerPixel /
-                             static_cast<long double>(max_ - min_);
+    const long double done =
+        static_cast<long double>(progress_ - min_) * inside * StepsPerPixel / static_cast<long double>(max_ - min_);
     return static_cast<long long>(done);
 }
 

@@ -282,7 +282,7 @@ void Form1CommandsTest::unchangedPageIsSavedAsMade() {
     const std::string pageFile = fx->cat + "/index_QZ5.htm";
     std::string made;
     for (const std::string& list : {std::string("tab\there.txt\r\nTom &#38; Jerry.mp3\r\nlast"),
-                                   std::string("a.txt\r\nд\u00A0ё.txt\r\n\r\nsub\\x <>\"'.htm\r\n")}) {
+                                    std::string("a.txt\r\nд\u00A0ё.txt\r\n\r\nsub\\x <>\"'.htm\r\n")}) {
         Form1->TabbedNotebook1->setCurrentIndex(1);
         // Corrected by hand in the list view before the map.
         Form1->Memo1->setPlainText(utf8ToQString(list).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

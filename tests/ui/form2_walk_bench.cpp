@@ -97,9 +97,10 @@ double walkInWindow(const std::filesystem::path& tree) {
     }
     still = std::max(still, ended - previous);
     unchanged = std::max(unchanged, ended - changedAt);
-    std::printf("  window: %lld folders in %.3f s; Gauge1 painted %zu times, still at most %.0f ms, "
-                "the same picture at most %.0f ms\n",
-                static_cast<long long>(State->WalkCount), seconds, paints, still / 1e6, unchanged / 1e6);
+    std::printf(
+        "  window: %lld folders in %.3f s; Gauge1 painted %zu times, still at most %.0f ms, "
+        "the same picture at most %.0f ms\n",
+        static_cast<long long>(State->WalkCount), seconds, paints, still / 1e6, unchanged / 1e6);
     Store->waitForWriting();
     std::printf("  working lists on disk %.3f s after the click\n", timer.nsecsElapsed() / 1e9);
     DestroyForms();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,29 @@ extern const char* const InitialHtmlTextLine;  // "Memo2"
 extern const char* const DefaultPageFileName;  // "index_QZ5.htm"
 extern const char* const InitialLinkColor;     // "#0000FF"
 extern const char* const InitialVLinkColor;    // "#FF00FF"
+
+// Lines taken from a list view's text: kept as that text, shared, and split the first time they are read,
+// so that taking the lines of a long list costs no more than its text. Reads as the vector of its lines.
+class ListLines {
+public:
+    ListLines() = default;
+    ListLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}  // NOLINT: reads as the vector
+    // The lines of a view text, as splitLines gives them.
+    void takeText(std::shared_ptr<const std::string> viewText) {
+        text_ = std::move(viewText);
+        lines_.clear();
+    }
+    const std::vector<std::string>& lines() const;
+    operator const std::vector<std::string>&() const { return lines(); }  // NOLINT: reads as the vector
+    std::size_t size() const { return lines().size(); }
+    bool empty() const { return text_ ? text_->empty() : lines_.empty(); }
+    const std::string& operator[](std::size_t k) const { return lines()[k]; }
+    friend bool operator==(const ListLines& a, const std::vector<std::string>& b) { return a.lines() == b; }
+
+private:
+    mutable std::shared_ptr<const std::string> text_;
+    mutable std::vector<std::string> lines_;
+};
 
 // The state shared by the three windows for the whole process. The four texts the user sees and edits,
 // and the two hidden colour edits, live in the windows' controls and are reached through the views;
@@ -45,7 +69,7 @@ struct SharedState {
     std::string WalkBaseFolder;
 
     std::vector<std::string> SubfolderNames;
-    std::vector<std::string> LinkTargets;
+    ListLines LinkTargets;
     std::vector<std::string> LinkTexts;
 
     std::string BgColor;

@@ -4,6 +4,14 @@
 
 namespace orv {
 
+std::string MadeText::text() const {
+    std::string out;
+    Cursor cursor;
+    while (appendPart(out, cursor, std::size_t{1} << 20)) {
+    }
+    return out;
+}
+
 std::string_view ListView::peekText(std::string& storage) const {
     storage = text();
     return storage;

@@ -1,11 +1,36 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orv {
+
+// A view text its maker can make again, a part at a time, instead of a view holding it whole: a page of
+// many megabytes made from a list the program keeps anyway. Its text follows the view text's rules.
+class MadeText {
+public:
+    // Where a reading of the text has got to; a new one stands at its start.
+    struct Cursor {
+        int stage = 0;
+        std::size_t at = 0;
+    };
+    virtual ~MadeText() = default;
+    // Appends the text's next whole lines from `cursor` on, about `bytes` of them or the rest, and moves the
+    // cursor past them; false once the text has ended.
+    virtual bool appendPart(std::string& out, Cursor& cursor, std::size_t bytes) const = 0;
+    virtual std::size_t lineCount() const = 0;
+    // The text in Windows-1251, as its file holds it (the bytes of writeWholeText), handed over in pieces.
+    virtual void writeCp1251(const std::function<void(std::string_view bytes)>& sink) const = 0;
+    // Whether `keeps`, a test that holds for a text when it holds for each of its characters, holds for the
+    // whole text; false also when the maker cannot tell without making it.
+    virtual bool madeOfKept(const std::function<bool(std::string_view)>& keeps) const = 0;
+    // The whole text, made at once.
+    std::string text() const;
+};
 
 // A multi-line list view (Memo1 holding MapList, Memo2 holding HtmlText). Its text stores every line break
 // as CR LF. The windows implement it over their text widgets; TextBuffer is the plain one.
@@ -19,6 +44,10 @@ public:
     virtual std::string_view peekText(std::string& storage) const;
     // setText with a text the caller no longer needs: a view that keeps the text as it is takes it over.
     virtual void takeText(std::string&& viewText) { setText(viewText); }
+    // Showing a made text: a view that can make its text in parts keeps the maker instead of the text.
+    virtual void takeMade(std::shared_ptr<const MadeText> made) { takeText(made->text()); }
+    // The made text the view shows, while nothing has changed it since; null when it holds another text.
+    virtual const MadeText* made() const { return nullptr; }
 
     virtual std::vector<std::string> lines() const;
     virtual std::size_t lineCount() const;

@@ -33,6 +33,9 @@ public:
     virtual void endFolderLists() {}
     // The structure copy of a structure list: a whole-text write.
     virtual void writeStructureCopy(std::string_view viewText) = 0;
+    // The same with a text the caller no longer needs: a store that writes it later takes it over instead of
+    // copying it. The text is left as it was when the write throws.
+    virtual void takeStructureCopy(std::string&& viewText) { writeStructureCopy(viewText); }
     // False for a store that drops the structure copy: the full structure then need not hold the absolute
     // list it would copy.
     virtual bool keepsStructureCopy() const { return true; }

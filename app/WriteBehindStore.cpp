@@ -54,8 +54,12 @@ void WriteBehindStore::endFolderLists() {
     walkNumbers_.clear();
 }
 
-void WriteBehindStore::writeStructureCopy(std::string_view viewText) {
-    hand([files = FolderStore(folder_()), text = std::string(viewText)]() mutable { files.writeStructureCopy(text); });
+void WriteBehindStore::writeStructureCopy(std::string_view viewText) { takeStructureCopy(std::string(viewText)); }
+
+void WriteBehindStore::takeStructureCopy(std::string&& viewText) {
+    // The folder is asked for first: when that throws, the text has not been taken.
+    FolderStore files(folder_());
+    hand([files = std::move(files), text = std::move(viewText)]() mutable { files.writeStructureCopy(text); });
 }
 
 void WriteBehindStore::hand(std::function<void()> job) {

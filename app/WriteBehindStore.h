@@ -35,6 +35,7 @@ public:
     void writeFolderList(const std::string& number, const std::vector<std::string>& entries) override;
     void writeFolderNames(const std::string& number, const std::vector<std::string>& names) override;
     void writeStructureCopy(std::string_view viewText) override;
+    void takeStructureCopy(std::string&& viewText) override;
     bool keepsStructureCopy() const override { return true; }
     // The windows read a walk's lists until the next walk: they are let go when it begins.
     void dropFolderLists() override {}

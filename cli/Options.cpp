@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Error.h"
+#include "app/SharedState.h"
 #include "app/Version.h"
 #include "htmlmap/HtmlMap.h"
 
@@ -22,7 +24,7 @@ struct OptionRow {
     char shortName;         // 0: long form only
     const char* longName;   // without the leading "--"
     const char* valueName;  // nullptr: a switch
-    const char* help;       // words, wrapped to the help's width (a "\n" is a space)
+    std::string help;       // words, wrapped to the help's width (a "\n" is a space)
     std::function<void(Options&, const std::string& value)> apply;
 };
 
@@ -75,7 +77,7 @@ const std::vector<OptionRow>& optionTable() {
          }},
         {'m', "mask", "MASK", "file mask, as in the filter box (\"*.jpg;*.png\"); default *.*",
          [](Options& o, const std::string& v) { o.mask = v; }},
-        {0, "name", "FILE", "page file name; default index_QZ5.htm",
+        {0, "name", "FILE", std::string("page file name; default ") + DefaultPageFileName,
          [](Options& o, const std::string& v) { o.name = v; }},
         {0, "title", "TEXT", "page title (the catalogue's: default \"Каталог папки FOLDER\")", [](Options& o, const std::string& v) { o.title = v; }},
         {0, "bg", "COLOUR", "background colour, #RRGGBB or R,G,B",

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/Error.h"
 #include "app/NameForm.h"
+#include "app/Platform.h"
 #include "app/TextList.h"
 #include "htmlmap/Page.h"
 
@@ -37,12 +39,21 @@ int hexDigit(char c) {
 }
 
 void MakeQuickMap(SharedState& state, MainWindowPort& window) {
-    state.LinkTargets = state.MapList.lines();
+    // The page is made from the very lines LinkTargets holds: one copy of the list's text for both.
+    std::string storage;
+    const std::string_view listed = state.MapList.peekText(storage);
+    std::string copy;
+    copy.reserve(listed.size());
+    platform::adviseLargeBuffer(copy.data(), copy.capacity());
+    copy.assign(listed);
+    const auto list = std::make_shared<const std::string>(std::move(copy));
+    state.LinkTargets.takeText(list);
     window.hideListView();
     window.turnToPage(2);
-    // The view is set once with the finished page: every line, the empty ones at the end too, followed by
-    // CR LF, exactly as a view filled line by line would hold it.
-    state.HtmlText.takeText(quickMapPageText(state.BaseFolder.text(), state.LinkTargets));
+    // The view is given the finished page: every line, the empty ones at the end too, followed by CR LF,
+    // exactly as a view filled line by line would hold it. A view that shows it in parts makes it in parts
+    // from the list.
+    state.HtmlText.takeMade(quickMapPageMade(state.BaseFolder.text(), list));
 }
 
 void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const BytesSink& sink) {
@@ -68,8 +79,13 @@ void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
 
 void SaveMap(SharedState& state, MainWindowPort& window) {
     const std::string folder = state.BaseFolder.text();
-    std::string storage;
-    writeWholeText(mapPageFile(state), state.HtmlText.peekText(storage));
+    // A page the view still shows as it was made goes to its file straight from what it was made of.
+    if (const MadeText* made = state.HtmlText.made()) {
+        writeWholeFileInPieces(mapPageFile(state), [made](const BytesSink& sink) { made->writeCp1251(sink); });
+    } else {
+        std::string storage;
+        writeWholeText(mapPageFile(state), state.HtmlText.peekText(storage));
+    }
     window.showSaveNotice(folder);
 }
 

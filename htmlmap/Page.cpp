@@ -295,6 +295,69 @@ void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listTex
     page.flush();
 }
 
+namespace {
+
+// The quick map's lines kept as the ten lines before the links and the six after them, made once, and the
+// list the links are made from; each reading makes the links again, a part at a time.
+class QuickMapMade : public MadeText {
+public:
+    QuickMapMade(const std::string& baseFolder, std::shared_ptr<const std::string> listText)
+        : baseFolder_(baseFolder), shared_(std::move(listText)), list_(*shared_), lines_(orv::lineCount(list_) + 16) {
+        const std::vector<std::string> frame = quickMapPage(baseFolder, {});
+        for (std::size_t i = 0; i < frame.size(); ++i) (i < 10 ? head_ : tail_) += frame[i] + "\r\n";
+    }
+
+    bool appendPart(std::string& out, Cursor& cursor, std::size_t bytes) const override {
+        const std::size_t goal = out.size() + bytes;
+        if (cursor.stage == 0) {
+            out += head_;
+            cursor = {1, 0};
+        }
+        if (cursor.stage == 1) {
+            while (cursor.at < list_.size() && out.size() < goal) {
+                std::size_t brk = list_.find("\r\n", cursor.at);
+                if (brk == std::string::npos) brk = list_.size();
+                appendQuickLink(out, std::string_view(list_).substr(cursor.at, brk - cursor.at));
+                out += "\r\n";
+                cursor.at = brk + 2;
+            }
+            if (cursor.at < list_.size()) return true;
+            cursor = {2, 0};
+        }
+        if (cursor.stage == 2) {
+            out += tail_;
+            cursor = {3, 0};
+        }
+        return false;
+    }
+
+    std::size_t lineCount() const override { return lines_; }
+
+    void writeCp1251(const BytesSink& sink) const override { writeQuickMapCp1251(baseFolder_, list_, sink); }
+
+    // Outside the lines around them, the links hold the list's characters and ASCII alone when no line holds
+    // a reference: a name is then its line, its link target ASCII, its HTML text the name with ASCII
+    // entities. A line with a reference may stand for any bytes, shown otherwise.
+    bool madeOfKept(const std::function<bool(std::string_view)>& keeps) const override {
+        return list_.find('&') == std::string::npos && keeps(head_) && keeps(tail_) && keeps(list_) &&
+               keeps(QuickLinkOpen) && keeps(LinkMiddle) && keeps(LinkClose);
+    }
+
+private:
+    std::string baseFolder_;
+    std::shared_ptr<const std::string> shared_;
+    const std::string& list_;
+    std::size_t lines_;
+    std::string head_, tail_;
+};
+
+}  // namespace
+
+std::shared_ptr<const MadeText> quickMapPageMade(const std::string& baseFolder,
+                                                 std::shared_ptr<const std::string> listText) {
+    return std::make_shared<QuickMapMade>(baseFolder, std::move(listText));
+}
+
 std::string quickMapPageText(const std::string& baseFolder, const std::vector<std::string>& linkTargets) {
     // The lines around the links are those of the page without links: ten before, six after.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});

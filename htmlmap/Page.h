@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/TextList.h"
+#include "app/Views.h"
 
 namespace orv {
 
@@ -33,6 +35,10 @@ std::string quickMapPageText(const std::string& baseFolder, const std::vector<st
 // bytes of its file, toCp1251 of quickMapPageText, made in one pass and handed to `sink` a slice at a time,
 // never held whole. Each slice ends at the end of a line.
 void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink);
+// The quick map of the lines of `listText` as a made text (app/Views.h): the text of quickMapPageText, made a
+// part at a time from the list, which it keeps.
+std::shared_ptr<const MadeText> quickMapPageMade(const std::string& baseFolder,
+                                                 std::shared_ptr<const std::string> listText);
 struct PageParameters {
     std::string title;
     std::string bgColor, textColor, linkColor, vlinkColor;

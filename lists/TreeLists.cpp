@@ -101,7 +101,10 @@ void fullStructure(SharedState& state, WorkingStore& store, const StructureExten
         }
         relative.reserve(size);
         platform::adviseLargeBuffer(relative.data(), relative.capacity());
-        if (copy) absolute.reserve(copySize);
+        if (copy) {
+            absolute.reserve(copySize);
+            platform::adviseLargeBuffer(absolute.data(), absolute.capacity());
+        }
         for (k = 1; k <= extent.folders; ++k) {
             const FolderCut cut = cutOf(k);
             appendNameAsLine(relative, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
@@ -153,7 +156,7 @@ void fullStructure(SharedState& state, WorkingStore& store, const StructureExten
     }
     if (copy) {
         try {
-            store.writeStructureCopy(absolute);
+            store.takeStructureCopy(std::move(absolute));
         } catch (...) {
             state.MapList.takeText(std::move(absolute));
             throw;

@@ -8,6 +8,7 @@ namespace {
 
 const QColor BarColour(0x00, 0x80, 0x80);  // teal
 const QColor BackColour(Qt::white);
+constexpr int StepsPerPixel = 256;
 
 }  // namespace
 
@@ -43,11 +44,22 @@ int Gauge::percentDone() const {
     return static_cast<int>(done);
 }
 
+long long Gauge::filledSteps() const {
+    const int inside = std::max(width() - 2, 0);
+    if (max_ <= min_) return 0;
+    const long double done =
+        static_cast<long double>(progress_ - min_) * inside * StepsPerPixel / static_cast<long double>(max_ - min_);
+    return static_cast<long long>(done);
+}
+
 void Gauge::changed() {
-    // The picture is the percentage alone: a walk of a million steps redraws it a hundred times.
+    // Redrawn only when the picture changes: its percentage, or the bar's end by a part of a pixel. A walk
+    // whose range grows as it goes may keep the same percentage for a long while, but its bar's end moves.
     const int percent = percentDone();
-    if (percent != shownPercent_) {
+    const long long steps = filledSteps();
+    if (percent != shownPercent_ || steps != shownSteps_) {
         shownPercent_ = percent;
+        shownSteps_ = steps;
         update();
     }
     if (onChanged) onChanged();
@@ -58,9 +70,17 @@ void Gauge::paintEvent(QPaintEvent*) {
     const QRect frame = rect().adjusted(0, 0, -1, -1);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     p.fillRect(inner, BackColour);
-    const int filled = inner.width() * percentDone() / 100;
+    const long long steps = filledSteps();
+    const int filled = static_cast<int>(steps / StepsPerPixel);
     const QRect bar(inner.left(), inner.top(), filled, inner.height());
     p.fillRect(bar, BarColour);
+    // The pixel the bar ends in is tinted by how much of it the bar covers.
+    if (const int part = static_cast<int>(steps % StepsPerPixel); part != 0) {
+        const auto mix = [part](int bar, int back) { return back + (bar - back) * part / StepsPerPixel; };
+        p.fillRect(QRect(inner.left() + filled, inner.top(), 1, inner.height()),
+                   QColor(mix(BarColour.red(), BackColour.red()), mix(BarColour.green(), BackColour.green()),
+                          mix(BarColour.blue(), BackColour.blue())));
+    }
     p.setPen(Qt::black);
     p.drawRect(frame);
 

@@ -22,6 +22,9 @@ public:
     long long progress() const { return progress_; }
     // (progress - min) * 100 / (max - min), cut to a whole number; 0 for an empty range.
     int percentDone() const;
+    // How far the bar is filled, in 1/256 of a pixel of its inside: the bar follows the position more
+    // finely than its whole percentage, so that a long walk moves it at every repaint.
+    long long filledSteps() const;
 
     // Runs after every change of range or position: the window keeps itself painted from here.
     std::function<void()> onChanged;
@@ -37,4 +40,5 @@ private:
     long long max_ = 100;
     long long progress_ = 0;
     int shownPercent_ = 0;
+    long long shownSteps_ = 0;
 };

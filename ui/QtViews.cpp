@@ -105,6 +105,7 @@ PlainTextEditView::PlainTextEditView(QPlainTextEdit* edit) : edit_(edit), filler
         if (changing_) return;
         dropFill();
         keptValid_ = false;
+        made_.reset();
     });
     edit_->installEventFilter(filler_.get());
     edit_->viewport()->installEventFilter(filler_.get());
@@ -113,13 +114,14 @@ PlainTextEditView::PlainTextEditView(QPlainTextEdit* edit) : edit_(edit), filler
 PlainTextEditView::~PlainTextEditView() = default;
 
 std::string PlainTextEditView::text() const {
+    if (made_) return made_->text();
     if (keptValid_) return kept_;
     return widgetText();
 }
 
 std::string_view PlainTextEditView::peekText(std::string& storage) const {
-    if (keptValid_) return kept_;
-    storage = widgetText();
+    if (!made_ && keptValid_) return kept_;
+    storage = text();
     return storage;
 }
 
@@ -127,8 +129,31 @@ void PlainTextEditView::setText(const std::string& viewText) { show(std::string(
 
 void PlainTextEditView::takeText(std::string&& viewText) { show(std::move(viewText)); }
 
+void PlainTextEditView::takeMade(std::shared_ptr<const orv::MadeText> made) {
+    // Only a text the widget gives back as set may be read from its maker instead of the widget.
+    if (!made->madeOfKept(comesBackAsSet)) {
+        show(made->text());
+        return;
+    }
+    dropFill();
+    keptValid_ = false;
+    kept_.clear();
+    kept_.shrink_to_fit();
+    filledTo_ = 0;
+    made_ = std::move(made);
+    madeAt_ = {};
+    std::string first;
+    madeMore_ = made_->appendPart(first, madeAt_, FirstPartBytes);
+    changing_ = true;
+    edit_->setPlainText(QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
+    if (filling()) edit_->document()->setUndoRedoEnabled(false);
+    changing_ = false;
+    if (filling() && edit_->isVisible()) filler_->schedule();
+}
+
 void PlainTextEditView::show(std::string&& viewText) {
     dropFill();
+    made_.reset();
     keptValid_ = false;
     kept_.clear();
     kept_.shrink_to_fit();
@@ -160,7 +185,12 @@ void PlainTextEditView::fillSome() {
     }
     QElapsedTimer round;
     round.start();
-    while (filling() && round.elapsed() < RoundMillis) append(partEnd(kept_, filledTo_, PartBytes));
+    while (filling() && round.elapsed() < RoundMillis) {
+        if (made_)
+            appendMade(PartBytes);
+        else
+            append(partEnd(kept_, filledTo_, PartBytes));
+    }
     if (filling())
         filler_->schedule();
     else
@@ -169,8 +199,27 @@ void PlainTextEditView::fillSome() {
 
 void PlainTextEditView::finishFilling() {
     if (!filling()) return;
-    append(kept_.size());
+    if (made_)
+        appendMade(0);
+    else
+        append(kept_.size());
     fillDone();
+}
+
+void PlainTextEditView::appendMade(std::size_t bytes) {
+    std::string part;
+    if (bytes == 0) {
+        while (made_->appendPart(part, madeAt_, PartBytes)) {
+        }
+        madeMore_ = false;
+    } else {
+        madeMore_ = made_->appendPart(part, madeAt_, bytes);
+    }
+    QTextCursor end(edit_->document());
+    end.movePosition(QTextCursor::End);
+    changing_ = true;
+    end.insertText(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())));
+    changing_ = false;
 }
 
 void PlainTextEditView::append(std::size_t to) {
@@ -192,6 +241,7 @@ void PlainTextEditView::fillDone() {
 void PlainTextEditView::dropFill() {
     if (!filling()) return;
     filledTo_ = kept_.size();
+    madeMore_ = false;
     fillDone();
 }
 
@@ -216,6 +266,7 @@ std::string PlainTextEditView::widgetText() const {
 
 std::size_t PlainTextEditView::lineCount() const {
     // The widget may not hold all of the kept text yet.
+    if (made_) return made_->lineCount();
     if (keptValid_) return orv::lineCount(kept_);
     // A final break starts no new line: the widget shows an empty last block for it.
     const QTextDocument* doc = edit_->document();

@@ -16,6 +16,8 @@ class QLineEdit;
 // bulk, never line by line.
 // The text last set is kept beside the widget while the widget holds it unchanged and gives it back as it
 // was: reading a list of many lines back out of the widget costs as much as a fifth of setting it.
+// A made text (a page made from a list) is kept as its maker rather than as text, and made into the widget
+// in the same parts; its text is made whole only when asked for.
 // A large text reaches the widget in parts: its first lines at once, the rest between events while the
 // widget is on the screen and no operation runs, so that an operation that sets a list of a million lines
 // ends as soon as the list is built. Everything read through the view comes from the kept text meanwhile;
@@ -30,9 +32,11 @@ public:
     void takeText(std::string&& viewText) override;
     std::string_view peekText(std::string& storage) const override;
     std::size_t lineCount() const override;
+    void takeMade(std::shared_ptr<const orv::MadeText> made) override;
+    const orv::MadeText* made() const override { return made_.get(); }
 
     // True while part of the text set last is still to reach the widget.
-    bool filling() const { return filledTo_ < kept_.size() && keptValid_; }
+    bool filling() const { return (filledTo_ < kept_.size() && keptValid_) || (made_ && madeMore_); }
     // Puts the rest of the text into the widget now.
     void finishFilling();
 
@@ -41,6 +45,8 @@ private:
     void show(std::string&& viewText);
     void fillSome();
     void append(std::size_t to);
+    // The made text's next part of about `bytes` (all the rest for none) put into the widget.
+    void appendMade(std::size_t bytes);
     void fillDone();
     void dropFill();
     std::string widgetText() const;
@@ -52,6 +58,11 @@ private:
     bool keptValid_ = false;
     // How much of kept_ the widget holds; kept_.size() when it holds all of it.
     std::size_t filledTo_ = 0;
+    // A made text shown instead of a kept one, made into the widget a part at a time, while nothing changed
+    // it: where its making has got to, and whether there is more.
+    std::shared_ptr<const orv::MadeText> made_;
+    orv::MadeText::Cursor madeAt_;
+    bool madeMore_ = false;
     // Set while the view itself changes the document, which leaves the kept text valid.
     bool changing_ = false;
 };

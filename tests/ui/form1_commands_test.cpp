@@ -21,6 +21,7 @@
 #include "app/SharedState.h"
 #include "form1_support.h"
 #include "htmlmap/HtmlMap.h"
+#include "htmlmap/Page.h"
 #include "lists/TreeLists.h"
 #include "ui/QtViews.h"
 
@@ -72,6 +73,7 @@ private slots:
     void fullTreeBoxAlternatesAndIsBroughtForwardByANestedRun();
     void quickMapHidesTheListForGood();
     void longListsReadWholeWhileTheViewsFill();
+    void unchangedPageIsSavedAsMade();
     void enablingOverAParameterisedAndAStructureRun();
     void activationTurnsToStepOne();
     void pageTurnAfterShowingWinsOverALateActivation();
@@ -268,6 +270,37 @@ void Form1CommandsTest::longListsReadWholeWhileTheViewsFill() {
     QCOMPARE(readFile(at(fx->cat, "index_QZ5.htm")), orv::toCp1251(page));
     // The hidden list view never needed the rest of its list.
     QCOMPARE(State->MapList.text(), list);
+}
+
+// The page saved straight from the list it was made of is the page the view shows, byte for byte: also for
+// a list corrected by hand before the map, for names the view may not give back as set, and when the list
+// changes after the map. A page corrected by hand is saved as corrected.
+void Form1CommandsTest::unchangedPageIsSavedAsMade() {
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    State->BaseFolder.setText(fx->cat);
+    const std::string pageFile = fx->cat + "/index_QZ5.htm";
+    std::string made;
+    for (const std::string& list : {std::string("tab\there.txt\r\nTom &#38; Jerry.mp3\r\nlast"),
+                                    std::string("a.txt\r\nд\u00A0ё.txt\r\n\r\nsub\\x <>\"'.htm\r\n")}) {
+        Form1->TabbedNotebook1->setCurrentIndex(1);
+        // Corrected by hand in the list view before the map.
+        Form1->Memo1->setPlainText(utf8ToQString(list).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        const std::string corrected = State->MapList.text();
+        click(Form1->CheckBox4);
+        made = orv::quickMapPageText(fx->cat, orv::splitLines(corrected));
+        QCOMPARE(State->HtmlText.text(), made);
+        // The plain list's page is the one kept as made.
+        QCOMPARE(State->HtmlText.made() != nullptr, list.find('&') == std::string::npos);
+        State->MapList.setText("changed after the map\r\n");
+        click(Form1->Button6);
+        QVERIFY(fx->errors.empty());
+        QCOMPARE(readFile(pageFile), orv::toCp1251(made));
+    }
+    Form1->Memo2->setFocus();
+    QTest::keyClick(Form1->Memo2, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(Form1->Memo2, "<!-- x -->");
+    click(Form1->Button6);
+    QCOMPARE(readFile(pageFile), orv::toCp1251("<!-- x -->" + made));
 }
 
 void Form1CommandsTest::quickMapHidesTheListForGood() {

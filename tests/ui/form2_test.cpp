@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -137,6 +139,7 @@ private slots:
     void keys();
     void selectingMovesFileList();
     void closeOnlyHides();
+    void gaugeMovesWithinAPercent();
     void minimisedWindowsComeBack();
     void screenshot();
 
@@ -167,6 +170,27 @@ void Form2Test::windowFrame() {
     QVERIFY(list->isHidden());
     QCOMPARE(Form2->Gauge1->percentDone(), 0);
     QCOMPARE(Form2->Gauge2->percentDone(), 0);
+}
+
+// A walk whose range grows as it goes can stay on one percentage for seconds: the bar's end still follows
+// the position, in parts of a pixel, while the percentage shown stays a whole number.
+void Form2Test::gaugeMovesWithinAPercent() {
+    showForm2();
+    Gauge& gauge = *Form2->Gauge1;
+    gauge.setRange(0, 100000);
+    const QImage empty = gauge.grab().toImage();
+    gauge.setProgress(300);  // 0.3 %: a third of a pixel
+    QCOMPARE(gauge.percentDone(), 0);
+    const QImage third = gauge.grab().toImage();
+    QVERIFY(third != empty);
+    gauge.setProgress(600);
+    QCOMPARE(gauge.percentDone(), 0);
+    QVERIFY(gauge.grab().toImage() != third);
+    gauge.setProgress(100000);
+    QCOMPARE(gauge.percentDone(), 100);
+    QCOMPARE(gauge.filledSteps(), static_cast<long long>(gauge.width() - 2) * 256);
+    gauge.setProgress(0);
+    QCOMPARE(gauge.grab().toImage(), empty);
 }
 
 void Form2Test::controls_data() {

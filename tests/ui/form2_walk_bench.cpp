@@ -11,7 +11,8 @@
 // headless command runs it. The window's working lists are written behind the walk: the time until they
 // are all on disk is printed apart. While the walk runs, the progress bar Gauge1 is watched: the longest
 // time it goes without being painted (from the click to its first paint, between two paints, and from
-// its last paint to the walk's end) is how long the window looked still.
+// its last paint to the walk's end), and the longest it shows the same picture, is how long the window
+// looked still.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,18 +37,26 @@
 
 namespace {
 
-// Takes the moments a widget is painted.
+// Takes the moments the progress bar is painted, with the picture it paints (its percentage and where its
+// bar ends).
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(const QElapsedTimer& clock) : clock_(clock) {}
+    PaintWatch(const QElapsedTimer& clock, const Gauge& gauge) : clock_(clock), gauge_(gauge) {}
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) paints.push_back(clock_.nsecsElapsed());
+        if (event->type() == QEvent::Paint)
+            paints.push_back({clock_.nsecsElapsed(), gauge_.percentDone(), gauge_.filledSteps()});
         return false;
     }
-    std::vector<qint64> paints;
+    struct Paint {
+        qint64 at;
+        int percent;
+        long long steps;
+    };
+    std::vector<Paint> paints;
 
 private:
     const QElapsedTimer& clock_;
+    const Gauge& gauge_;
 };
 
 double walkInWindow(const std::filesystem::path& tree) {
@@ -61,22 +70,37 @@ double walkInWindow(const std::filesystem::path& tree) {
     orv::fsbrowse::DirectoryOutline& outline = Form2->browsing().DirectoryOutline1;
     outline.click(*outline.reveal(tree.string()));
     QElapsedTimer timer;
-    PaintWatch watch(timer);
+    PaintWatch watch(timer, *Form2->Gauge1);
     Form2->Gauge1->installEventFilter(&watch);
     timer.start();
     Form2->Button2Click();
     const qint64 ended = timer.nsecsElapsed();
     const double seconds = ended / 1e9;
     Form2->Gauge1->removeEventFilter(&watch);
-    qint64 still = 0, previous = 0;
-    for (const qint64 paint : watch.paints) {
-        if (paint > ended) break;
-        still = std::max(still, paint - previous);
-        previous = paint;
+    // Still: from the click to the first paint, between two paints, from the last paint to the walk's end;
+    // unchanged: as long as the painted picture stayed the same.
+    qint64 still = 0, previous = 0, unchanged = 0, changedAt = 0;
+    int percent = Form2->Gauge1->percentDone();
+    long long steps = Form2->Gauge1->filledSteps();
+    std::size_t paints = 0;
+    for (const PaintWatch::Paint& paint : watch.paints) {
+        if (paint.at > ended) break;
+        ++paints;
+        still = std::max(still, paint.at - previous);
+        previous = paint.at;
+        if (paint.percent != percent || paint.steps != steps) {
+            unchanged = std::max(unchanged, paint.at - changedAt);
+            changedAt = paint.at;
+            percent = paint.percent;
+            steps = paint.steps;
+        }
     }
     still = std::max(still, ended - previous);
-    std::printf("  window: %lld folders in %.3f s; Gauge1 painted %zu times, still at most %.0f ms\n",
-                static_cast<long long>(State->WalkCount), seconds, watch.paints.size(), still / 1e6);
+    unchanged = std::max(unchanged, ended - changedAt);
+    std::printf(
+        "  window: %lld folders in %.3f s; Gauge1 painted %zu times, still at most %.0f ms, "
+        "the same picture at most %.0f ms\n",
+        static_cast<long long>(State->WalkCount), seconds, paints, still / 1e6, unchanged / 1e6);
     Store->waitForWriting();
     std::printf("  working lists on disk %.3f s after the click\n", timer.nsecsElapsed() / 1e9);
     DestroyForms();

@@ -3,8 +3,11 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <memory>
 #include <string>
 
+#include "app/TextList.h"
+#include "htmlmap/Page.h"
 #include "ui/QtViews.h"
 
 namespace {
@@ -162,6 +165,65 @@ private slots:
         edit.show();
         QTRY_VERIFY_WITH_TIMEOUT(!view.filling(), 60000);
         QCOMPARE(documentText(edit), text);
+    }
+
+    // A page made from a list reaches the widget in the same parts, made as they go in: the widget ends
+    // holding the page as a set of the whole text would, and the view gives the page back meanwhile. A text
+    // set afterwards, or an edit in the widget, ends the made page.
+    void madePageInPartsEndsAsInOneGo() {
+        const std::string list = longList() + "\r\n";
+        const std::string page = orv::quickMapPageText("/base", orv::splitLines(list));
+        QPlainTextEdit edit;
+        edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit.resize(300, 200);
+        edit.show();
+        PlainTextEditView view(&edit);
+        view.takeMade(orv::quickMapPageMade("/base", std::make_shared<const std::string>(list)));
+        QVERIFY(view.made());
+        QVERIFY(view.filling());
+        QCOMPARE(view.text(), page);
+        std::string storage;
+        QCOMPARE(std::string(view.peekText(storage)), page);
+        QCOMPARE(view.lineCount(), std::size_t(40001 + 16));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.filling(), 60000);
+        QCOMPARE(documentText(edit), page);
+        QCOMPARE(edit.textCursor().position(), 0);
+        QVERIFY(!edit.document()->isUndoAvailable());
+        QVERIFY(edit.document()->isUndoRedoEnabled());
+        QVERIFY(view.made());
+
+        QTextCursor cursor(edit.document());
+        cursor.insertText("<!-- x -->");
+        QVERIFY(!view.made());
+        QCOMPARE(view.text(), "<!-- x -->" + page);
+
+        view.takeMade(orv::quickMapPageMade("/base", std::make_shared<const std::string>(list)));
+        QVERIFY(view.made());
+        view.setText("a\r\n");
+        QVERIFY(!view.made());
+        QCOMPARE(view.text(), std::string("a\r\n"));
+        QCOMPARE(documentText(edit), std::string("a\r\n"));
+    }
+
+    // A page whose characters the widget may not give back as set (a tab, a name written with references)
+    // goes into the widget whole, as any such text does, and is read from there.
+    void madePageTheWidgetMayChangeIsSetWhole_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("tab") << QString::fromUtf8("a\tb.txt\r\nc.txt\r\n");
+        QTest::newRow("stray byte") << QString::fromUtf8("a&#56575;.txt\r\n");
+        QTest::newRow("ampersand") << QString::fromUtf8("Tom &#38; Jerry.mp3\r\n");
+    }
+    void madePageTheWidgetMayChangeIsSetWhole() {
+        QFETCH(QString, list);
+        const std::string listText = qStringToUtf8(list);
+        const std::string page = orv::quickMapPageText("/base", orv::splitLines(listText));
+        QPlainTextEdit edit;
+        PlainTextEditView view(&edit);
+        view.takeMade(orv::quickMapPageMade("/base", std::make_shared<const std::string>(listText)));
+        QVERIFY(!view.made());
+        QVERIFY(!view.filling());
+        QCOMPARE(view.text(), documentText(edit));
+        QCOMPARE(view.text(), page);
     }
 
     void lineCountIgnoresTheFinalBreak() {

@@ -96,8 +96,9 @@
     }
   }
   takeFiles(0, data.root);
-  records = null;
-  data = null;
+  // The parsed block goes before the model is built beside it (this frame lives on until the first paint).
+  // eslint-disable-next-line no-useless-assignment
+  records = data = null;
 
   // Parents come before their children: totals add up from the end, depths and subfolder lists from the
   // start. A folder's total is what is listed below it, links counted as themselves.
@@ -123,7 +124,6 @@
       subfolderList[fillAt[parent[folder]]++] = folder;
     }
   }
-  fillAt = null;
   document.body.setAttribute('data-model-ms', performance.now().toFixed(1));
   var filesReady = folderCount === 1;
 
@@ -752,7 +752,7 @@
     try {
       copied = document.execCommand('copy');
     } catch (error) {
-      copied = false;
+      // Refused here: the clipboard interface below is tried instead.
     }
     document.body.removeChild(holder);
     if (!copied && navigator.clipboard) {
@@ -976,12 +976,15 @@
   // The files of the other folders: read once the browser has parsed their block. The open folders get their
   // files, and a search given in the fragment (a link to a search, the benchmark) runs then, its time
   // measured without the index's, as the user's typing would meet a ready index.
-  function loadFiles() {
+  // The parsed block is this function's alone, so that it goes before the index is built beside it.
+  function takeOtherFiles() {
     var list = JSON.parse(byId('orvista-files').textContent);
     for (var owner = 1; owner < folderCount; owner++) {
       takeFiles(owner, list[owner]);
     }
-    list = null;
+  }
+  function loadFiles() {
+    takeOtherFiles();
     filesReady = true;
     childrenCache = {};
     if (!results) {

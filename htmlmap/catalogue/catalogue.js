@@ -563,9 +563,15 @@
     foldedNames = lowered;
     document.body.setAttribute('data-index-ms', (performance.now() - started).toFixed(1));
   }
-  function entryAt(position) {
-    var low = 0;
-    var high = entryCount - 1;
+  // The entry whose name holds `position`, searched from `low` on (a name at or before it): in strides that
+  // double, then by halves, so that places found in order cost little however close together they are.
+  function entryFrom(low, position) {
+    var stride = 1;
+    while (low + stride < entryCount && nameStarts[low + stride] <= position) {
+      low += stride;
+      stride += stride;
+    }
+    var high = Math.min(low + stride, entryCount) - 1;
     while (low < high) {
       var middle = (low + high + 1) >> 1;
       if (nameStarts[middle] <= position) {
@@ -594,19 +600,43 @@
     }
     return known;
   }
-  // The entries in whose names `seek` occurs (once each, in order), by indexOf over the text of all names.
-  function entriesHolding(seek, visit) {
+  // The entries in whose names `seek` occurs, once each and in order, by indexOf over the text of all names.
+  function entriesHolding(seek) {
+    var found = [];
     var startsName = seek.charAt(0) === '\u0000';
+    var entry = 0;
     var position = foldedNames.indexOf(seek);
     while (position >= 0) {
-      var entry = entryAt(startsName ? position + 1 : position);
-      visit(entry);
+      entry = entryFrom(entry, startsName ? position + 1 : position);
+      found.push(entry);
       position = foldedNames.indexOf(seek, nameStarts[entry + 1] - 1);
     }
+    return found;
+  }
+  // Whether `seek` occurs in one entry's name, its "\u0000" marks included.
+  function nameHolds(entry, seek) {
+    return foldedNames.substring(nameStarts[entry] - 1, nameStarts[entry + 1]).indexOf(seek) >= 0;
+  }
+  // The candidates that hold `seek`. Each name looked at alone costs less than one more pass over the text
+  // of all names would, even when half the entries are candidates: that pass stops at every place found.
+  function narrowed(candidates, seek) {
+    var kept = [];
+    for (var index = 0; index < candidates.length; index++) {
+      if (nameHolds(candidates[index], seek)) {
+        kept.push(candidates[index]);
+      }
+    }
+    return kept;
+  }
+  // The entry being tried and its folded name, for the path asked of it only when a word needs it.
+  var tried = 0;
+  var triedName = '';
+  function triedPath() {
+    return tried < folderCount ? foldedFolderPath(tried) : foldedFolderPath(parent[tried]) + '/' + triedName;
   }
   // Every entry all the query's words match, in the data's order. The longest word that can be sought in
   // the text of all names gives the entries to look at; every other word that decides by its seeking alone
-  // narrows them with one more pass over that text; the rest are tried entry by entry.
+  // narrows them; the rest are tried entry by entry.
   function findEntries(words) {
     var seeking = null;
     var index;
@@ -622,7 +652,7 @@
         candidates.push(index);
       }
     } else {
-      entriesHolding(seeking.seek, function (entry) { candidates.push(entry); });
+      candidates = entriesHolding(seeking.seek);
     }
     var rest = [];
     for (index = 0; index < words.length; index++) {
@@ -631,9 +661,7 @@
         continue;
       }
       if (word.seekDecides && word.seek !== null) {
-        var holds = new Uint8Array(entryCount);
-        entriesHolding(word.seek, function (entry) { holds[entry] = 1; });
-        candidates = candidates.filter(function (entry) { return holds[entry] === 1; });
+        candidates = narrowed(candidates, word.seek);
       } else {
         rest.push(word);
       }
@@ -641,13 +669,15 @@
     if (!rest.length) {
       return candidates;
     }
-    return candidates.filter(function (entry) {
-      var name = foldedName(entry);
-      var pathOf = function () {
-        return entry < folderCount ? foldedFolderPath(entry) : foldedFolderPath(parent[entry]) + '/' + name;
-      };
-      return text.allWordsMatch(rest, name, pathOf);
-    });
+    var found = [];
+    for (index = 0; index < candidates.length; index++) {
+      tried = candidates[index];
+      triedName = foldedName(tried);
+      if (text.allWordsMatch(rest, triedName, triedPath)) {
+        found.push(tried);
+      }
+    }
+    return found;
   }
   var rowsBeforeSearch = null;
   var selectedBeforeSearch = 0;

@@ -613,17 +613,23 @@
     }
     return found;
   }
-  // Whether `seek` occurs in one entry's name, its "\u0000" marks included.
-  function nameHolds(entry, seek) {
-    return foldedNames.substring(nameStarts[entry] - 1, nameStarts[entry + 1]).indexOf(seek) >= 0;
-  }
-  // The candidates that hold `seek`. Each name looked at alone costs less than one more pass over the text
-  // of all names would, even when half the entries are candidates: that pass stops at every place found.
+  // The candidates (in order) in whose names `seek` occurs, its "\u0000" marks included. The place found
+  // from one name on is the first from every later name up to it, so the text of all names is read at most
+  // once, and by no more searches than there are candidates.
   function narrowed(candidates, seek) {
     var kept = [];
+    var found = -1;
     for (var index = 0; index < candidates.length; index++) {
-      if (nameHolds(candidates[index], seek)) {
-        kept.push(candidates[index]);
+      var entry = candidates[index];
+      var start = nameStarts[entry] - 1;
+      if (found < start) {
+        found = foldedNames.indexOf(seek, start);
+        if (found < 0) {
+          break;
+        }
+      }
+      if (found + seek.length <= nameStarts[entry + 1]) {
+        kept.push(entry);
       }
     }
     return kept;

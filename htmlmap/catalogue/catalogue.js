@@ -96,7 +96,7 @@
     }
   }
   takeFiles(0, data.root);
-  // The parsed block goes before the model is built beside it (this frame lives on until the first paint).
+  // The parsed block goes before the model is built beside it: this frame lives on until the tree is drawn.
   // eslint-disable-next-line no-useless-assignment
   records = data = null;
 

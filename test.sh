@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-# The catalogue browser test's accessibility check runs axe-core, pinned by the lock file beside the test.
+# The catalogue tests' tools, pinned by the lock file beside them: axe-core for the browser test's
+# accessibility check, eslint for the lint run of the page script.
 (cd tests/catalogue && npm ci --no-audit --no-fund)
 scripts/build.sh
 cd build

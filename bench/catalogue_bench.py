@@ -5,7 +5,7 @@ Builds (once, reused while its size matches) a tree of FOLDERS folders and FILES
 
   - page weight of `orvista-map --list tree-files` with --format map and with --format catalogue, in bytes
     and bytes per listed entry (goal for the catalogue: <= 60);
-  - the time to write each page (median of RUNS interleaved runs; goal: catalogue <= map);
+  - the time to write each page, wall and CPU (median of RUNS interleaved runs; goal: catalogue <= map);
   - in headless Chromium, for the catalogue: the moment the tree is in the document and the first paint
     after it, both measured by the page with performance.now() from the start of navigation (goal: <= 1.5 s
     at 220k entries, <= 10 s at 2.2M), and the time of a search measured by the page (goal: <= 100 ms),
@@ -16,6 +16,7 @@ Builds (once, reused while its size matches) a tree of FOLDERS folders and FILES
 import argparse
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -57,10 +58,15 @@ def attribute(dom, name):
 
 
 def timed(cmd, out):
+    """Wall seconds and CPU seconds (user and system) of one run; the CPU figure holds better than the wall
+    one while other work shares the processors."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     with open(out, "wb") as f:
         subprocess.run(cmd, check=True, stdout=f, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def main():
@@ -95,10 +101,14 @@ def main():
     for kind, cmd in commands.items():
         timed(cmd, pages[kind])
     times = {kind: [] for kind in commands}
+    cpu = {kind: [] for kind in commands}
     for _ in range(args.runs):
         for kind, cmd in commands.items():
-            times[kind].append(timed(cmd, pages[kind]))
+            wall, used = timed(cmd, pages[kind])
+            times[kind].append(wall)
+            cpu[kind].append(used)
     med = {kind: statistics.median(v) for kind, v in times.items()}
+    med_cpu = {kind: statistics.median(v) for kind, v in cpu.items()}
 
     print("\n                     map            catalogue      goal")
     sizes = {kind: os.path.getsize(path) for kind, path in pages.items()}
@@ -110,6 +120,10 @@ def main():
           f"{med['catalogue'] / med['map']:.2f} (<= 1 {'met' if med['catalogue'] <= med['map'] else 'NOT MET'})")
     print("  runs map:       " + " ".join(f"{x:.3f}" for x in times["map"]))
     print("  runs catalogue: " + " ".join(f"{x:.3f}" for x in times["catalogue"]))
+    print(f"write, CPU s         {med_cpu['map']:<14.3f} {med_cpu['catalogue']:<14.3f} catalogue/map = "
+          f"{med_cpu['catalogue'] / med_cpu['map']:.2f}")
+    with open("/proc/loadavg") as f:
+        print(f"load average after the writes: {' '.join(f.read().split()[:3])}")
 
     browser = chromium()
     if browser is None:

@@ -26,7 +26,7 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# npm installs the browser test's own tools (tests/catalogue/package.json); a node that brings its own npm
+# npm installs the catalogue tests' own tools (tests/catalogue/package.json: axe-core, eslint); a node that brings its own npm
 # needs no Debian one.
 [ "${1:-}" = windows ] || command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0

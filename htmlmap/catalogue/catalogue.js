@@ -96,8 +96,9 @@
     }
   }
   takeFiles(0, data.root);
-  records = null;
-  data = null;
+  // The parsed block goes before the model is built beside it: this frame lives on until the tree is drawn.
+  // eslint-disable-next-line no-useless-assignment
+  records = data = null;
 
   // Parents come before their children: totals add up from the end, depths and subfolder lists from the
   // start. A folder's total is what is listed below it, links counted as themselves.
@@ -123,7 +124,6 @@
       subfolderList[fillAt[parent[folder]]++] = folder;
     }
   }
-  fillAt = null;
   document.body.setAttribute('data-model-ms', performance.now().toFixed(1));
   var filesReady = folderCount === 1;
 
@@ -563,9 +563,15 @@
     foldedNames = lowered;
     document.body.setAttribute('data-index-ms', (performance.now() - started).toFixed(1));
   }
-  function entryAt(position) {
-    var low = 0;
-    var high = entryCount - 1;
+  // The entry whose name holds `position`, searched from `low` on (a name at or before it): in strides that
+  // double, then by halves, so that places found in order cost little however close together they are.
+  function entryFrom(low, position) {
+    var stride = 1;
+    while (low + stride < entryCount && nameStarts[low + stride] <= position) {
+      low += stride;
+      stride += stride;
+    }
+    var high = Math.min(low + stride, entryCount) - 1;
     while (low < high) {
       var middle = (low + high + 1) >> 1;
       if (nameStarts[middle] <= position) {
@@ -594,19 +600,49 @@
     }
     return known;
   }
-  // The entries in whose names `seek` occurs (once each, in order), by indexOf over the text of all names.
-  function entriesHolding(seek, visit) {
+  // The entries in whose names `seek` occurs, once each and in order, by indexOf over the text of all names.
+  function entriesHolding(seek) {
+    var found = [];
     var startsName = seek.charAt(0) === '\u0000';
+    var entry = 0;
     var position = foldedNames.indexOf(seek);
     while (position >= 0) {
-      var entry = entryAt(startsName ? position + 1 : position);
-      visit(entry);
+      entry = entryFrom(entry, startsName ? position + 1 : position);
+      found.push(entry);
       position = foldedNames.indexOf(seek, nameStarts[entry + 1] - 1);
     }
+    return found;
+  }
+  // The candidates (in order) in whose names `seek` occurs, its "\u0000" marks included. The place found
+  // from one name on is the first from every later name up to it, so the text of all names is read at most
+  // once, and by no more searches than there are candidates.
+  function narrowed(candidates, seek) {
+    var kept = [];
+    var found = -1;
+    for (var index = 0; index < candidates.length; index++) {
+      var entry = candidates[index];
+      var start = nameStarts[entry] - 1;
+      if (found < start) {
+        found = foldedNames.indexOf(seek, start);
+        if (found < 0) {
+          break;
+        }
+      }
+      if (found + seek.length <= nameStarts[entry + 1]) {
+        kept.push(entry);
+      }
+    }
+    return kept;
+  }
+  // The entry being tried and its folded name, for the path asked of it only when a word needs it.
+  var tried = 0;
+  var triedName = '';
+  function triedPath() {
+    return tried < folderCount ? foldedFolderPath(tried) : foldedFolderPath(parent[tried]) + '/' + triedName;
   }
   // Every entry all the query's words match, in the data's order. The longest word that can be sought in
   // the text of all names gives the entries to look at; every other word that decides by its seeking alone
-  // narrows them with one more pass over that text; the rest are tried entry by entry.
+  // narrows them; the rest are tried entry by entry.
   function findEntries(words) {
     var seeking = null;
     var index;
@@ -622,7 +658,7 @@
         candidates.push(index);
       }
     } else {
-      entriesHolding(seeking.seek, function (entry) { candidates.push(entry); });
+      candidates = entriesHolding(seeking.seek);
     }
     var rest = [];
     for (index = 0; index < words.length; index++) {
@@ -631,9 +667,7 @@
         continue;
       }
       if (word.seekDecides && word.seek !== null) {
-        var holds = new Uint8Array(entryCount);
-        entriesHolding(word.seek, function (entry) { holds[entry] = 1; });
-        candidates = candidates.filter(function (entry) { return holds[entry] === 1; });
+        candidates = narrowed(candidates, word.seek);
       } else {
         rest.push(word);
       }
@@ -641,13 +675,15 @@
     if (!rest.length) {
       return candidates;
     }
-    return candidates.filter(function (entry) {
-      var name = foldedName(entry);
-      var pathOf = function () {
-        return entry < folderCount ? foldedFolderPath(entry) : foldedFolderPath(parent[entry]) + '/' + name;
-      };
-      return text.allWordsMatch(rest, name, pathOf);
-    });
+    var found = [];
+    for (index = 0; index < candidates.length; index++) {
+      tried = candidates[index];
+      triedName = foldedName(tried);
+      if (text.allWordsMatch(rest, triedName, triedPath)) {
+        found.push(tried);
+      }
+    }
+    return found;
   }
   var rowsBeforeSearch = null;
   var selectedBeforeSearch = 0;
@@ -752,7 +788,7 @@
     try {
       copied = document.execCommand('copy');
     } catch (error) {
-      copied = false;
+      // Refused here: the clipboard interface below is tried instead.
     }
     document.body.removeChild(holder);
     if (!copied && navigator.clipboard) {
@@ -976,12 +1012,15 @@
   // The files of the other folders: read once the browser has parsed their block. The open folders get their
   // files, and a search given in the fragment (a link to a search, the benchmark) runs then, its time
   // measured without the index's, as the user's typing would meet a ready index.
-  function loadFiles() {
+  // The parsed block is this function's alone, so that it goes before the index is built beside it.
+  function takeOtherFiles() {
     var list = JSON.parse(byId('orvista-files').textContent);
     for (var owner = 1; owner < folderCount; owner++) {
       takeFiles(owner, list[owner]);
     }
-    list = null;
+  }
+  function loadFiles() {
+    takeOtherFiles();
     filesReady = true;
     childrenCache = {};
     if (!results) {

@@ -556,6 +556,11 @@ def test_browser(exe, root):
             ("*.jpg", {"ёлка.JPG", "волна #1.jpg"}, {"Отчёт Москва.txt", "a#1.txt"}),
             ("a?1.txt", {"a#1.txt"}, {"ёлка.JPG"}),
             ("волна #", {"волна #1.jpg"}, set()),
+            # A mask's fixed end narrows what another word found: the name's own start and end count.
+            ("москва отч*", {"Отчёт Москва.txt"}, set()),
+            ("москва *отч", set(), {"Отчёт Москва.txt"}),
+            ("волна *.jpg", {"волна #1.jpg"}, {"ёлка.JPG"}),
+            ("москва *.jpg", set(), {"Отчёт Москва.txt"}),
         ]
         for query, finds, misses in searches:
             walker, text = dump(browser, url + "#q=" + urllib.parse.quote(query), profile)

@@ -15,7 +15,8 @@ namespace orv::fsbrowse {
 // when it is a symbolic link), each folder's subfolders in nameLess order, hidden folders and links to
 // folders left out; it reads and enters each one as it would without this object, and gets the same
 // results, errors and failing folder. A folder it reads out of that order ends the reading ahead for the
-// rest of the scope. A folder read ahead is entered, when the walk enters it, from its parent's descriptor.
+// rest of the scope. A folder read ahead is entered, when the walk enters it, by the descriptor it was read
+// by, or from its parent's descriptor when the reader could not keep that one.
 // Create it after the scope's SharedFolderReads, on the walk's thread; it ends its thread when it ends.
 class FolderReadAhead {
 public:

@@ -11,8 +11,10 @@
 #include <queue>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "fsbrowse/FolderReadingPosix.h"
@@ -22,15 +24,43 @@ namespace orv::fsbrowse {
 
 namespace {
 
+// A descriptor with one owner, closed when it is let go.
+class OwnedFd {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~OwnedFd() { reset(); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // A folder of the walk as its readers hand it over. Without a listing it is one a reader met trouble with
 // (it could not be opened or read): the walk reads it itself, so that what fails, and how, is its own
-// doing. The walk enters every folder itself, when it comes to it. The reader sorts the subfolders, which it
-// goes down into; the files' names come as they were read, each ended by a NUL, and the walk's thread makes
-// and sorts their list, which shares the work between the threads about evenly.
+// doing. With the listing comes the descriptor the reader read the folder by, when it could keep one: the
+// walk enters the folder by it, the very folder it got the listing of, instead of opening it a second time.
+// The reader sorts the subfolders, which it goes down into; the files' names come as they were read, each
+// ended by a NUL, and the walk's thread makes and sorts their list, which shares the work between the
+// threads about evenly.
 struct FolderAhead {
     std::shared_ptr<Listing> listing;
     std::string fileNames;
     std::size_t weight = 0;
+    OwnedFd fd;
 };
 
 // About what a reading holds in memory.
@@ -124,7 +154,8 @@ public:
     // Takes the reading of `folder` when it is the next one read ahead and has a listing. False with `on`
     // cleared when `folder` is not the next one: the walk has left the order read ahead, which then stops
     // for good.
-    std::shared_ptr<const Listing> take(const std::string& folder, bool& on) {
+    std::shared_ptr<const Listing> take(const std::string& folder, bool& on, int& fd) {
+        fd = -1;
         FolderAhead ahead;
         if (!next(folder, ahead)) {
             on = false;
@@ -132,6 +163,7 @@ public:
         }
         on = true;
         if (!ahead.listing) return nullptr;
+        fd = ahead.fd.release();
         std::vector<std::string>& files = ahead.listing->files;
         for (std::size_t start = 0; start < ahead.fileNames.size();) {
             const std::size_t end = ahead.fileNames.find('\0', start);
@@ -149,7 +181,15 @@ public:
     static inline std::atomic<std::size_t> maxHeldSet{DefaultMaxHeld};
 
 private:
-    const std::size_t MaxAhead = maxAheadSet.load();
+    // Each folder held ready holds its descriptor open: they are a share of what the process may open,
+    // which leaves the rest to the readers' and the walk's chains and to everything else.
+    static std::size_t descriptorsToHold() {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return DefaultMaxAhead;
+        return std::max<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 4, 1);
+    }
+
+    const std::size_t MaxAhead = std::min(maxAheadSet.load(), descriptorsToHold());
     const std::size_t MaxHeld = maxHeldSet.load();
 
     // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
@@ -254,7 +294,8 @@ private:
 
     // Reads `node` on this reader's own chain of descriptors: each folder opened relative to its parent.
     FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, std::vector<std::string>& subfolders) {
-        const int fd = &node == root_.get() ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
+        const bool root = &node == root_.get();
+        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
         // Below a folder that cannot be read there is nothing to read ahead.
         if (fd < 0) return {};
         auto listing = std::make_shared<Listing>();
@@ -268,7 +309,19 @@ private:
                 if (!std::binary_search(links.begin(), links.end(), name)) subfolders.push_back(name);
         }
         const std::size_t weight = weightOf(*listing, fileNames);
-        return {std::move(listing), std::move(fileNames), weight};
+        // The walk's own folder it enters as it named it. A folder with nothing below it to read goes from
+        // the reader's chain to the walk as it is; one the reader goes on down from it keeps, and the walk
+        // gets a copy (none when the process has no descriptor to spare: it opens the folder itself).
+        OwnedFd handed;
+        if (!root) {
+            if (subfolders.empty()) {
+                handed = OwnedFd(chain.back().fd);
+                chain.pop_back();
+            } else {
+                handed = OwnedFd(::dup(fd));
+            }
+        }
+        return {std::move(listing), std::move(fileNames), weight, std::move(handed)};
     }
 
     // Hands over the reading of `node` and puts the folders it found in line to be read.
@@ -315,8 +368,9 @@ private:
     std::size_t readersLeft_ = 0;
 };
 
-std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on) {
-    return reader.take(folder, on);
+std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on,
+                                             int& fd) {
+    return reader.take(folder, on, fd);
 }
 
 void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes) {

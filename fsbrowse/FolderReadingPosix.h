@@ -51,6 +51,9 @@ constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Returns the descriptor or -1 with errno set.
 int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse);
 void closeChain(std::vector<ChainedFolder>& chain);
+// Makes `fd`, a descriptor of the absolute `folder` that is now the chain's, the chain's last, letting go of
+// the folders that are not on its way down; when the chain's last is `folder` already, `fd` is closed.
+void takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder, int fd);
 
 // One pass over the folder open at `fd`, which stays open: its folders, sorted, and links to folders go to
 // the listing; its files' names, as they were read, to `fileNames`, each ended by a NUL.
@@ -62,8 +65,10 @@ bool walkMayReadAhead();
 void setWalkReadAhead(FolderReadAhead::Reader* reader);
 FolderReadAhead::Reader* walkReadAhead();
 
-// The reading of `folder` when it is the next one read ahead and has a listing. Nothing, with `on` cleared,
-// when `folder` is not the next one: the walk has left the order read ahead, which then stops for good.
-std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on);
+// The reading of `folder` when it is the next one read ahead and has a listing, and in `fd` the descriptor it
+// was read by, now the caller's (-1 when the reader kept none). Nothing, with `on` cleared, when `folder` is
+// not the next one: the walk has left the order read ahead, which then stops for good.
+std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on,
+                                             int& fd);
 
 }  // namespace orv::fsbrowse

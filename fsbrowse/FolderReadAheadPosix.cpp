@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fsbrowse/FolderReadingPosix.h"
@@ -54,10 +56,17 @@ private:
 // walk enters the folder by it, the very folder it got the listing of, instead of opening it a second time.
 // The reader sorts the subfolders, which it goes down into; the files' names come as they were read, each
 // ended by a NUL, and the walk's thread makes and sorts their list, which shares the work between the
-// threads about evenly.
+// threads about evenly. A catalogue's walk gets the folder's entries with their figures instead, and the
+// folder's own.
 struct FolderAhead {
     std::shared_ptr<Listing> listing;
     std::string fileNames;
+    bool catalogued = false;
+    // Whether the catalogue's look-on was told of the folder's opening: it is told once.
+    bool hooked = false;
+    unsigned long long device = 0, inode = 0;
+    std::int64_t date = 0;
+    std::vector<CatalogueEntry> entries;
     std::size_t weight = 0;
     OwnedFd fd;
 };
@@ -67,6 +76,12 @@ std::size_t weightOf(const Listing& listing, const std::string& fileNames) {
     std::size_t weight = sizeof(Listing) + fileNames.size();
     for (const auto* names : {&listing.folders, &listing.linkFolders})
         for (const std::string& name : *names) weight += sizeof(std::string) + name.size();
+    return weight;
+}
+
+std::size_t weightOf(const std::vector<CatalogueEntry>& entries) {
+    std::size_t weight = entries.size() * sizeof(CatalogueEntry);
+    for (const CatalogueEntry& entry : entries) weight += entry.name.size() + entry.linkTarget.size();
     return weight;
 }
 
@@ -102,7 +117,17 @@ struct LaterInTheWalk {
 // once, and hands them over in the walk's order, at most a bounded number ahead of it.
 class FolderReadAhead::Reader {
 public:
-    Reader(const std::string& folder, std::size_t threads) {
+    // What the readers read of each folder: its names for a browsing walk, without a catalogue; its entries
+    // with their figures (the files' too when `files`) for a catalogue's.
+    struct Job {
+        bool catalogue = false;
+        bool files = true;
+        std::function<void(const std::string&)> beforeOpening;
+    };
+
+    Reader(const std::string& folder, std::size_t threads) : Reader(folder, threads, Job()) {}
+
+    Reader(const std::string& folder, std::size_t threads, Job job) : job_(std::move(job)) {
         root_ = std::make_unique<Node>();
         root_->path = folder;
         cursor_ = root_.get();
@@ -163,6 +188,15 @@ public:
         on = true;
         if (!ahead.listing) return nullptr;
         fd = ahead.fd.release();
+        return filesOf(ahead);
+    }
+
+    // take for a catalogue's walk: false when the walk has left the order read ahead; true with
+    // `ahead.catalogued` false when its reader met trouble with the folder.
+    bool takeCatalogued(const std::string& folder, FolderAhead& ahead) { return next(folder, ahead); }
+
+    // Makes the files' list of a browsing walk's reading from the names as they were read.
+    static std::shared_ptr<const Listing> filesOf(FolderAhead& ahead) {
         std::vector<std::string>& files = ahead.listing->files;
         for (std::size_t start = 0; start < ahead.fileNames.size();) {
             const std::size_t end = ahead.fileNames.find('\0', start);
@@ -293,6 +327,7 @@ private:
 
     // Reads `node` on this reader's own chain of descriptors: each folder opened relative to its parent.
     FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, std::vector<std::string>& subfolders) {
+        if (job_.catalogue) return readCatalogued(node, chain, subfolders);
         const bool root = &node == root_.get();
         const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
         // Below a folder that cannot be read there is nothing to read ahead.
@@ -308,19 +343,53 @@ private:
                 if (!std::binary_search(links.begin(), links.end(), name)) subfolders.push_back(name);
         }
         const std::size_t weight = weightOf(*listing, fileNames);
-        // The walk's own folder it enters as it named it. A folder with nothing below it to read goes from
-        // the reader's chain to the walk as it is; one the reader goes on down from it keeps, and the walk
-        // gets a copy (none when the process has no descriptor to spare: it opens the folder itself).
-        OwnedFd handed;
-        if (!root) {
-            if (subfolders.empty()) {
-                handed = OwnedFd(chain.back().fd);
-                chain.pop_back();
-            } else {
-                handed = OwnedFd(::dup(fd));
-            }
+        FolderAhead ahead;
+        ahead.listing = std::move(listing);
+        ahead.fileNames = std::move(fileNames);
+        ahead.weight = weight;
+        ahead.fd = handed(node, chain, fd, subfolders.empty());
+        return ahead;
+    }
+
+    // The descriptor a folder was read by, for the walk to take. The walk's own folder it opens as it named
+    // it. A folder with nothing below it to read goes from the reader's chain to the walk as it is; one the
+    // reader goes on down from it keeps, and the walk gets a copy (none when the process has no descriptor
+    // to spare: it opens the folder itself).
+    OwnedFd handed(const Node& node, std::vector<ChainedFolder>& chain, int fd, bool leaf) const {
+        if (&node == root_.get()) return job_.catalogue ? OwnedFd(::dup(fd)) : OwnedFd();
+        if (!leaf) return OwnedFd(::dup(fd));
+        chain.pop_back();
+        return OwnedFd(fd);
+    }
+
+    // A catalogue's reading of `node`: the folder's own figures and its entries with theirs. A folder that
+    // cannot be opened, examined or read to its end the walk opens and reads itself, and meets the trouble
+    // as its own.
+    FolderAhead readCatalogued(const Node& node, std::vector<ChainedFolder>& chain,
+                               std::vector<std::string>& subfolders) {
+        FolderAhead ahead;
+        const bool root = &node == root_.get();
+        if (!root && job_.beforeOpening) {
+            job_.beforeOpening(node.path);
+            ahead.hooked = true;
         }
-        return {std::move(listing), std::move(fileNames), weight, std::move(handed)};
+        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
+        if (fd < 0) return ahead;
+        struct stat own {};
+        if (::fstat(fd, &own) != 0 || readCatalogueEntries(fd, job_.files, ahead.entries) != 0) {
+            ahead.entries.clear();
+            return ahead;
+        }
+        for (const CatalogueEntry& entry : ahead.entries)
+            if (entry.folder && !entry.link) subfolders.push_back(entry.name);
+        sortNames(subfolders);
+        ahead.catalogued = true;
+        ahead.device = static_cast<unsigned long long>(own.st_dev);
+        ahead.inode = static_cast<unsigned long long>(own.st_ino);
+        ahead.date = static_cast<std::int64_t>(own.st_mtime);
+        ahead.weight = weightOf(ahead.entries);
+        ahead.fd = handed(node, chain, fd, subfolders.empty());
+        return ahead;
     }
 
     // Hands over the reading of `node` and puts the folders it found in line to be read.
@@ -348,6 +417,7 @@ private:
         if (readersWaiting_ > 0) room_.notify_all();
     }
 
+    const Job job_;
     std::mutex mutex_;
     std::condition_variable ready_;  // the walk waits for its next folder
     std::condition_variable room_;   // readers wait for room, or for folders to read
@@ -382,12 +452,44 @@ void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes) {
 // dropped, eight readers walked a tree in about 0.7 of the time two took, on two processors. Where
 // the folders are cached, readers with nothing to read wait for room, and eight cost about what one does
 // on a single processor.
-constexpr std::size_t Readers = 8;
+constexpr std::size_t ReaderThreads = 8;
+
+CatalogueReadAhead::CatalogueReadAhead(const std::string& folder, bool files,
+                                       std::function<void(const std::string& path)> beforeOpening) {
+    readers_ = std::make_unique<Readers>();
+    try {
+        readers_->reader = std::make_unique<FolderReadAhead::Reader>(
+            folder, ReaderThreads, FolderReadAhead::Reader::Job{true, files, std::move(beforeOpening)});
+    } catch (const std::system_error&) {
+        // no thread to be had: the walk reads each folder as it comes to it
+    }
+}
+
+CatalogueReadAhead::~CatalogueReadAhead() = default;
+
+bool takeCatalogueReadAhead(CatalogueReadAhead::Readers& readers, const std::string& folder, CatalogueAhead& out) {
+    out = CatalogueAhead{};
+    if (!readers.reader) return false;
+    FolderAhead ahead;
+    if (!readers.reader->takeCatalogued(folder, ahead)) {
+        // Out of the order read ahead: the readers stop, and the walk reads the rest itself.
+        readers.reader.reset();
+        return false;
+    }
+    out.hooked = ahead.hooked;
+    if (!ahead.catalogued) return false;
+    out.fd = ahead.fd.release();
+    out.device = ahead.device;
+    out.inode = ahead.inode;
+    out.date = ahead.date;
+    out.entries = std::move(ahead.entries);
+    return out.fd >= 0;
+}
 
 FolderReadAhead::FolderReadAhead(const std::string& folder) {
     if (!walkMayReadAhead() || folder.empty() || folder.front() != '/') return;
     try {
-        reader_ = std::make_unique<Reader>(folder, Readers);
+        reader_ = std::make_unique<Reader>(folder, ReaderThreads);
     } catch (const std::system_error&) {
         return;  // no thread to be had: the walk reads each folder as it comes to it
     }

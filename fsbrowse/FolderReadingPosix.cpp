@@ -265,6 +265,10 @@ void takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder,
     addToChain(chain, folder, fd);
 }
 
+int forEachEntryOf(int fd, bool& any, const std::function<void(const char* name, unsigned char type)>& entry) {
+    return forEachEntry(fd, any, entry);
+}
+
 void scanFolderInto(int fd, Listing& listing, std::string& fileNames) {
     scanFolderAt(fd, listing, [&fileNames](const char* name) { fileNames.append(name, std::strlen(name) + 1); });
 }

@@ -6,7 +6,9 @@
 // link as the link it is, so a walk by these never leaves its folder, whatever changes on the disk meanwhile.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,33 @@ public:
     bool look(const std::string& name, CatalogueEntry& entry) const;
 
 private:
+    friend class CatalogueReadAhead;
     CatalogueFolder() = default;
     std::unique_ptr<State> state_;
+};
+
+// Opens and reads a catalogue walk's folders ahead of it, on threads of its own, the first ones in the
+// walk's order first, each from its parent without following a link, as CatalogueFolder does (POSIX;
+// Windows reads each folder as the walk comes to it). The walk is expected to open the folders in
+// pre-order, `folder` first, each folder's subfolders in nameLess order, hidden folders and links left
+// out; a folder it opens out of that order ends the reading ahead. `beforeOpening`, when given, is called
+// with a folder's path right before it is first opened below `folder`, on whichever thread opens it.
+class CatalogueReadAhead {
+public:
+    CatalogueReadAhead(const std::string& folder, bool files, std::function<void(const std::string& path)> beforeOpening);
+    ~CatalogueReadAhead();
+    CatalogueReadAhead(const CatalogueReadAhead&) = delete;
+    CatalogueReadAhead& operator=(const CatalogueReadAhead&) = delete;
+
+    // The walk's next folder, `path`, open, when it was opened and read ahead, and in `entries` what
+    // CatalogueFolder::read gives of it (read to the end without trouble). Nothing when it was not: the walk
+    // opens and reads it itself, and `announced` tells whether beforeOpening was called for it already.
+    std::optional<CatalogueFolder> take(const std::string& path, std::vector<CatalogueEntry>& entries, bool& announced);
+
+    struct Readers;
+
+private:
+    std::unique_ptr<Readers> readers_;
 };
 
 }  // namespace orv::fsbrowse

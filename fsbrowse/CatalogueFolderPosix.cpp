@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fsbrowse/FolderReadingPosix.h"
+
 namespace orv::fsbrowse {
 
 struct CatalogueFolder::State {
@@ -130,37 +132,43 @@ bool CatalogueFolder::sameFolderAs(const CatalogueFolder& other) const {
     return state_ && other.state_ && state_->device == other.state_->device && state_->inode == other.state_->inode;
 }
 
-int CatalogueFolder::read(bool files, std::vector<CatalogueEntry>& entries) const {
-    // A stream of its own on a second descriptor: the folder's own stays free for the look-ups by name.
-    const int own = ::openat(state_->fd, ".", FolderFlags);
-    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
-    if (dir == nullptr) {
-        const int error = errno;
-        if (own >= 0) ::close(own);
-        return error;
-    }
-    int error = 0;
+int readCatalogueEntries(int fd, bool files, std::vector<CatalogueEntry>& entries) {
     CatalogueEntry entry;
-    for (;;) {
-        errno = 0;
-        const dirent* d = ::readdir(dir);
-        if (d == nullptr) {
-            error = errno;
-            break;
-        }
-        if (isHiddenOrDots(d->d_name)) continue;
+    bool any = false;
+    return forEachEntryOf(fd, any, [&](const char* name, unsigned char type) {
+        if (isHiddenOrDots(name)) return;
 #if defined(DT_REG)
         // A list of folders alone never asks a file for its figures.
-        if (!files && d->d_type == DT_REG) continue;
+        if (!files && type == DT_REG) return;
+#else
+        (void)type;
 #endif
         struct stat st {};
-        if (::fstatat(state_->fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-        if (!entryAt(state_->fd, d->d_name, st, entry)) continue;
-        if (!files && !entry.folder) continue;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone meanwhile
+        if (!entryAt(fd, name, st, entry)) return;
+        if (!files && !entry.folder) return;
         entries.push_back(entry);
-    }
-    ::closedir(dir);
-    return error;
+    });
+}
+
+int CatalogueFolder::read(bool files, std::vector<CatalogueEntry>& entries) const {
+    return readCatalogueEntries(state_->fd, files, entries);
+}
+
+std::optional<CatalogueFolder> CatalogueReadAhead::take(const std::string& path, std::vector<CatalogueEntry>& entries,
+                                                        bool& announced) {
+    CatalogueAhead ahead;
+    const bool read = takeCatalogueReadAhead(*readers_, path, ahead);
+    announced = ahead.hooked;
+    if (!read) return std::nullopt;
+    CatalogueFolder folder;
+    folder.state_ = std::make_unique<CatalogueFolder::State>();
+    folder.state_->fd = ahead.fd;
+    folder.state_->device = static_cast<dev_t>(ahead.device);
+    folder.state_->inode = static_cast<ino_t>(ahead.inode);
+    folder.state_->date = ahead.date;
+    entries = std::move(ahead.entries);
+    return folder;
 }
 
 bool CatalogueFolder::look(const std::string& name, CatalogueEntry& entry) const {

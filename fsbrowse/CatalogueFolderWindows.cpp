@@ -150,3 +150,20 @@ bool CatalogueFolder::look(const std::string& name, CatalogueEntry& entry) const
 }
 
 }  // namespace orv::fsbrowse
+
+namespace orv::fsbrowse {
+
+// Nothing is read ahead here: the walk opens and reads each folder as it comes to it.
+struct CatalogueReadAhead::Readers {};
+
+CatalogueReadAhead::CatalogueReadAhead(const std::string&, bool, std::function<void(const std::string& path)>) {}
+
+CatalogueReadAhead::~CatalogueReadAhead() = default;
+
+std::optional<CatalogueFolder> CatalogueReadAhead::take(const std::string&, std::vector<CatalogueEntry>&,
+                                                        bool& announced) {
+    announced = false;
+    return std::nullopt;
+}
+
+}  // namespace orv::fsbrowse

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading a walk's folders ahead of it, on a thread of its own (FolderReadAheadPosix.cpp; Windows reads each
+// Reading a walk's folders ahead of it, on threads of its own (FolderReadAheadPosix.cpp; Windows reads each
 // folder as the walk comes to it, FolderReadAheadWindows.cpp).
 
 #include <cstddef>
@@ -9,14 +9,15 @@
 
 namespace orv::fsbrowse {
 
-// Inside a SharedFolderReads scope, reads the folders of a walk of `folder`'s subtree ahead of the walk, on a
-// thread of its own, while the walk works on the folders before them: each folder's reading is ready when
+// Inside a SharedFolderReads scope, reads the folders of a walk of `folder`'s subtree ahead of the walk, on
+// threads of its own, while the walk works on the folders before them: each folder's reading is ready when
 // the walk comes to it. The walk is expected to read the folders in pre-order, `folder` first (opened also
 // when it is a symbolic link), each folder's subfolders in nameLess order, hidden folders and links to
 // folders left out; it reads and enters each one as it would without this object, and gets the same
 // results, errors and failing folder. A folder it reads out of that order ends the reading ahead for the
-// rest of the scope. A folder read ahead is entered, when the walk enters it, from its parent's descriptor.
-// Create it after the scope's SharedFolderReads, on the walk's thread; it ends its thread when it ends.
+// rest of the scope. A folder read ahead is entered, when the walk enters it, by the descriptor it was read
+// by, or from its parent's descriptor when the reader could not keep that one.
+// Create it after the scope's SharedFolderReads, on the walk's thread; it ends its threads when it ends.
 class FolderReadAhead {
 public:
     explicit FolderReadAhead(const std::string& folder);

@@ -5,14 +5,17 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <queue>
 #include <system_error>
 #include <thread>
+#include <utility>
 
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fsbrowse/FolderReadingPosix.h"
@@ -22,15 +25,50 @@ namespace orv::fsbrowse {
 
 namespace {
 
+// A descriptor with one owner, closed when it is let go.
+class OwnedFd {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~OwnedFd() { reset(); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // A folder of the walk as its readers hand it over. Without a listing it is one a reader met trouble with
 // (it could not be opened or read): the walk reads it itself, so that what fails, and how, is its own
-// doing. The walk enters every folder itself, when it comes to it. The reader sorts the subfolders, which it
-// goes down into; the files' names come as they were read, each ended by a NUL, and the walk's thread makes
-// and sorts their list, which shares the work between the threads about evenly.
+// doing. With the listing comes the descriptor the reader read the folder by, when it could keep one: the
+// walk enters the folder by it, the very folder it got the listing of, instead of opening it a second time.
+// The reader sorts the subfolders, which it goes down into; the files' names come as they were read, each
+// ended by a NUL, and the walk's thread makes and sorts their list, which shares the work between the
+// threads about evenly. A catalogue's walk gets the folder's entries with their figures instead, and the
+// folder's own.
 struct FolderAhead {
     std::shared_ptr<Listing> listing;
     std::string fileNames;
+    bool catalogued = false;
+    // Whether the catalogue's look-on was told of the folder's opening: it is told once.
+    bool hooked = false;
+    unsigned long long device = 0, inode = 0;
+    std::int64_t date = 0;
+    std::vector<CatalogueEntry> entries;
     std::size_t weight = 0;
+    OwnedFd fd;
 };
 
 // About what a reading holds in memory.
@@ -38,6 +76,12 @@ std::size_t weightOf(const Listing& listing, const std::string& fileNames) {
     std::size_t weight = sizeof(Listing) + fileNames.size();
     for (const auto* names : {&listing.folders, &listing.linkFolders})
         for (const std::string& name : *names) weight += sizeof(std::string) + name.size();
+    return weight;
+}
+
+std::size_t weightOf(const std::vector<CatalogueEntry>& entries) {
+    std::size_t weight = entries.size() * sizeof(CatalogueEntry);
+    for (const CatalogueEntry& entry : entries) weight += entry.name.size() + entry.linkTarget.size();
     return weight;
 }
 
@@ -73,7 +117,17 @@ struct LaterInTheWalk {
 // once, and hands them over in the walk's order, at most a bounded number ahead of it.
 class FolderReadAhead::Reader {
 public:
-    Reader(const std::string& folder, std::size_t threads) {
+    // What the readers read of each folder: its names for a browsing walk, without a catalogue; its entries
+    // with their figures (the files' too when `files`) for a catalogue's.
+    struct Job {
+        bool catalogue = false;
+        bool files = true;
+        std::function<void(const std::string&)> beforeOpening;
+    };
+
+    Reader(const std::string& folder, std::size_t threads) : Reader(folder, threads, Job()) {}
+
+    Reader(const std::string& folder, std::size_t threads, Job job) : job_(std::move(job)) {
         root_ = std::make_unique<Node>();
         root_->path = folder;
         cursor_ = root_.get();
@@ -124,7 +178,8 @@ public:
     // Takes the reading of `folder` when it is the next one read ahead and has a listing. False with `on`
     // cleared when `folder` is not the next one: the walk has left the order read ahead, which then stops
     // for good.
-    std::shared_ptr<const Listing> take(const std::string& folder, bool& on) {
+    std::shared_ptr<const Listing> take(const std::string& folder, bool& on, int& fd) {
+        fd = -1;
         FolderAhead ahead;
         if (!next(folder, ahead)) {
             on = false;
@@ -132,6 +187,16 @@ public:
         }
         on = true;
         if (!ahead.listing) return nullptr;
+        fd = ahead.fd.release();
+        return filesOf(ahead);
+    }
+
+    // take for a catalogue's walk: false when the walk has left the order read ahead; true with
+    // `ahead.catalogued` false when its reader met trouble with the folder.
+    bool takeCatalogued(const std::string& folder, FolderAhead& ahead) { return next(folder, ahead); }
+
+    // Makes the files' list of a browsing walk's reading from the names as they were read.
+    static std::shared_ptr<const Listing> filesOf(FolderAhead& ahead) {
         std::vector<std::string>& files = ahead.listing->files;
         for (std::size_t start = 0; start < ahead.fileNames.size();) {
             const std::size_t end = ahead.fileNames.find('\0', start);
@@ -149,7 +214,15 @@ public:
     static inline std::atomic<std::size_t> maxHeldSet{DefaultMaxHeld};
 
 private:
-    const std::size_t MaxAhead = maxAheadSet.load();
+    // Each folder held ready holds its descriptor open: they are a share of what the process may open,
+    // which leaves the rest to the readers' and the walk's chains and to everything else.
+    static std::size_t descriptorsToHold() {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return DefaultMaxAhead;
+        return std::max<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 4, 1);
+    }
+
+    const std::size_t MaxAhead = std::min(maxAheadSet.load(), descriptorsToHold());
     const std::size_t MaxHeld = maxHeldSet.load();
 
     // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
@@ -254,7 +327,9 @@ private:
 
     // Reads `node` on this reader's own chain of descriptors: each folder opened relative to its parent.
     FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, std::vector<std::string>& subfolders) {
-        const int fd = &node == root_.get() ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
+        if (job_.catalogue) return readCatalogued(node, chain, subfolders);
+        const bool root = &node == root_.get();
+        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
         // Below a folder that cannot be read there is nothing to read ahead.
         if (fd < 0) return {};
         auto listing = std::make_shared<Listing>();
@@ -268,7 +343,53 @@ private:
                 if (!std::binary_search(links.begin(), links.end(), name)) subfolders.push_back(name);
         }
         const std::size_t weight = weightOf(*listing, fileNames);
-        return {std::move(listing), std::move(fileNames), weight};
+        FolderAhead ahead;
+        ahead.listing = std::move(listing);
+        ahead.fileNames = std::move(fileNames);
+        ahead.weight = weight;
+        ahead.fd = handed(node, chain, fd, subfolders.empty());
+        return ahead;
+    }
+
+    // The descriptor a folder was read by, for the walk to take. The walk's own folder it opens as it named
+    // it. A folder with nothing below it to read goes from the reader's chain to the walk as it is; one the
+    // reader goes on down from it keeps, and the walk gets a copy (none when the process has no descriptor
+    // to spare: it opens the folder itself).
+    OwnedFd handed(const Node& node, std::vector<ChainedFolder>& chain, int fd, bool leaf) const {
+        if (&node == root_.get()) return job_.catalogue ? OwnedFd(::dup(fd)) : OwnedFd();
+        if (!leaf) return OwnedFd(::dup(fd));
+        chain.pop_back();
+        return OwnedFd(fd);
+    }
+
+    // A catalogue's reading of `node`: the folder's own figures and its entries with theirs. A folder that
+    // cannot be opened, examined or read to its end the walk opens and reads itself, and meets the trouble
+    // as its own.
+    FolderAhead readCatalogued(const Node& node, std::vector<ChainedFolder>& chain,
+                               std::vector<std::string>& subfolders) {
+        FolderAhead ahead;
+        const bool root = &node == root_.get();
+        if (!root && job_.beforeOpening) {
+            job_.beforeOpening(node.path);
+            ahead.hooked = true;
+        }
+        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
+        if (fd < 0) return ahead;
+        struct stat own {};
+        if (::fstat(fd, &own) != 0 || readCatalogueEntries(fd, job_.files, ahead.entries) != 0) {
+            ahead.entries.clear();
+            return ahead;
+        }
+        for (const CatalogueEntry& entry : ahead.entries)
+            if (entry.folder && !entry.link) subfolders.push_back(entry.name);
+        sortNames(subfolders);
+        ahead.catalogued = true;
+        ahead.device = static_cast<unsigned long long>(own.st_dev);
+        ahead.inode = static_cast<unsigned long long>(own.st_ino);
+        ahead.date = static_cast<std::int64_t>(own.st_mtime);
+        ahead.weight = weightOf(ahead.entries);
+        ahead.fd = handed(node, chain, fd, subfolders.empty());
+        return ahead;
     }
 
     // Hands over the reading of `node` and puts the folders it found in line to be read.
@@ -296,6 +417,7 @@ private:
         if (readersWaiting_ > 0) room_.notify_all();
     }
 
+    const Job job_;
     std::mutex mutex_;
     std::condition_variable ready_;  // the walk waits for its next folder
     std::condition_variable room_;   // readers wait for room, or for folders to read
@@ -315,8 +437,9 @@ private:
     std::size_t readersLeft_ = 0;
 };
 
-std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on) {
-    return reader.take(folder, on);
+std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on,
+                                             int& fd) {
+    return reader.take(folder, on, fd);
 }
 
 void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes) {
@@ -324,29 +447,49 @@ void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes) {
     FolderReadAhead::Reader::maxHeldSet = bytes != 0 ? bytes : FolderReadAhead::Reader::DefaultMaxHeld;
 }
 
-namespace {
+// The readers: as many whatever the processors. A folder that is not in the cache is mostly waited for, and
+// the disk serves several requests in flight sooner than the same ones one after the other: with the cache
+// dropped, eight readers walked a tree in about 0.7 of the time two took, on two processors. Where
+// the folders are cached, readers with nothing to read wait for room, and eight cost about what one does
+// on a single processor.
+constexpr std::size_t ReaderThreads = 8;
 
-// The readers: one per processor the process may run on, a few at most. Reading a folder mostly waits for
-// the disk when it is not in the cache, and several requests in flight are served sooner than one after the
-// other; where the folders are cached, the readers and the walk share the processors.
-std::size_t readerCount() {
-    constexpr std::size_t MaxReaders = 8;
-    std::size_t processors = std::thread::hardware_concurrency();
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-    return std::clamp<std::size_t>(processors, 1, MaxReaders);
+CatalogueReadAhead::CatalogueReadAhead(const std::string& folder, bool files,
+                                       std::function<void(const std::string& path)> beforeOpening) {
+    readers_ = std::make_unique<Readers>();
+    try {
+        readers_->reader = std::make_unique<FolderReadAhead::Reader>(
+            folder, ReaderThreads, FolderReadAhead::Reader::Job{true, files, std::move(beforeOpening)});
+    } catch (const std::system_error&) {
+        // no thread to be had: the walk reads each folder as it comes to it
+    }
 }
 
-}  // namespace
+CatalogueReadAhead::~CatalogueReadAhead() = default;
+
+bool takeCatalogueReadAhead(CatalogueReadAhead::Readers& readers, const std::string& folder, CatalogueAhead& out) {
+    out = CatalogueAhead{};
+    if (!readers.reader) return false;
+    FolderAhead ahead;
+    if (!readers.reader->takeCatalogued(folder, ahead)) {
+        // Out of the order read ahead: the readers stop, and the walk reads the rest itself.
+        readers.reader.reset();
+        return false;
+    }
+    out.hooked = ahead.hooked;
+    if (!ahead.catalogued) return false;
+    out.fd = ahead.fd.release();
+    out.device = ahead.device;
+    out.inode = ahead.inode;
+    out.date = ahead.date;
+    out.entries = std::move(ahead.entries);
+    return out.fd >= 0;
+}
 
 FolderReadAhead::FolderReadAhead(const std::string& folder) {
     if (!walkMayReadAhead() || folder.empty() || folder.front() != '/') return;
-    static const std::size_t readers = readerCount();
     try {
-        reader_ = std::make_unique<Reader>(folder, readers);
+        reader_ = std::make_unique<Reader>(folder, ReaderThreads);
     } catch (const std::system_error&) {
         return;  // no thread to be had: the walk reads each folder as it comes to it
     }

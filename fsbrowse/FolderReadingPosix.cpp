@@ -253,6 +253,22 @@ int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, in
     return chain.back().fd;
 }
 
+void takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder, int fd) {
+    while (!chain.empty() && !isAncestor(chain.back().path, folder) && chain.back().path != folder) {
+        ::close(chain.back().fd);
+        chain.pop_back();
+    }
+    if (!chain.empty() && chain.back().path == folder) {
+        ::close(fd);
+        return;
+    }
+    addToChain(chain, folder, fd);
+}
+
+int forEachEntryOf(int fd, bool& any, const std::function<void(const char* name, unsigned char type)>& entry) {
+    return forEachEntry(fd, any, entry);
+}
+
 void scanFolderInto(int fd, Listing& listing, std::string& fileNames) {
     scanFolderAt(fd, listing, [&fileNames](const char* name) { fileNames.append(name, std::strlen(name) + 1); });
 }
@@ -277,8 +293,10 @@ std::shared_ptr<const Listing> listingOf(const std::string& folder) {
         std::shared_ptr<const Listing> ahead;
         if (shared.readAhead != nullptr) {
             bool on = false;
-            ahead = takeReadAhead(*shared.readAhead, folder, on);
+            int fd = -1;
+            ahead = takeReadAhead(*shared.readAhead, folder, on, fd);
             if (!on) shared.readAhead = nullptr;
+            if (fd >= 0) takeIntoChain(shared.chain, folder, fd);
         }
         shared.listing = ahead ? std::move(ahead) : std::make_shared<const Listing>(readListing(folder));
         shared.folder = folder;
@@ -303,8 +321,8 @@ void enterFolder(const std::string& path) {
         if (::chdir(path.c_str()) != 0) throw folderError(path, errno);
         return;
     }
-    // Entered by a descriptor of the chain: the folder just read as it is, any other one gone down to from its
-    // parent (also one read ahead, whose descriptor stayed with the reader), never through a link.
+    // Entered by a descriptor of the chain: the folder just read as it is (also one read ahead, by the
+    // descriptor its reader read it by), any other one gone down to from its parent, never through a link.
     const int fd = openInChain(shared.chain, path, PassFlags, true);
     if (fd < 0 || ::fchdir(fd) != 0) throw folderError(path, errno);
     shared.entered = path;

@@ -6,10 +6,13 @@
 
 #include <fcntl.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fsbrowse/CatalogueFolder.h"
 #include "fsbrowse/FolderNames.h"
 #include "fsbrowse/FolderReadAhead.h"
 
@@ -51,10 +54,42 @@ constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Returns the descriptor or -1 with errno set.
 int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse);
 void closeChain(std::vector<ChainedFolder>& chain);
+// Makes `fd`, a descriptor of the absolute `folder` that is now the chain's, the chain's last, letting go of
+// the folders that are not on its way down; when the chain's last is `folder` already, `fd` is closed.
+void takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder, int fd);
 
 // One pass over the folder open at `fd`, which stays open: its folders, sorted, and links to folders go to
 // the listing; its files' names, as they were read, to `fileNames`, each ended by a NUL.
 void scanFolderInto(int fd, Listing& listing, std::string& fileNames);
+
+// Calls entry(name, type) for every entry of the folder open at `fd` (from where its reading stands: a
+// folder is read once by a descriptor), which stays open; `type` is the dirent's d_type. Returns 0, or the
+// errno of the read that failed, and tells in `any` whether any entry came before it.
+int forEachEntryOf(int fd, bool& any, const std::function<void(const char* name, unsigned char type)>& entry);
+
+// A catalogue's reading of the folder open at `fd`, which stays open: its visible entries in the order the
+// system gives them, with their own figures (files left out unlooked at without `files`). Returns 0, or
+// the errno of the read that ended it, the entries read before kept (CatalogueFolderPosix.cpp).
+int readCatalogueEntries(int fd, bool files, std::vector<CatalogueEntry>& entries);
+
+// The readers of a catalogue's walk; none when no thread was to be had, or once the walk left their order.
+struct CatalogueReadAhead::Readers {
+    std::unique_ptr<FolderReadAhead::Reader> reader;
+};
+
+// One folder of a catalogue's walk as its reader read it: the descriptor it was read by, now the caller's,
+// the folder's own figures and its entries; and whether the caller's beforeOpening was called for it.
+struct CatalogueAhead {
+    bool hooked = false;
+    int fd = -1;
+    unsigned long long device = 0, inode = 0;
+    std::int64_t date = 0;
+    std::vector<CatalogueEntry> entries;
+};
+
+// The reading of `folder` when it is the next one the readers read and they read it whole; false when it
+// is not (`out.hooked` still tells whether it was announced), and for good once the walk left their order.
+bool takeCatalogueReadAhead(CatalogueReadAhead::Readers& readers, const std::string& folder, CatalogueAhead& out);
 
 // The read-ahead of the walk on this thread: whether a SharedFolderReads scope is open without one yet, and
 // the one the scope's reads take their readings from (nullptr for none).
@@ -62,8 +97,10 @@ bool walkMayReadAhead();
 void setWalkReadAhead(FolderReadAhead::Reader* reader);
 FolderReadAhead::Reader* walkReadAhead();
 
-// The reading of `folder` when it is the next one read ahead and has a listing. Nothing, with `on` cleared,
-// when `folder` is not the next one: the walk has left the order read ahead, which then stops for good.
-std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on);
+// The reading of `folder` when it is the next one read ahead and has a listing, and in `fd` the descriptor it
+// was read by, now the caller's (-1 when the reader kept none). Nothing, with `on` cleared, when `folder` is
+// not the next one: the walk has left the order read ahead, which then stops for good.
+std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on,
+                                             int& fd);
 
 }  // namespace orv::fsbrowse

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 #include "app/Error.h"
@@ -55,15 +56,23 @@ public:
         : kind_(kind), mask_(mask), sink_(sink), watch_(watch), everyName_(fsbrowse::takesEveryNameOnce(mask)) {}
 
     void run(const std::string& folder) {
-        int error = 0;
-        CatalogueFolder top = CatalogueFolder::openNamed(folder, error);
-        if (error != 0) throw ioError(error);
         const bool walk = isWalk(kind_);
+        // A walk's folders are opened and read ahead of it on threads of their own, in the walk's order,
+        // while this one lists them.
+        std::optional<fsbrowse::CatalogueReadAhead> readAhead;
+        if (walk) readAhead.emplace(folder, listsFiles(kind_), watch_.beforeOpening);
+        int error = 0;
+        std::vector<CatalogueEntry> entries;
+        bool announced = false;
+        std::optional<CatalogueFolder> ahead;
+        if (readAhead) ahead = readAhead->take(folder, entries, announced);
+        CatalogueFolder top = ahead ? std::move(*ahead) : CatalogueFolder::openNamed(folder, error);
+        if (error != 0) throw ioError(error);
         const auto listed = kind_ == ListKind::Files     ? CatalogueSink::Files
                             : kind_ == ListKind::TreeFiles ? CatalogueSink::Both
                                                            : CatalogueSink::Subfolders;
         frames_.clear();
-        enter(-1, folder, folder, std::move(top), CatalogueEntry{}, listed);
+        enter(-1, folder, folder, std::move(top), CatalogueEntry{}, listed, ahead ? &entries : nullptr);
         if (!walk) {
             // One folder: its subfolders are listed, not opened.
             Frame& frame = frames_.back();
@@ -86,10 +95,19 @@ public:
                 continue;
             }
             const std::string path = joined(parent.path, sub.name);
-            if (watch_.beforeOpening) watch_.beforeOpening(path);
+            entries.clear();
+            announced = false;
+            ahead.reset();
+            if (readAhead) ahead = readAhead->take(path, entries, announced);
+            if (ahead) {
+                enter(parent.number, sub.name, path, std::move(*ahead), sub, listed, &entries);
+                continue;
+            }
+            if (watch_.beforeOpening && !announced) watch_.beforeOpening(path);
+            error = 0;
             CatalogueFolder opened = parent.folder.openSubfolder(sub.name, error);
             if (error == 0) {
-                enter(parent.number, sub.name, path, std::move(opened), sub, listed);
+                enter(parent.number, sub.name, path, std::move(opened), sub, listed, nullptr);
                 continue;
             }
             // The folder of the listing is not there as a folder any more: what is there now is listed.
@@ -120,10 +138,15 @@ private:
         std::size_t next = 0;
     };
 
+    // `readAhead`: the folder's entries as they were read ahead, when they were.
     void enter(std::int32_t parent, const std::string& name, const std::string& path, CatalogueFolder folder,
-               const CatalogueEntry& entry, CatalogueSink::Listed listed) {
+               const CatalogueEntry& entry, CatalogueSink::Listed listed, std::vector<CatalogueEntry>* readAhead) {
         std::vector<CatalogueEntry> entries;
-        const int error = folder.read(listsFiles(kind_), entries);
+        int error = 0;
+        if (readAhead)
+            entries = std::move(*readAhead);
+        else
+            error = folder.read(listsFiles(kind_), entries);
         CatalogueEntry own = entry;
         own.name = name;
         own.mtime = folder.date();

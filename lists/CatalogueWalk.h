@@ -19,8 +19,9 @@ struct CatalogueFailure {
 
 // Points where a caller may look on while a catalogue is made.
 struct CatalogueWatch {
-    // Just before a subfolder is opened, with its path: what a test changes on the disk there is what a
-    // walk may meet at any moment.
+    // Just before a subfolder is first opened, with its path: what a test changes on the disk there is what
+    // a walk may meet at any moment. A walk opens its folders ahead of itself on threads of its own: it may
+    // be called on any of them, and for a folder the walk does not come to in the end.
     std::function<void(const std::string& path)> beforeOpening;
     // After each folder, with the folders and files listed so far.
     std::function<void(std::uint64_t folders, std::uint64_t files)> progress;

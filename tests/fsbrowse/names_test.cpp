@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -554,6 +555,77 @@ TEST_F(Reading, HeavyFoldersPassThroughTheReadAheadsBounds) {
             continue;
         }
         EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+#endif
+
+#if defined(__linux__)
+namespace {
+
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+}  // namespace
+
+// The readings held ready ahead of the walk hold their folders' descriptors open, but never so many that the
+// rest of the process finds none to open: a process allowed few descriptors still opens files while the
+// readers run ahead, and walks a tree of many more folders than that, each folder read and entered as it is.
+// Whether the walk keeps to the read-ahead's order to the end or leaves it halfway, every descriptor is
+// given back when the walk's scope ends. The walk runs in a child process, where the limit is lowered.
+TEST_F(Reading, TheReadAheadKeepsWithinTheDescriptorsTheProcessMayOpen) {
+    constexpr int Folders = 300;
+    for (int f = 0; f < Folders; ++f) touch("many/f" + std::to_string(1000 + f) + "/1.txt");
+    const std::string top = at("many");
+    for (const int leaveAt : {Folders, Folders / 2}) {
+        SCOPED_TRACE(leaveAt);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int found = 0;
+            try {
+                const struct rlimit limit = {64, 64};
+                if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(9);
+                const std::size_t before = openDescriptors();
+                {
+                    const SharedFolderReads shared;
+                    const FolderReadAhead ahead(top);
+                    // Time for the readers to run as far ahead as they may.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    // The rest of the process still finds descriptors to open meanwhile.
+                    std::vector<int> others;
+                    for (int i = 0; i < 8; ++i) others.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+                    for (const int fd : others)
+                        if (fd < 0) found = 1;
+                        else ::close(fd);
+                    const Names folders = readSubfolders(top);
+                    enterFolder(top);
+                    if (folders.size() != Folders) found = 2;
+                    for (int f = 0; f < Folders && found == 0; ++f) {
+                        const std::string folder = top + "/" + folders[static_cast<std::size_t>(f)];
+                        if (f == leaveAt) {
+                            // Out of the walk's order: the reading ahead ends with the readings it held.
+                            if (readSubfolders(top).size() != Folders) found = 3;
+                            break;
+                        }
+                        if (!readSubfolders(folder).empty()) found = 3;
+                        enterFolder(folder);
+                        if (cwd() != folder) found = 4;
+                        if (readFiles(folder, "*.*") != Names{"1.txt"}) found = 5;
+                    }
+                }
+                if (found == 0 && openDescriptors() != before) found = 6;
+            } catch (...) {
+                found = 7;
+            }
+            ::_exit(found);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,45 @@ TEST(CatalogueWalk, AFolderChangedBetweenListingAndOpeningIsNeverFollowedAndTheW
         }
     }
 #endif
+}
+
+// The walk opens its folders ahead of itself on threads of their own: each subfolder it goes into is still
+// announced once before it is opened, whichever thread opens it, and a link or a hidden folder never; the
+// folders come out in the walk's order with their files under them.
+TEST(CatalogueWalk, EachFolderIsAnnouncedOnceAndListedInTheWalksOrder) {
+    orvtest::TempFolder dir;
+    for (int a = 0; a < 6; ++a) {
+        const std::string top = "t" + std::to_string(a);
+        for (int b = 0; b < 30; ++b) dir.put(top + "/s" + std::to_string(10 + b) + "/f.txt", "x");
+    }
+    dir.put(".hidden/h.txt", "h");
+#ifndef _WIN32
+    ::symlink(dir.at("t0").c_str(), dir.at("t9 link").c_str());
+#endif
+    std::mutex mutex;
+    std::map<std::string, int> announced;
+    orv::CatalogueWatch watch;
+    watch.beforeOpening = [&](const std::string& path) {
+        const std::lock_guard lock(mutex);
+        ++announced[path];
+    };
+    RecordingSink sink;
+    EXPECT_TRUE(orv::catalogueFolder(dir.path(), orv::ListKind::TreeFiles, "*.*", sink, watch).empty());
+    std::vector<std::string> order{""};
+    for (int a = 0; a < 6; ++a) {
+        const std::string top = "t" + std::to_string(a);
+        order.push_back(top);
+        for (int b = 0; b < 30; ++b) {
+            order.push_back(top + "/s" + std::to_string(10 + b));
+            order.push_back(top + "/s" + std::to_string(10 + b) + "/f.txt");
+        }
+    }
+    if (!OnWindows) order.push_back("t9 link");
+    EXPECT_EQ(sink.order, order);
+    EXPECT_EQ(announced.size(), 6u + 6u * 30u);
+    for (const auto& [path, times] : announced) EXPECT_EQ(times, 1) << path;
+    EXPECT_EQ(announced.count(dir.at("t9 link")), 0u);
+    EXPECT_EQ(announced.count(dir.at(".hidden")), 0u);
 }
 
 TEST(CatalogueWalk, AnUnreadableFolderIsListedMarkedAndReported) {

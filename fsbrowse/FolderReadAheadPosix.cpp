@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,9 +233,7 @@ private:
             walkWaits_ = true;
             // The folder the walk waits for is read whatever the bounds: a reader waiting for room takes it.
             if (readersWaiting_ > 0) room_.notify_all();
-            ready_.wait(lock, [this] {
-                return cursor_->state == Node::State::Read || broken_ || readersLeft_ == 0;
-            });
+            ready_.wait(lock, [this] { return cursor_->state == Node::State::Read || broken_ || readersLeft_ == 0; });
             walkWaits_ = false;
         }
         if (cursor_ == nullptr || cursor_->state != Node::State::Read || cursor_->path != folder) {
@@ -447,19 +446,38 @@ void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes) {
     FolderReadAhead::Reader::maxHeldSet = bytes != 0 ? bytes : FolderReadAhead::Reader::DefaultMaxHeld;
 }
 
-// The readers: as many whatever the processors. A folder that is not in the cache is mostly waited for, and
-// the disk serves several requests in flight sooner than the same ones one after the other: with the cache
-// dropped, eight readers walked a tree in about 0.7 of the time two took, on two processors. Where
-// the folders are cached, readers with nothing to read wait for room, and eight cost about what one does
-// on a single processor.
-constexpr std::size_t ReaderThreads = 8;
+namespace {
+
+// The readers: four per processor the process may run on, eight at most, and one where there is a single
+// processor. A folder that is not in the cache is mostly waited for, and the disk serves several requests in
+// flight sooner than the same ones one after the other: with the cache dropped, eight readers walked a tree
+// in about 0.7 of the time two took, on two processors. Where the folders are cached, readers with nothing
+// to read wait for room; one processor alone gets one reader, so that the walk keeps it.
+std::size_t countReaderThreads() {
+    constexpr std::size_t PerProcessor = 4, MaxReaders = 8;
+    std::size_t processors = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    if (processors <= 1) return 1;
+    return std::min(processors * PerProcessor, MaxReaders);
+}
+
+std::size_t readerThreads() {
+    static const std::size_t count = countReaderThreads();
+    return count;
+}
+
+}  // namespace
 
 CatalogueReadAhead::CatalogueReadAhead(const std::string& folder, bool files,
                                        std::function<void(const std::string& path)> beforeOpening) {
     readers_ = std::make_unique<Readers>();
     try {
         readers_->reader = std::make_unique<FolderReadAhead::Reader>(
-            folder, ReaderThreads, FolderReadAhead::Reader::Job{true, files, std::move(beforeOpening)});
+            folder, readerThreads(), FolderReadAhead::Reader::Job{true, files, std::move(beforeOpening)});
     } catch (const std::system_error&) {
         // no thread to be had: the walk reads each folder as it comes to it
     }
@@ -489,7 +507,7 @@ bool takeCatalogueReadAhead(CatalogueReadAhead::Readers& readers, const std::str
 FolderReadAhead::FolderReadAhead(const std::string& folder) {
     if (!walkMayReadAhead() || folder.empty() || folder.front() != '/') return;
     try {
-        reader_ = std::make_unique<Reader>(folder, ReaderThreads);
+        reader_ = std::make_unique<Reader>(folder, readerThreads());
     } catch (const std::system_error&) {
         return;  // no thread to be had: the walk reads each folder as it comes to it
     }

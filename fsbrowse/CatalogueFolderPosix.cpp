@@ -92,37 +92,33 @@ int describe(int fd, dev_t& device, ino_t& inode, std::int64_t& date) {
     return 0;
 }
 
+// Keeps a folder just opened (`fd`, or -1 with errno set) in `state`; the error that leaves it closed.
+int keepOpened(CatalogueFolder::State& state, int fd) {
+    if (fd < 0) return errno;
+    const int error = describe(fd, state.device, state.inode, state.date);
+    if (error != 0) {
+        ::close(fd);
+        return error;
+    }
+    state.fd = fd;
+    return 0;
+}
+
 }  // namespace
 
 CatalogueFolder CatalogueFolder::openNamed(const std::string& path, int& error) {
     CatalogueFolder folder;
     folder.state_ = std::make_unique<State>();
-    error = 0;
-    const int fd = ::open(path.c_str(), FolderFlags);
-    if (fd < 0) {
-        error = errno;
-        return folder;
-    }
-    folder.state_->fd = fd;
-    error = describe(fd, folder.state_->device, folder.state_->inode, folder.state_->date);
-    if (error != 0) folder.close();
+    error = keepOpened(*folder.state_, ::open(path.c_str(), FolderFlags));
     return folder;
 }
 
 CatalogueFolder CatalogueFolder::openSubfolder(const std::string& name, int& error) const {
     CatalogueFolder folder;
     folder.state_ = std::make_unique<State>();
-    error = 0;
     // O_NOFOLLOW: a folder swapped for a link since its parent was read is not entered. With O_DIRECTORY a
     // link then fails (ELOOP, or ENOTDIR on some systems) and so does a file put in its place.
-    const int fd = ::openat(state_->fd, name.c_str(), FolderFlags | O_NOFOLLOW);
-    if (fd < 0) {
-        error = errno;
-        return folder;
-    }
-    folder.state_->fd = fd;
-    error = describe(fd, folder.state_->device, folder.state_->inode, folder.state_->date);
-    if (error != 0) folder.close();
+    error = keepOpened(*folder.state_, ::openat(state_->fd, name.c_str(), FolderFlags | O_NOFOLLOW));
     return folder;
 }
 

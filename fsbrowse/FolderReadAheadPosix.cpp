@@ -274,6 +274,7 @@ private:
     }
 
     void run() noexcept {
+        yieldToTheWalk();
         std::vector<ChainedFolder> chain;
         try {
             const int fd = ::dup(rootFd_);
@@ -290,6 +291,20 @@ private:
         --readersLeft_;
         ready_.notify_one();
         room_.notify_all();
+    }
+
+    // Where the folders are cached, reading them is work for the processors like the walk's own, and the
+    // readers outnumber the processors: at the same priority they take turns with the walk's thread, which
+    // then waits for a processor while folders lie ready. Lower, they get what the walk leaves; where the
+    // folders are not cached they mostly wait for the disk, and their priority changes little.
+    static void yieldToTheWalk() {
+#if defined(__linux__)
+        constexpr int Lower = 10;
+        const auto self = static_cast<id_t>(::gettid());
+        errno = 0;
+        const int now = ::getpriority(PRIO_PROCESS, self);
+        if (errno == 0) ::setpriority(PRIO_PROCESS, self, std::min(now + Lower, 19));
+#endif
     }
 
     // Whether a reader may read `node`: not after a folder whose reading ends the reading ahead.

@@ -39,6 +39,12 @@ public:
     // False for a store that drops the structure copy: the full structure then need not hold the absolute
     // list it would copy.
     virtual bool keepsStructureCopy() const { return true; }
+    // True for a store that writes the structure copy behind the operation and can make it there too:
+    // takeStructureCopyMadeBy then takes a maker of the text instead of the text, and calls it once, on
+    // the store's own thread, before this store's per-folder lists next change. `make` is left as it was
+    // when the call throws.
+    virtual bool makesStructureCopyBehind() const { return false; }
+    virtual void takeStructureCopyMadeBy(std::function<std::string()>&& make) { takeStructureCopy(make()); }
 };
 
 // The store as files in a working folder (ending with "/"), asked for at every use: folder + "filetree.txt",

@@ -62,6 +62,12 @@ void WriteBehindStore::takeStructureCopy(std::string&& viewText) {
     hand([files = std::move(files), text = std::move(viewText)]() mutable { files.writeStructureCopy(text); });
 }
 
+void WriteBehindStore::takeStructureCopyMadeBy(std::function<std::string()>&& make) {
+    FolderStore files(folder_());
+    // The walk's lists the maker reads are let go only by the next walk, which waits for this job.
+    hand([files = std::move(files), make = std::move(make)]() mutable { files.writeStructureCopy(make()); });
+}
+
 void WriteBehindStore::hand(std::function<void()> job) {
     {
         const std::lock_guard<std::mutex> guard(lock_);

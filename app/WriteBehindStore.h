@@ -37,6 +37,8 @@ public:
     void writeStructureCopy(std::string_view viewText) override;
     void takeStructureCopy(std::string&& viewText) override;
     bool keepsStructureCopy() const override { return true; }
+    bool makesStructureCopyBehind() const override { return true; }
+    void takeStructureCopyMadeBy(std::function<std::string()>&& make) override;
     // The windows read a walk's lists until the next walk: they are let go when it begins.
     void dropFolderLists() override {}
     void beginFolderLists() override;

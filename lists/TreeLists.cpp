@@ -1,5 +1,7 @@
 #include "lists/TreeLists.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,72 +66,133 @@ bool isOwnLineForm(std::string_view line) {
     return true;
 }
 
+// The structure copy: the full structure's lines uncut, every walked folder followed by its files, read
+// from the lists of the first `folders` folders of the walk (paths and numbers from 1 on). A file's line is
+// its folder's line form with its separator followed by the file's own line, copied as it is where it is
+// already its own line form. Measured first, so that a list of many megabytes is made in its one allocation.
+std::string structureCopyText(const std::vector<std::string>& paths, const std::vector<std::string>& numbers,
+                              std::size_t folders, WorkingStore& store) {
+    std::string storage, text;
+    std::size_t size = 0;
+    for (std::size_t k = 1; k <= folders; ++k) {
+        const std::size_t wholeLine = nameToLine(paths[k] + platform::Separator).size();
+        size += paths[k].size() + 2;
+        forEachLine(store.peekFolderList(numbers[k], storage),
+                    [&](std::string_view line) { size += wholeLine + line.size() + 2; });
+    }
+    text.reserve(size);
+    platform::adviseLargeBuffer(text.data(), text.capacity());
+    for (std::size_t k = 1; k <= folders; ++k) {
+        const std::string wholeLine = nameToLine(paths[k] + platform::Separator);
+        appendNameAsLine(text, paths[k]);
+        text += CRLF;
+        forEachLine(store.peekFolderList(numbers[k], storage), [&](std::string_view line) {
+            text += wholeLine;
+            if (isOwnLineForm(line))
+                text += line;
+            else
+                appendNameAsLine(text, lineToName(line));
+            text += CRLF;
+        });
+    }
+    return text;
+}
+
+// MapList's text when the full structure stops at the walk's folder k (its lists read up to the one before):
+// the uncut lines gathered so far, the failing folder's line last.
+std::string structureUpTo(const SharedState& state, WorkingStore& store, std::size_t k, std::size_t folders) {
+    std::string text;
+    for (std::size_t j = 1; j <= k && j <= folders; ++j) {
+        appendNameAsLine(text, state.FolderPaths[j]);
+        text += CRLF;
+        if (j == k) break;
+        forEachLine(store.readFolderList(state.FolderNumbers[j]), [&](std::string_view line) {
+            appendNameAsLine(text, state.FolderPaths[j] + platform::Separator + lineToName(line));
+            text += CRLF;
+        });
+    }
+    return text;
+}
+
+// The structure copy handed to the store. One that writes it behind the operation makes it there too, from
+// its own copy of the walk's paths and numbers; the lists it reads stay until the next walk, which waits
+// for it. When the copy cannot be written, MapList holds it instead; when a list cannot be read again for
+// it, MapList holds the structure made, `relative`.
+void handStructureCopy(SharedState& state, WorkingStore& store, std::size_t folders, std::string& relative) {
+    if (store.makesStructureCopyBehind()) {
+        const auto first = [folders](const std::vector<std::string>& all) {
+            return std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(folders) + 1);
+        };
+        std::function<std::string()> make = [paths = first(state.FolderPaths), numbers = first(state.FolderNumbers),
+                                              folders, &store] {
+            return structureCopyText(paths, numbers, folders, store);
+        };
+        try {
+            store.takeStructureCopyMadeBy(std::move(make));
+        } catch (...) {
+            state.MapList.takeText(make());
+            throw;
+        }
+        return;
+    }
+    std::string absolute;
+    try {
+        absolute = structureCopyText(state.FolderPaths, state.FolderNumbers, folders, store);
+    } catch (...) {
+        state.MapList.takeText(std::move(relative));
+        throw;
+    }
+    try {
+        store.takeStructureCopy(std::move(absolute));
+    } catch (...) {
+        state.MapList.takeText(std::move(absolute));
+        throw;
+    }
+}
+
 // The full structure: every walked folder followed by its files, each path cut by the walk's base folder,
 // and for a store that keeps a structure copy the same lines uncut. A file's path is its folder's, the
 // separator and the name; cut, it is the cut folder path with its separator followed by the name, or, where
 // the cut reaches past the folder, the rest of the name. The line form of such a path is that of the folder
 // part followed by that of the name: the folder part ends with the separator, so no character and no
 // reference runs across the two. Measured first, so that a list of many megabytes is made in its one
-// allocation. On a failing read, and when the copy cannot be written, the list holds the uncut lines
-// gathered so far, the failing folder's line last.
+// allocation. On a failing read the list holds the uncut lines gathered so far, the failing folder's line
+// last.
 void fullStructure(SharedState& state, WorkingStore& store, const StructureExtent& extent, GaugePort& gauge) {
-    const bool copy = store.keepsStructureCopy();
     struct FolderCut {
         std::string folderLine;  // the line form of the cut folder path with its separator
         std::size_t nameCut;     // bytes cut from the name itself, where the cut reaches past the folder
-        std::string wholeLine;   // the line form of the uncut folder path with its separator, for the copy
     };
-    const auto cutOf = [&extent, &state, copy](std::size_t k) {
+    const auto cutOf = [&extent, &state](std::size_t k) {
         const std::string folderSlash = state.FolderPaths[k] + platform::Separator;
         const std::size_t nameCut = extent.cut > folderSlash.size() ? extent.cut - folderSlash.size() : 0;
-        return FolderCut{nameToLine(withoutLeadingBytes(folderSlash, extent.cut)), nameCut,
-                         copy ? nameToLine(folderSlash) : std::string()};
+        return FolderCut{nameToLine(withoutLeadingBytes(folderSlash, extent.cut)), nameCut};
     };
-    std::string relative, absolute, storage;
+    std::string relative, storage;
     std::size_t lines = 0;
     std::size_t k = 1;
     try {
-        std::size_t size = 0, copySize = 0;
+        std::size_t size = 0;
         for (k = 1; k <= extent.folders; ++k) {
             const FolderCut cut = cutOf(k);
             size += withoutLeadingBytes(state.FolderPaths[k], extent.cut).size() + 2;
-            copySize += state.FolderPaths[k].size() + 2;
-            forEachLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view line) {
-                size += cut.folderLine.size() + line.size() + 2;
-                copySize += cut.wholeLine.size() + line.size() + 2;
-            });
+            forEachLine(store.peekFolderList(state.FolderNumbers[k], storage),
+                        [&](std::string_view line) { size += cut.folderLine.size() + line.size() + 2; });
         }
         relative.reserve(size);
         platform::adviseLargeBuffer(relative.data(), relative.capacity());
-        if (copy) {
-            absolute.reserve(copySize);
-            platform::adviseLargeBuffer(absolute.data(), absolute.capacity());
-        }
         for (k = 1; k <= extent.folders; ++k) {
             const FolderCut cut = cutOf(k);
             appendNameAsLine(relative, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
             relative += CRLF;
-            if (copy) {
-                appendNameAsLine(absolute, state.FolderPaths[k]);
-                absolute += CRLF;
-            }
             ++lines;
             forEachLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view line) {
-                const bool ownForm = isOwnLineForm(line);
                 relative += cut.folderLine;
-                if (cut.nameCut == 0 && ownForm)
+                if (cut.nameCut == 0 && isOwnLineForm(line))
                     relative += line;
                 else
                     appendNameAsLine(relative, withoutLeadingBytes(lineToName(line), cut.nameCut));
                 relative += CRLF;
-                if (copy) {
-                    absolute += cut.wholeLine;
-                    if (ownForm)
-                        absolute += line;
-                    else
-                        appendNameAsLine(absolute, lineToName(line));
-                    absolute += CRLF;
-                }
                 ++lines;
             });
             // The range runs one past the folder count, so this bar never quite fills while the lists are read.
@@ -139,31 +202,10 @@ void fullStructure(SharedState& state, WorkingStore& store, const StructureExten
     } catch (...) {
         relative.clear();
         relative.shrink_to_fit();
-        absolute.clear();
-        absolute.shrink_to_fit();
-        std::string text;
-        for (std::size_t j = 1; j <= k && j <= extent.folders; ++j) {
-            appendNameAsLine(text, state.FolderPaths[j]);
-            text += CRLF;
-            if (j == k) break;
-            forEachLine(store.readFolderList(state.FolderNumbers[j]), [&](std::string_view line) {
-                appendNameAsLine(text, state.FolderPaths[j] + platform::Separator + lineToName(line));
-                text += CRLF;
-            });
-        }
-        state.MapList.takeText(std::move(text));
+        state.MapList.takeText(structureUpTo(state, store, k, extent.folders));
         throw;
     }
-    if (copy) {
-        try {
-            store.takeStructureCopy(std::move(absolute));
-        } catch (...) {
-            state.MapList.takeText(std::move(absolute));
-            throw;
-        }
-        absolute.clear();
-        absolute.shrink_to_fit();
-    }
+    if (store.keepsStructureCopy()) handStructureCopy(state, store, extent.folders, relative);
     const auto total = static_cast<long long>(lines);
     gauge.setRange(0, total);
     gauge.setProgress(total);

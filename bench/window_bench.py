@@ -25,8 +25,9 @@ and prints the median wall time of each, the window's phases, and the ratio wind
 (the target is at most 1.3); and, steadier on a busy machine, the CPU time each used (the window's counted
 for orvista and for the X server apart). The window's time is taken from outside, by polling: the walk ends when the
 program's current directory reaches the walk's last folder, the folder structure when the main window
-comes back in front, the map when the page file is written. Polling and xdotool add a few tens of
-milliseconds to the window's figures; nothing is subtracted.
+comes back in front, the map when the page file is written. The timed clicks and polls are made in this
+process through libX11 and libXtst (xdotool, a process a step, where they do not load); the polling still
+adds a few milliseconds to the window's figures, and nothing is subtracted.
 
 With --watch, one more (untimed) run samples the walk with screenshots of the progress bar Gauge1, to
 show that it moves and the window repaints while the walk runs (needs ImageMagick's import).
@@ -83,6 +84,73 @@ def time_cli(exe, tree, road):
     return elapsed, usage.ru_utime + usage.ru_stime
 
 
+class InProcessX:
+    """The clicks and the active-window polls of the timed steps, made in this process through libX11 and
+    libXtst: an xdotool process a step (about 10 ms each, and a processor's share while the program works)
+    would be counted as the window's time. The same requests xdotool makes: the pointer moved to the point
+    of the window's client area translated to the root window, button 1 pressed and released, and the root
+    window's _NET_ACTIVE_WINDOW read."""
+
+    def __init__(self, display):
+        import ctypes
+        import ctypes.util
+        c = ctypes
+        self.c = c
+        self.x11 = c.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xtst = c.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        x, t = self.x11, self.xtst
+        x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = c.c_void_p, [c.c_char_p]
+        x.XDefaultRootWindow.restype, x.XDefaultRootWindow.argtypes = c.c_ulong, [c.c_void_p]
+        x.XInternAtom.restype, x.XInternAtom.argtypes = c.c_ulong, [c.c_void_p, c.c_char_p, c.c_int]
+        x.XGetWindowProperty.argtypes = [c.c_void_p, c.c_ulong, c.c_ulong, c.c_long, c.c_long, c.c_int, c.c_ulong,
+                                         c.POINTER(c.c_ulong), c.POINTER(c.c_int), c.POINTER(c.c_ulong),
+                                         c.POINTER(c.c_ulong), c.POINTER(c.c_void_p)]
+        x.XFree.argtypes = [c.c_void_p]
+        x.XFlush.argtypes = [c.c_void_p]
+        x.XTranslateCoordinates.argtypes = [c.c_void_p, c.c_ulong, c.c_ulong, c.c_int, c.c_int,
+                                            c.POINTER(c.c_int), c.POINTER(c.c_int), c.POINTER(c.c_ulong)]
+        t.XTestFakeMotionEvent.argtypes = [c.c_void_p, c.c_int, c.c_int, c.c_int, c.c_ulong]
+        t.XTestFakeButtonEvent.argtypes = [c.c_void_p, c.c_uint, c.c_int, c.c_ulong]
+        self.d = x.XOpenDisplay(display.encode())
+        if not self.d:
+            raise OSError(f"cannot open display {display}")
+        self.root = x.XDefaultRootWindow(self.d)
+        self.active_atom = x.XInternAtom(self.d, b"_NET_ACTIVE_WINDOW", 0)
+
+    def active_window(self):
+        c = self.c
+        kind, fmt, count, after, data = c.c_ulong(), c.c_int(), c.c_ulong(), c.c_ulong(), c.c_void_p()
+        status = self.x11.XGetWindowProperty(self.d, self.root, self.active_atom, 0, 1, 0, 0, c.byref(kind),
+                                             c.byref(fmt), c.byref(count), c.byref(after), c.byref(data))
+        window = None
+        if status == 0 and data.value:
+            if count.value and fmt.value == 32:
+                window = c.cast(data, c.POINTER(c.c_ulong))[0] or None
+            self.x11.XFree(data)
+        return window
+
+    def click(self, window, x, y):
+        c = self.c
+        rx, ry, child = c.c_int(), c.c_int(), c.c_ulong()
+        if not self.x11.XTranslateCoordinates(self.d, window, self.root, x, y, c.byref(rx), c.byref(ry),
+                                              c.byref(child)):
+            raise StepFailed(f"window {window} is not on the display")
+        self.xtst.XTestFakeMotionEvent(self.d, -1, rx.value, ry.value, 0)
+        self.xtst.XTestFakeButtonEvent(self.d, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.d, 1, 0, 0)
+        self.x11.XFlush(self.d)
+
+
+def timed_input(session):
+    """What the timed steps click and poll with: in this process where libX11 and libXtst load, else
+    xdotool."""
+    try:
+        return InProcessX(session.display)
+    except OSError as e:
+        print(f"clicks and polls through xdotool ({e})", flush=True)
+        return session
+
+
 def gauge_samples(session, window, stop, limit):
     """Screenshots of Gauge1 until stop() holds; returns (samples, distinct pictures)."""
     left, top = 568, 160
@@ -96,7 +164,7 @@ def gauge_samples(session, window, stop, limit):
     return len(seen), len(set(seen))
 
 
-def time_window(session, exe, tree, last, work, road, watch, profile=None):
+def time_window(session, exe, tree, last, work, road, watch, profile=None, fast=None):
     """One windowed run of the road; returns the seconds of its phases from the click on "Раскрыть"."""
     page = os.path.join(tree, PAGE)
     system_list = os.path.join(os.path.dirname(exe), "system", "filetree.txt")
@@ -133,21 +201,28 @@ def time_window(session, exe, tree, last, work, road, watch, profile=None):
                                      str(proc.pid), "-o", profile],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)  # perf attaches
+        x = fast or session
         start = time.perf_counter()
-        session.click(tree_window, *P.TREE_EXPAND)
+        x.click(tree_window, *P.TREE_EXPAND)
         samples = None
         if watch:
             samples = gauge_samples(session, tree_window, lambda: cwd() == last, 200)
         wait_for("the walk to end", lambda: alive() and cwd() == last, 3600, 0.01)
         walked = time.perf_counter()
 
-        session.click(tree_window, *ROADS[road][1])
+        x.click(tree_window, *ROADS[road][1])
         # The structure copy is written behind the operation: the main window coming back ends the structure.
-        wait_for("the main window to come back", lambda: alive() and session.active_window() == main, 600, 0.01)
+        wait_for("the main window to come back", lambda: alive() and x.active_window() == main, 600, 0.01)
         structured = time.perf_counter()
 
-        session.click(main, *P.STEP2_QUICK_MAP)
-        session.click(main, *P.STEP3_SAVE)
+        # The window manager names the main window active a moment before the program has taken the
+        # activation, which enables the command boxes; xdotool's own start-up used to cover that moment.
+        if x is not session:
+            time.sleep(0.01)
+        x.click(main, *P.STEP2_QUICK_MAP)
+        if x is not session:
+            time.sleep(0.01)
+        x.click(main, *P.STEP3_SAVE)
         wait_for("the page to be saved", lambda: alive() and os.path.exists(page), 600, 0.005)
         saved = time.perf_counter()
         cpu, xcpu = cpu_seconds(proc.pid) - cpu0, cpu_seconds(xvfb) - xcpu0
@@ -209,12 +284,14 @@ def main():
         print("bench_files_road is not built: the road with the working files is left out", flush=True)
         files_road = None
     session = xs.Session(work)
+    fast = None
     try:
         # Warm-up: both meet the same warm directory cache, and the windows' working files exist.
         time_cli(orvista_map, tree, args.road)
         if files_road:
             time_cli(files_road, tree, args.road)
         time_window(session, orvista, tree, last, work, args.road, False)
+        fast = timed_input(session)
         cli, cli_cpu, window, files, files_cpu = [], [], [], [], []
         for run in range(args.runs):
             wall, cpu = time_cli(orvista_map, tree, args.road)
@@ -225,7 +302,7 @@ def main():
                 files.append(files_wall)
                 files_cpu.append(files_cpu_s)
             window.append(time_window(session, orvista, tree, last, work, args.road, False,
-                                      os.path.abspath(args.profile) if args.profile and run == 0 else None))
+                                      os.path.abspath(args.profile) if args.profile and run == 0 else None, fast))
             w = window[-1]
             print(f"run {run + 1}: orvista-map {wall:.3f} s (cpu {cpu:.3f})   window {w['total']:.3f} s "
                   f"(walk {w['walk']:.3f}, structure {w['structure']:.3f}, map+save {w['map+save']:.3f}; "

@@ -49,10 +49,11 @@ bool comesBackAsSet(std::string_view viewText) {
 }
 
 // The first part is put in at once, so that the widget shows its first screens when the operation ends; the
-// rest goes in parts of about PartBytes, as many as fit in one round of RoundMillis between events.
+// rest goes in parts of about PartBytes, as many as fit in one round of RoundMillis between events. A click
+// or a key that comes while a big list goes in waits for the round to end: a round is about a frame.
 constexpr std::size_t FirstPartBytes = 64 * 1024;
-constexpr std::size_t PartBytes = 256 * 1024;
-constexpr int RoundMillis = 40;
+constexpr std::size_t PartBytes = 64 * 1024;
+constexpr int RoundMillis = 16;
 // While an operation runs it lets the windows repaint now and then; the fill waits for it to end.
 constexpr int BusyRetryMillis = 50;
 

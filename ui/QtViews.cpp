@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "app/TextList.h"
@@ -21,7 +23,20 @@ bool comesBackAsSet(std::string_view viewText) {
     const auto* p = reinterpret_cast<const unsigned char*>(viewText.data());
     const std::size_t n = viewText.size();
     std::size_t i = 0;
+    // A list is nearly all printable ASCII: such bytes are passed eight at a time, up to the next line break
+    // or other byte.
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL, Highs = 0x8080808080808080ULL;
     while (i < n) {
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            const std::uint64_t below20 = (word - Ones * 0x20) & ~word & Highs;
+            const std::uint64_t del = word ^ (Ones * 0x7F);
+            const std::uint64_t is7F = (del - Ones) & ~del & Highs;
+            if (((word & Highs) | below20 | is7F) != 0) break;
+            i += 8;
+        }
+        if (i >= n) break;
         const unsigned char b = p[i];
         if (b >= 0x20 && b < 0x7F) {
             ++i;

@@ -59,6 +59,10 @@ private slots:
             << QString::fromUtf8("Фото\t日本.jpg\r\n") << QString::fromUtf8("Фото\t日本.jpg\r\n");
         QTest::newRow("a break at the very end only") << "a\r\nb\n"
                                                       << "a\r\nb\r\n";
+        // Long runs of ASCII are passed several bytes at a time: a lone break inside one.
+        QTest::newRow("lone LF and CR inside long names")
+            << "abcdefghijklmnop\nqrstuvwxyz012345\r6789abcdefghijkl"
+            << "abcdefghijklmnop\r\nqrstuvwxyz012345\r\n6789abcdefghijkl";
     }
     void textComesBackAsSet() {
         QFETCH(QString, set);

@@ -48,6 +48,9 @@ public:
     virtual void takeMade(std::shared_ptr<const MadeText> made) { takeText(made->text()); }
     // The made text the view shows, while nothing has changed it since; null when it holds another text.
     virtual const MadeText* made() const { return nullptr; }
+    // The text as one that stays as it is whatever the view does next: a view that keeps its text so lends
+    // it, another makes a copy.
+    virtual std::shared_ptr<const std::string> sharedText() const { return std::make_shared<const std::string>(text()); }
 
     virtual std::vector<std::string> lines() const;
     virtual std::size_t lineCount() const;

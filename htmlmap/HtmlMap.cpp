@@ -39,14 +39,9 @@ int hexDigit(char c) {
 }
 
 void MakeQuickMap(SharedState& state, MainWindowPort& window) {
-    // The page is made from the very lines LinkTargets holds: one copy of the list's text for both.
-    std::string storage;
-    const std::string_view listed = state.MapList.peekText(storage);
-    std::string copy;
-    copy.reserve(listed.size());
-    platform::adviseLargeBuffer(copy.data(), copy.capacity());
-    copy.assign(listed);
-    const auto list = std::make_shared<const std::string>(std::move(copy));
+    // The page is made from the very lines LinkTargets holds: one text for both, MapList's own where the view
+    // keeps it as one that stays.
+    const std::shared_ptr<const std::string> list = state.MapList.sharedText();
     state.LinkTargets.takeText(list);
     window.hideListView();
     window.turnToPage(2);

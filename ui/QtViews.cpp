@@ -131,17 +131,22 @@ PlainTextEditView::~PlainTextEditView() = default;
 
 std::string PlainTextEditView::text() const {
     if (made_) return made_->text();
-    if (keptValid_) return kept_;
+    if (keptValid_) return *kept_;
     return widgetText();
 }
 
 std::string_view PlainTextEditView::peekText(std::string& storage) const {
-    if (!made_ && keptValid_) return kept_;
+    if (!made_ && keptValid_) return *kept_;
     storage = text();
     return storage;
 }
 
 void PlainTextEditView::setText(const std::string& viewText) { show(std::string(viewText)); }
+
+std::shared_ptr<const std::string> PlainTextEditView::sharedText() const {
+    if (!made_ && keptValid_) return kept_;
+    return std::make_shared<const std::string>(text());
+}
 
 void PlainTextEditView::takeText(std::string&& viewText) { show(std::move(viewText)); }
 
@@ -153,8 +158,7 @@ void PlainTextEditView::takeMade(std::shared_ptr<const orv::MadeText> made) {
     }
     dropFill();
     keptValid_ = false;
-    kept_.clear();
-    kept_.shrink_to_fit();
+    kept_ = std::make_shared<const std::string>();
     filledTo_ = 0;
     made_ = std::move(made);
     madeAt_ = {};
@@ -171,8 +175,7 @@ void PlainTextEditView::show(std::string&& viewText) {
     dropFill();
     made_.reset();
     keptValid_ = false;
-    kept_.clear();
-    kept_.shrink_to_fit();
+    kept_ = std::make_shared<const std::string>();
     filledTo_ = 0;
     if (!comesBackAsSet(viewText)) {
         // QPlainTextEdit takes CR LF, lone CR and lone LF as breaks itself; one bulk set keeps a million lines
@@ -180,13 +183,13 @@ void PlainTextEditView::show(std::string&& viewText) {
         edit_->setPlainText(utf8ToQString(viewText));
         return;
     }
-    kept_ = std::move(viewText);
+    kept_ = std::make_shared<const std::string>(std::move(viewText));
     keptValid_ = true;
-    const std::size_t first = partEnd(kept_, 0, FirstPartBytes);
+    const std::size_t first = partEnd(*kept_, 0, FirstPartBytes);
     changing_ = true;
     // The one-go set of the first part leaves the cursor, the scrolling and the undo history as a set of the
     // whole text would; the parts after it are appended behind the cursor and recorded by no undo step.
-    edit_->setPlainText(QString::fromUtf8(kept_.data(), static_cast<qsizetype>(first)));
+    edit_->setPlainText(QString::fromUtf8(kept_->data(), static_cast<qsizetype>(first)));
     filledTo_ = first;
     if (filling()) edit_->document()->setUndoRedoEnabled(false);  // the document reports this as a change
     changing_ = false;
@@ -205,7 +208,7 @@ void PlainTextEditView::fillSome() {
         if (made_)
             appendMade(PartBytes);
         else
-            append(partEnd(kept_, filledTo_, PartBytes));
+            append(partEnd(*kept_, filledTo_, PartBytes));
     }
     if (filling())
         filler_->schedule();
@@ -218,7 +221,7 @@ void PlainTextEditView::finishFilling() {
     if (made_)
         appendMade(0);
     else
-        append(kept_.size());
+        append(kept_->size());
     fillDone();
 }
 
@@ -242,7 +245,7 @@ void PlainTextEditView::append(std::size_t to) {
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
     changing_ = true;
-    end.insertText(QString::fromUtf8(kept_.data() + filledTo_, static_cast<qsizetype>(to - filledTo_)));
+    end.insertText(QString::fromUtf8(kept_->data() + filledTo_, static_cast<qsizetype>(to - filledTo_)));
     changing_ = false;
     filledTo_ = to;
 }
@@ -256,7 +259,7 @@ void PlainTextEditView::fillDone() {
 
 void PlainTextEditView::dropFill() {
     if (!filling()) return;
-    filledTo_ = kept_.size();
+    filledTo_ = kept_->size();
     madeMore_ = false;
     fillDone();
 }
@@ -283,7 +286,7 @@ std::string PlainTextEditView::widgetText() const {
 std::size_t PlainTextEditView::lineCount() const {
     // The widget may not hold all of the kept text yet.
     if (made_) return made_->lineCount();
-    if (keptValid_) return orv::lineCount(kept_);
+    if (keptValid_) return orv::lineCount(*kept_);
     // A final break starts no new line: the widget shows an empty last block for it.
     const QTextDocument* doc = edit_->document();
     int blocks = doc->blockCount();

@@ -34,9 +34,10 @@ public:
     std::size_t lineCount() const override;
     void takeMade(std::shared_ptr<const orv::MadeText> made) override;
     const orv::MadeText* made() const override { return made_.get(); }
+    std::shared_ptr<const std::string> sharedText() const override;
 
     // True while part of the text set last is still to reach the widget.
-    bool filling() const { return (filledTo_ < kept_.size() && keptValid_) || (made_ && madeMore_); }
+    bool filling() const { return (keptValid_ && filledTo_ < kept_->size()) || (made_ && madeMore_); }
     // Puts the rest of the text into the widget now.
     void finishFilling();
 
@@ -54,9 +55,10 @@ private:
     // Receives the document's changes and the widget's events, and paces the fill; ends its connections
     // with the view.
     std::unique_ptr<Filler> filler_;
-    std::string kept_;
+    // Shared with whoever asked for the text as one that stays (the quick map's page and LinkTargets).
+    std::shared_ptr<const std::string> kept_ = std::make_shared<const std::string>();
     bool keptValid_ = false;
-    // How much of kept_ the widget holds; kept_.size() when it holds all of it.
+    // How much of the kept text the widget holds; its size when it holds all of it.
     std::size_t filledTo_ = 0;
     // A made text shown instead of a kept one, made into the widget a part at a time, while nothing changed
     // it: where its making has got to, and whether there is more.

@@ -323,7 +323,8 @@ def main():
     print(f"orvista-map --list {ROADS[args.road][0]}   median {med_cli:.3f} s, cpu {med_cli_cpu:.3f} s")
     print(f"window road               median {med['total']:.3f} s   (walk {med['walk']:.3f}, structure "
           f"{med['structure']:.3f}, map+save {med['map+save']:.3f}), cpu {med['cpu']:.3f} s + Xvfb {med['xcpu']:.3f} s")
-    print(f"window / orvista-map = {med['total'] / med_cli:.2f}   (target at most 1.3)")
+    paired = statistics.median(w["total"] / c for w, c in zip(window, cli))
+    print(f"window / orvista-map = {med['total'] / med_cli:.2f}, run by run {paired:.2f}   (target at most 1.3)")
     print(f"window walk alone / orvista-map = {med['walk'] / med_cli:.2f}")
     if files:
         med_files, med_files_cpu = statistics.median(files), statistics.median(files_cpu)

@@ -79,8 +79,9 @@ void writeText(std::FILE* stream, std::string_view text);
 
 // Makes a request to stop the process from outside (SIGTERM, SIGINT or SIGHUP on POSIX) a byte to read on the
 // descriptor returned, for an event loop to watch, so that the windows close as their user would close them
-// and leave nothing behind. A second request of the same kind ends the process as it would have without
-// this; a signal ignored when the program started stays ignored. Each call arms the requests again and
+// and leave nothing behind. The same kind of request again within a second is the same request (one stop
+// sent to the process and to its process group arrives twice); later, it ends the process as it would have
+// without this. A signal ignored when the program started stays ignored. Each call arms the requests again and
 // empties the descriptor; -1 where the system asks a window program to stop otherwise (Windows) or no
 // descriptor can be made.
 int watchStopRequests();

@@ -10,11 +10,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -189,11 +191,38 @@ void adviseLargeBuffer(void* data, std::size_t size) {
 
 namespace {
 
-// The self-pipe of the stop requests: the handler may do nothing but write to it.
+// The self-pipe of the stop requests: the handler may do little more than write to it.
 int stopRequestPipe[2] = {-1, -1};
 
-extern "C" void onStopRequest(int) {
+// When each kind of request first came since the requests were armed, in milliseconds of the monotonic
+// clock; -1 before. `timeout`, a service manager or a logout may send one stop to the process and to its
+// process group at once, which the process receives as two: that is one request. The same kind of request
+// asked again later ends the process at once.
+constexpr long long SameRequestMillis = 1000;
+std::atomic<long long> firstStopRequest[NSIG];
+
+long long monotonicMillis() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+extern "C" void onStopRequest(int signal) {
     const int saved = errno;
+    const long long now = monotonicMillis();
+    long long first = -1;
+    if (signal > 0 && signal < NSIG && !firstStopRequest[signal].compare_exchange_strong(first, now) &&
+        now - first > SameRequestMillis) {
+        // Asked again, and the process has not stopped: it ends as it would have without this handler. The
+        // signal stays blocked until the handler returns, and is then taken by its default action.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(signal, &byDefault, nullptr);
+        ::raise(signal);
+        errno = saved;
+        return;
+    }
     const char byte = 1;
     // A full pipe already holds a request.
     (void)!::write(stopRequestPipe[1], &byte, 1);
@@ -210,8 +239,9 @@ int watchStopRequests() {
     struct sigaction request {};
     request.sa_handler = onStopRequest;
     sigemptyset(&request.sa_mask);
-    request.sa_flags = SA_RESTART | SA_RESETHAND;
+    request.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+        firstStopRequest[s] = -1;
         struct sigaction before {};
         if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         ::sigaction(s, &request, nullptr);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Cp1251.h"
@@ -70,7 +71,11 @@ void buildSimpleList(const Options& options, SharedState& state, WorkingStore& s
     }
 }
 
-void buildTreeList(const Options& options, SharedState& state, WorkingStore& store, MainWindowPort& mainWindow) {
+// The full structure with the files and the quick map of it, as the window makes them: the command needs the
+// list only for the page, and writes the page from the walk's lists as the list's lines are made instead of
+// holding the list whole. Returned: the source of those lines; none where the list is made into MapList.
+std::optional<LineSource> buildTreeList(const Options& options, SharedState& state, WorkingStore& store,
+                                        TerminalTreeWindow& treeWindow, MainWindowPort& mainWindow) {
     // The folder tree is built on the current directory, whose item it selects without opening it: the
     // state in which the user clicks "Раскрыть".
     fsbrowse::enterFolder(options.folder);
@@ -80,13 +85,14 @@ void buildTreeList(const Options& options, SharedState& state, WorkingStore& sto
     fsbrowse::DirectoryOutline& outline = browsing->DirectoryOutline1;
     if (outline.reveal(outline.folder()) != outline.selected()) throw cannotSelectBelowDot(options.folder);
     browsing->FileListBox1.setMask(options.mask);
-    TerminalTreeWindow treeWindow(!options.quiet && platform::isTerminal(stderr));
     ExpandTree(state, store, *browsing, treeWindow);
     treeWindow.finish();
     // Nothing after the walk looks at the controls, and nothing here can show them again: the folder tree
     // of a big walk goes before the structure list is made beside the working lists.
     browsing.reset();
     platform::releaseFreeMemory();
+    if (options.list == ListKind::TreeFiles && !options.parameterised())
+        return MakeFullStructureLines(state, store, treeWindow, mainWindow);
     if (options.list == ListKind::Tree)
         MakeFolderStructure(state, store, treeWindow, mainWindow);
     else
@@ -94,6 +100,7 @@ void buildTreeList(const Options& options, SharedState& state, WorkingStore& sto
     treeWindow.finish();
     // The page is made from MapList alone.
     store.dropFolderLists();
+    return std::nullopt;
 }
 
 void buildParameterisedMap(const Options& options, SharedState& state, MainWindowPort& mainWindow) {
@@ -226,12 +233,14 @@ std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& sto
     StandaloneState standalone;
     SharedState& state = standalone.state;
     RecordingMainWindow mainWindow;
+    TerminalTreeWindow treeWindow(!options.quiet && platform::isTerminal(stderr));
+    std::optional<LineSource> structureLines;
 
     try {
         if (options.list == ListKind::Files || options.list == ListKind::Folders)
             buildSimpleList(options, state, store, workFolder, mainWindow);
         else
-            buildTreeList(options, state, store, mainWindow);
+            structureLines = buildTreeList(options, state, store, treeWindow, mainWindow);
 
         if (options.parameterised())
             buildParameterisedMap(options, state, mainWindow);
@@ -262,16 +271,21 @@ std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& sto
                 SaveMap(state, mainWindow);
         } else {
             // The quick map is never shown here: it goes to its file or to standard output as it is built.
+            const LineSource* lines = structureLines ? &*structureLines : nullptr;
             if (options.toStdout)
-                MakeQuickMapInto(state, mainWindow, writeBytesToStdout);
+                MakeQuickMapInto(state, mainWindow, writeBytesToStdout, lines);
             else if (options.outputFile)
-                writeNamedOutputInPieces(*options.outputFile,
-                                         [&](const BytesSink& sink) { MakeQuickMapInto(state, mainWindow, sink); });
+                writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) {
+                    MakeQuickMapInto(state, mainWindow, sink, lines);
+                });
             else
-                MakeAndSaveQuickMap(state, mainWindow);
+                MakeAndSaveQuickMap(state, mainWindow, lines);
+            treeWindow.finish();
         }
         if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError();
     } catch (const Error& e) {
+        // The structure's progress line ends before the message, on a line of its own.
+        treeWindow.finish();
         throw CommandError(page, e.what());
     }
     return {};

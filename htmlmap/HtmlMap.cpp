@@ -51,24 +51,37 @@ void MakeQuickMap(SharedState& state, MainWindowPort& window) {
     state.HtmlText.takeMade(quickMapPageMade(state.BaseFolder.text(), list));
 }
 
-void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const BytesSink& sink) {
+namespace {
+
+// The quick map's bytes of MapList's lines, or of the lines `lines` hands over.
+void writeQuickMapOf(const SharedState& state, const std::string& folder, const LineSource* lines,
+                     const BytesSink& sink) {
+    if (lines != nullptr) {
+        writeQuickMapLinesCp1251(folder, *lines, sink);
+        return;
+    }
+    std::string storage;
+    writeQuickMapCp1251(folder, state.MapList.peekText(storage), sink);
+}
+
+}  // namespace
+
+void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const BytesSink& sink, const LineSource* lines) {
     window.hideListView();
     window.turnToPage(2);
-    std::string storage;
-    writeQuickMapCp1251(state.BaseFolder.text(), state.MapList.peekText(storage), sink);
+    writeQuickMapOf(state, state.BaseFolder.text(), lines, sink);
 }
 
 std::string mapPageFile(const SharedState& state) {
     return lineToName(state.BaseFolder.text()) + "/" + state.PageFileName.text();
 }
 
-void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window) {
+void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window, const LineSource* lines) {
     window.hideListView();
     window.turnToPage(2);
     const std::string folder = state.BaseFolder.text();
-    std::string storage;
-    const std::string_view list = state.MapList.peekText(storage);
-    writeWholeFileInPieces(mapPageFile(state), [&](const BytesSink& sink) { writeQuickMapCp1251(folder, list, sink); });
+    writeWholeFileInPieces(mapPageFile(state),
+                           [&](const BytesSink& sink) { writeQuickMapOf(state, folder, lines, sink); });
     window.showSaveNotice(folder);
 }
 

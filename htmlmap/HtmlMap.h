@@ -8,6 +8,7 @@
 #include "app/Ports.h"
 #include "app/SharedState.h"
 #include "app/TextList.h"
+#include "htmlmap/Page.h"
 
 namespace orv {
 
@@ -16,8 +17,10 @@ void MakeQuickMap(SharedState& state, MainWindowPort& window);
 // MakeQuickMap and then SaveMap (or, with a sink, the page's bytes handed to it instead of saved) for a
 // caller that never shows the page: the same window steps, the same Windows-1251 bytes, but the page goes
 // out as it is built from MapList's text, never held whole; HtmlText and LinkTargets are left as they are.
-void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window);
-void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const BytesSink& sink);
+// With `lines`, the links are made from the lines the source hands over instead of MapList's.
+void MakeAndSaveQuickMap(SharedState& state, MainWindowPort& window, const LineSource* lines = nullptr);
+void MakeQuickMapInto(SharedState& state, MainWindowPort& window, const BytesSink& sink,
+                      const LineSource* lines = nullptr);
 // The file a map is saved to: the folder BaseFolder names (it holds the folder's line form, so the page goes
 // into the folder of those very bytes), "/" and the page file name.
 std::string mapPageFile(const SharedState& state);

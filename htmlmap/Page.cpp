@@ -277,7 +277,7 @@ private:
 
 }  // namespace
 
-void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink) {
+void writeQuickMapLinesCp1251(const std::string& baseFolder, const LineSource& lines, const BytesSink& sink) {
     // The lines around the links are those of the page without links: ten before, six after. They are made
     // once, as the view's text would hold them, and converted whole.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});
@@ -285,7 +285,7 @@ void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listTex
     for (std::size_t i = 0; i < frame.size(); ++i) (i < 10 ? head : tail) += frame[i] + "\r\n";
     PageSlices page(sink);
     page.put(toCp1251(head));
-    forEachLine(listText, [&page](std::string_view entry) {
+    lines([&page](std::string_view entry) {
         Cp1251Line line{page.room(quickLinkRoom(entry.size()))};
         putQuickLink(line, entry);
         line.put("\r\n");
@@ -293,6 +293,12 @@ void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listTex
     });
     page.put(toCp1251(tail));
     page.flush();
+}
+
+void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink) {
+    writeQuickMapLinesCp1251(
+        baseFolder, [listText](const std::function<void(std::string_view)>& take) { forEachLine(listText, take); },
+        sink);
 }
 
 namespace {

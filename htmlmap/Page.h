@@ -35,6 +35,10 @@ std::string quickMapPageText(const std::string& baseFolder, const std::vector<st
 // bytes of its file, toCp1251 of quickMapPageText, made in one pass and handed to `sink` a slice at a time,
 // never held whole. Each slice ends at the end of a line.
 void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink);
+// Lines handed one at a time, each without its break, to the function a source is called with.
+using LineSource = std::function<void(const std::function<void(std::string_view line)>&)>;
+// writeQuickMapCp1251 of the lines a source hands over, for a list that is never held whole.
+void writeQuickMapLinesCp1251(const std::string& baseFolder, const LineSource& lines, const BytesSink& sink);
 // The quick map of the lines of `listText` as a made text (app/Views.h): the text of quickMapPageText, made a
 // part at a time from the list, which it keeps.
 std::shared_ptr<const MadeText> quickMapPageMade(const std::string& baseFolder,

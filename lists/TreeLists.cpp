@@ -158,40 +158,63 @@ void handStructureCopy(SharedState& state, WorkingStore& store, std::size_t fold
 // reference runs across the two. Measured first, so that a list of many megabytes is made in its one
 // allocation. On a failing read the list holds the uncut lines gathered so far, the failing folder's line
 // last.
+// The cut paths of the full structure's lines. A file's line is the line form of its cut folder path with
+// its separator followed by the file's own line, copied as it is where it is already its own line form and
+// nothing is cut from the name.
+class StructureLines {
+public:
+    StructureLines(const SharedState& state, const StructureExtent& extent) : state_(state), extent_(extent) {}
+
+    void appendFolder(std::string& out, std::size_t k) const {
+        appendNameAsLine(out, withoutLeadingBytes(state_.FolderPaths[k], extent_.cut));
+    }
+    std::size_t folderSize(std::size_t k) const {
+        return withoutLeadingBytes(state_.FolderPaths[k], extent_.cut).size();
+    }
+    // Folder k's part of its files' lines; called for each folder in turn before its files.
+    void enter(std::size_t k) {
+        const std::string folderSlash = state_.FolderPaths[k] + platform::Separator;
+        nameCut_ = extent_.cut > folderSlash.size() ? extent_.cut - folderSlash.size() : 0;
+        folderLine_ = nameToLine(withoutLeadingBytes(folderSlash, extent_.cut));
+    }
+    std::size_t folderLineSize() const { return folderLine_.size(); }
+    void appendFile(std::string& out, std::string_view line) const {
+        out += folderLine_;
+        if (nameCut_ == 0 && isOwnLineForm(line))
+            out += line;
+        else
+            appendNameAsLine(out, withoutLeadingBytes(lineToName(line), nameCut_));
+    }
+
+private:
+    const SharedState& state_;
+    const StructureExtent extent_;
+    std::string folderLine_;
+    std::size_t nameCut_ = 0;
+};
+
 void fullStructure(SharedState& state, WorkingStore& store, const StructureExtent& extent, GaugePort& gauge) {
-    struct FolderCut {
-        std::string folderLine;  // the line form of the cut folder path with its separator
-        std::size_t nameCut;     // bytes cut from the name itself, where the cut reaches past the folder
-    };
-    const auto cutOf = [&extent, &state](std::size_t k) {
-        const std::string folderSlash = state.FolderPaths[k] + platform::Separator;
-        const std::size_t nameCut = extent.cut > folderSlash.size() ? extent.cut - folderSlash.size() : 0;
-        return FolderCut{nameToLine(withoutLeadingBytes(folderSlash, extent.cut)), nameCut};
-    };
+    StructureLines made(state, extent);
     std::string relative, storage;
     std::size_t lines = 0;
     std::size_t k = 1;
     try {
         std::size_t size = 0;
         for (k = 1; k <= extent.folders; ++k) {
-            const FolderCut cut = cutOf(k);
-            size += withoutLeadingBytes(state.FolderPaths[k], extent.cut).size() + 2;
+            made.enter(k);
+            size += made.folderSize(k) + 2;
             forEachLine(store.peekFolderList(state.FolderNumbers[k], storage),
-                        [&](std::string_view line) { size += cut.folderLine.size() + line.size() + 2; });
+                        [&](std::string_view line) { size += made.folderLineSize() + line.size() + 2; });
         }
         relative.reserve(size);
         platform::adviseLargeBuffer(relative.data(), relative.capacity());
         for (k = 1; k <= extent.folders; ++k) {
-            const FolderCut cut = cutOf(k);
-            appendNameAsLine(relative, withoutLeadingBytes(state.FolderPaths[k], extent.cut));
+            made.enter(k);
+            made.appendFolder(relative, k);
             relative += CRLF;
             ++lines;
             forEachLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view line) {
-                relative += cut.folderLine;
-                if (cut.nameCut == 0 && isOwnLineForm(line))
-                    relative += line;
-                else
-                    appendNameAsLine(relative, withoutLeadingBytes(lineToName(line), cut.nameCut));
+                made.appendFile(relative, line);
                 relative += CRLF;
                 ++lines;
             });
@@ -331,6 +354,44 @@ void MakeFolderStructure(SharedState& state, WorkingStore& store, TreeWindowPort
 
     setBaseFolderToWalkedFolder(state);
     handOver(treeWindow, mainWindow, false);
+}
+
+LineSource MakeFullStructureLines(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,
+                                  MainWindowPort& mainWindow) {
+    if (store.keepsStructureCopy()) {
+        MakeFullStructure(state, store, treeWindow, mainWindow);
+        return [&state](const std::function<void(std::string_view)>& take) {
+            std::string storage;
+            forEachLine(state.MapList.peekText(storage), take);
+        };
+    }
+    const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
+    state.MapList.clear();
+    setBaseFolderToWalkedFolder(state);
+    handOver(treeWindow, mainWindow, true);
+    GaugePort& gauge = treeWindow.gauge2();
+    return [&state, &store, &gauge, extent](const std::function<void(std::string_view)>& take) {
+        StructureLines made(state, extent);
+        std::string line, storage;
+        long long lines = 0;
+        for (std::size_t k = 1; k <= extent.folders; ++k) {
+            made.enter(k);
+            line.clear();
+            made.appendFolder(line, k);
+            take(line);
+            ++lines;
+            forEachLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view fileLine) {
+                line.clear();
+                made.appendFile(line, fileLine);
+                take(line);
+                ++lines;
+            });
+            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
+            gauge.setProgress(static_cast<long long>(k));
+        }
+        gauge.setRange(0, lines);
+        gauge.setProgress(lines);
+    };
 }
 
 void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,

@@ -3,6 +3,7 @@
 #include "app/Ports.h"
 #include "app/SharedState.h"
 #include "app/WorkingStore.h"
+#include "htmlmap/Page.h"
 #include "lists/Browsing.h"
 
 namespace orv {
@@ -18,5 +19,12 @@ void MakeFolderStructure(SharedState& state, WorkingStore& store, TreeWindowPort
                          MainWindowPort& mainWindow);
 // MapList becomes the walked folders each followed by its files, relative to the walked folder.
 void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow, MainWindowPort& mainWindow);
+// MakeFullStructure for a run that shows the list nowhere and makes only the quick map of it: BaseFolder, the
+// windows and Gauge2 as MakeFullStructure leaves them, but MapList left empty and the list's lines handed out
+// by the source returned, made from the store's per-folder lists each time it is read, so that the list is
+// never held whole. The state, the store, the window and the store's lists must outlast the source. A store
+// that keeps a structure copy gets MakeFullStructure, and the source reads MapList.
+LineSource MakeFullStructureLines(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,
+                                  MainWindowPort& mainWindow);
 
 }  // namespace orv

@@ -715,6 +715,20 @@ TEST_F(TreeListsTest, TheMemoryStoreGivesTheListsAndPagesOfTheFolderStore) {
             else
                 MakeFolderStructure(state, store, treeWindow_, mainWindow_);
             lists[memory] = state.MapList.text();
+            if (memory && road.files) {
+                // The command's road: the page written as the structure's lines are made, the list never held.
+                StandaloneState streamed;
+                auto again = browseFrom(road.folder);
+                ExpandTree(streamed.state, inMemory, *again, treeWindow_);
+                const LineSource lines = MakeFullStructureLines(streamed.state, inMemory, treeWindow_, mainWindow_);
+                EXPECT_EQ(streamed.state.BaseFolder.text(), state.BaseFolder.text());
+                std::string page, expected;
+                MakeQuickMapInto(streamed.state, mainWindow_, [&page](std::string_view bytes) { page += bytes; },
+                                 &lines);
+                MakeQuickMapInto(state, mainWindow_, [&expected](std::string_view bytes) { expected += bytes; });
+                EXPECT_EQ(page, expected) << road.folder;
+                EXPECT_EQ(treeWindow_.g2.progress, treeWindow_.g2.max);
+            }
             MakeQuickMap(state, mainWindow_);
             pages[memory] = toCp1251(state.HtmlText.text());
             // The headless road writes the same bytes straight in Windows-1251.

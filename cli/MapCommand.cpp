@@ -284,8 +284,6 @@ std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& sto
         }
         if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError();
     } catch (const Error& e) {
-        // The structure's progress line ends before the message, on a line of its own.
-        treeWindow.finish();
         throw CommandError(page, e.what());
     }
     return {};

@@ -66,36 +66,86 @@ bool isOwnLineForm(std::string_view line) {
     return true;
 }
 
-// The structure copy: the full structure's lines uncut, every walked folder followed by its files, read
-// from the lists of the first `folders` folders of the walk (paths and numbers from 1 on). A file's line is
-// its folder's line form with its separator followed by the file's own line, copied as it is where it is
-// already its own line form. Measured first, so that a list of many megabytes is made in its one allocation.
-std::string structureCopyText(const std::vector<std::string>& paths, const std::vector<std::string>& numbers,
-                              std::size_t folders, WorkingStore& store) {
-    std::string storage, text;
+// The full structure's lines: every walked folder followed by its files, each path cut by `cut` bytes (the
+// walk's base folder; none for the structure copy). A file's path is its folder's, the separator and the
+// name; cut, it is the cut folder path with its separator followed by the name, or, where the cut reaches
+// past the folder, the rest of the name. The line form of such a path is that of the folder part followed by
+// that of the name: the folder part ends with the separator, so no character and no reference runs across
+// the two. The name's part is the file's own list line, copied as it is where it is already its own line form
+// and nothing is cut from it.
+class StructureLines {
+public:
+    StructureLines(const std::vector<std::string>& paths, std::size_t cut) : paths_(paths), cut_(cut) {}
+
+    void appendFolder(std::string& out, std::size_t k) const {
+        appendNameAsLine(out, withoutLeadingBytes(paths_[k], cut_));
+    }
+    std::size_t folderSize(std::size_t k) const { return withoutLeadingBytes(paths_[k], cut_).size(); }
+    // Folder k's part of its files' lines; called for each folder in turn before its files.
+    void enter(std::size_t k) {
+        const std::string folderSlash = paths_[k] + platform::Separator;
+        nameCut_ = cut_ > folderSlash.size() ? cut_ - folderSlash.size() : 0;
+        folderLine_ = nameToLine(withoutLeadingBytes(folderSlash, cut_));
+    }
+    std::size_t folderLineSize() const { return folderLine_.size(); }
+    void appendFile(std::string& out, std::string_view line) const {
+        out += folderLine_;
+        if (nameCut_ == 0 && isOwnLineForm(line))
+            out += line;
+        else
+            appendNameAsLine(out, withoutLeadingBytes(lineToName(line), nameCut_));
+    }
+
+private:
+    const std::vector<std::string>& paths_;
+    const std::size_t cut_;
+    std::string folderLine_;
+    std::size_t nameCut_ = 0;
+};
+
+// The text of the full structure's lines of the walk's first `folders` folders (paths and numbers from 1
+// on), every line followed by CR LF. Measured first, so that a list of many megabytes is made in its one
+// allocation. `reached` follows the folder whose list is read, the failing one when a read throws; `gauge`,
+// where there is one, the folders made.
+std::string structureText(const std::vector<std::string>& paths, const std::vector<std::string>& numbers,
+                          std::size_t folders, std::size_t cut, WorkingStore& store, GaugePort* gauge,
+                          std::size_t& reached, std::size_t& lines) {
+    StructureLines made(paths, cut);
+    std::string text, storage;
     std::size_t size = 0;
-    for (std::size_t k = 1; k <= folders; ++k) {
-        const std::size_t wholeLine = nameToLine(paths[k] + platform::Separator).size();
-        size += paths[k].size() + 2;
-        forEachLine(store.peekFolderList(numbers[k], storage),
-                    [&](std::string_view line) { size += wholeLine + line.size() + 2; });
+    for (reached = 1; reached <= folders; ++reached) {
+        made.enter(reached);
+        size += made.folderSize(reached) + 2;
+        forEachLine(store.peekFolderList(numbers[reached], storage),
+                    [&](std::string_view line) { size += made.folderLineSize() + line.size() + 2; });
     }
     text.reserve(size);
     platform::adviseLargeBuffer(text.data(), text.capacity());
-    for (std::size_t k = 1; k <= folders; ++k) {
-        const std::string wholeLine = nameToLine(paths[k] + platform::Separator);
-        appendNameAsLine(text, paths[k]);
+    lines = 0;
+    for (reached = 1; reached <= folders; ++reached) {
+        made.enter(reached);
+        made.appendFolder(text, reached);
         text += CRLF;
-        forEachLine(store.peekFolderList(numbers[k], storage), [&](std::string_view line) {
-            text += wholeLine;
-            if (isOwnLineForm(line))
-                text += line;
-            else
-                appendNameAsLine(text, lineToName(line));
+        ++lines;
+        forEachLine(store.peekFolderList(numbers[reached], storage), [&](std::string_view line) {
+            made.appendFile(text, line);
             text += CRLF;
+            ++lines;
         });
+        if (gauge != nullptr) {
+            // The range runs one past the folder count, so this bar never quite fills while the lists are read.
+            gauge->setRange(1, static_cast<long long>(folders) + 1);
+            gauge->setProgress(static_cast<long long>(reached));
+        }
     }
     return text;
+}
+
+// The structure copy: the full structure's lines uncut.
+std::string structureCopyText(const std::vector<std::string>& paths, const std::vector<std::string>& numbers,
+                              std::size_t folders, WorkingStore& store) {
+    std::size_t reached = 0, lines = 0;
+    return structureText(paths, numbers, folders, 0, store, nullptr, reached, lines);
 }
 
 // MapList's text when the full structure stops at the walk's folder k (its lists read up to the one before):
@@ -150,82 +200,17 @@ void handStructureCopy(SharedState& state, WorkingStore& store, std::size_t fold
     }
 }
 
-// The full structure: every walked folder followed by its files, each path cut by the walk's base folder,
-// and for a store that keeps a structure copy the same lines uncut. A file's path is its folder's, the
-// separator and the name; cut, it is the cut folder path with its separator followed by the name, or, where
-// the cut reaches past the folder, the rest of the name. The line form of such a path is that of the folder
-// part followed by that of the name: the folder part ends with the separator, so no character and no
-// reference runs across the two. Measured first, so that a list of many megabytes is made in its one
-// allocation. On a failing read the list holds the uncut lines gathered so far, the failing folder's line
-// last.
-// The cut paths of the full structure's lines. A file's line is the line form of its cut folder path with
-// its separator followed by the file's own line, copied as it is where it is already its own line form and
-// nothing is cut from the name.
-class StructureLines {
-public:
-    StructureLines(const SharedState& state, const StructureExtent& extent) : state_(state), extent_(extent) {}
-
-    void appendFolder(std::string& out, std::size_t k) const {
-        appendNameAsLine(out, withoutLeadingBytes(state_.FolderPaths[k], extent_.cut));
-    }
-    std::size_t folderSize(std::size_t k) const {
-        return withoutLeadingBytes(state_.FolderPaths[k], extent_.cut).size();
-    }
-    // Folder k's part of its files' lines; called for each folder in turn before its files.
-    void enter(std::size_t k) {
-        const std::string folderSlash = state_.FolderPaths[k] + platform::Separator;
-        nameCut_ = extent_.cut > folderSlash.size() ? extent_.cut - folderSlash.size() : 0;
-        folderLine_ = nameToLine(withoutLeadingBytes(folderSlash, extent_.cut));
-    }
-    std::size_t folderLineSize() const { return folderLine_.size(); }
-    void appendFile(std::string& out, std::string_view line) const {
-        out += folderLine_;
-        if (nameCut_ == 0 && isOwnLineForm(line))
-            out += line;
-        else
-            appendNameAsLine(out, withoutLeadingBytes(lineToName(line), nameCut_));
-    }
-
-private:
-    const SharedState& state_;
-    const StructureExtent extent_;
-    std::string folderLine_;
-    std::size_t nameCut_ = 0;
-};
-
+// The full structure into MapList, cut by the walk's base folder, and for a store that keeps a structure copy
+// the same lines uncut. On a failing read the list holds the uncut lines gathered so far, the failing
+// folder's line last.
 void fullStructure(SharedState& state, WorkingStore& store, const StructureExtent& extent, GaugePort& gauge) {
-    StructureLines made(state, extent);
-    std::string relative, storage;
-    std::size_t lines = 0;
-    std::size_t k = 1;
+    std::size_t reached = 1, lines = 0;
+    std::string relative;
     try {
-        std::size_t size = 0;
-        for (k = 1; k <= extent.folders; ++k) {
-            made.enter(k);
-            size += made.folderSize(k) + 2;
-            forEachLine(store.peekFolderList(state.FolderNumbers[k], storage),
-                        [&](std::string_view line) { size += made.folderLineSize() + line.size() + 2; });
-        }
-        relative.reserve(size);
-        platform::adviseLargeBuffer(relative.data(), relative.capacity());
-        for (k = 1; k <= extent.folders; ++k) {
-            made.enter(k);
-            made.appendFolder(relative, k);
-            relative += CRLF;
-            ++lines;
-            forEachLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view line) {
-                made.appendFile(relative, line);
-                relative += CRLF;
-                ++lines;
-            });
-            // The range runs one past the folder count, so this bar never quite fills while the lists are read.
-            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
-            gauge.setProgress(static_cast<long long>(k));
-        }
+        relative = structureText(state.FolderPaths, state.FolderNumbers, extent.folders, extent.cut, store, &gauge,
+                                 reached, lines);
     } catch (...) {
-        relative.clear();
-        relative.shrink_to_fit();
-        state.MapList.takeText(structureUpTo(state, store, k, extent.folders));
+        state.MapList.takeText(structureUpTo(state, store, reached, extent.folders));
         throw;
     }
     if (store.keepsStructureCopy()) handStructureCopy(state, store, extent.folders, relative);
@@ -371,7 +356,7 @@ LineSource MakeFullStructureLines(SharedState& state, WorkingStore& store, TreeW
     handOver(treeWindow, mainWindow, true);
     GaugePort& gauge = treeWindow.gauge2();
     return [&state, &store, &gauge, extent](const std::function<void(std::string_view)>& take) {
-        StructureLines made(state, extent);
+        StructureLines made(state.FolderPaths, extent.cut);
         std::string line, storage;
         long long lines = 0;
         for (std::size_t k = 1; k <= extent.folders; ++k) {

@@ -35,6 +35,9 @@ private:
 // For tests: the bounds of a FolderReadAhead made from now on, the folders and the bytes of their readings
 // held ready ahead of the walk; 0 for the program's own.
 void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes);
+// For tests: whether each folder the readers open counts as found in the kernel's caches, in place of the
+// kernel's own answer; nullptr asks the kernel again.
+void setCacheAnswerForTests(bool (*cached)(const std::string& folder));
 #endif
 
 }  // namespace orv::fsbrowse

@@ -107,6 +107,17 @@ struct Node {
     bool last = false;
 };
 
+// The processors the process may run on.
+std::size_t processorCount() {
+    std::size_t processors = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::max<std::size_t>(processors, 1);
+}
+
 // Orders the folders waiting to be read: the first in the walk's order on top.
 struct LaterInTheWalk {
     bool operator()(const Node* a, const Node* b) const { return b->key < a->key; }
@@ -169,6 +180,7 @@ public:
             stopped_ = true;
         }
         room_.notify_all();
+        parked_.notify_all();
         for (std::thread& thread : threads_) thread.join();
         if (rootFd_ >= 0) ::close(rootFd_);
     }
@@ -231,14 +243,17 @@ private:
         std::unique_lock lock(mutex_);
         if (cursor_ != nullptr && cursor_->state != Node::State::Read) {
             walkWaits_ = true;
-            // The folder the walk waits for is read whatever the bounds: a reader waiting for room takes it.
+            // The folder the walk waits for is read whatever the bounds: a reader waiting for room takes it,
+            // or one of those kept back while the folders come from the caches.
             if (readersWaiting_ > 0) room_.notify_all();
+            if (parkedCount_ > 0 && cursor_->state == Node::State::Waiting) parked_.notify_one();
             ready_.wait(lock, [this] { return cursor_->state == Node::State::Read || broken_ || readersLeft_ == 0; });
             walkWaits_ = false;
         }
         if (cursor_ == nullptr || cursor_->state != Node::State::Read || cursor_->path != folder) {
             stopped_ = true;
             room_.notify_all();
+            parked_.notify_all();
             return false;
         }
         ahead = std::move(cursor_->ahead);
@@ -291,6 +306,7 @@ private:
         --readersLeft_;
         ready_.notify_one();
         room_.notify_all();
+        parked_.notify_all();
     }
 
     // Where the folders are cached, reading them is work for the processors like the walk's own, and the
@@ -311,6 +327,10 @@ private:
     bool beforeTheEnd(const Node* node) const { return !end_ || node->key < *end_; }
 
     void work(std::vector<ChainedFolder>& chain) {
+        // While every reader reads, the folders come from the disk, where asking the caches first is a
+        // further system call for each of them: only every so many readings ask, to see the caches come back.
+        constexpr std::size_t AskEvery = 16;
+        std::size_t readings = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
             Node* node = nullptr;
@@ -318,7 +338,14 @@ private:
                 if (stopped_ || broken_) return;
                 if (!waiting_.empty() && beforeTheEnd(waiting_.top())) {
                     node = waiting_.top();
-                    if (node == cursor_ || (heldCount_ < MaxAhead && held_ < MaxHeld)) break;
+                    if (node == cursor_) break;
+                    if (heldCount_ < MaxAhead && held_ < MaxHeld) {
+                        if (reading_ < allowed_) break;
+                        ++parkedCount_;
+                        parked_.wait(lock);
+                        --parkedCount_;
+                        continue;
+                    }
                 } else if (reading_ == 0) {
                     return;  // nothing left to read, and no reading under way that could find more
                 }
@@ -330,20 +357,25 @@ private:
             waiting_.pop();
             node->state = Node::State::Reading;
             ++reading_;
+            const bool ask = allowed_ != AllReaders || readings++ % AskEvery == 0;
             lock.unlock();
             std::vector<std::string> subfolders;
-            FolderAhead ahead = read(*node, chain, subfolders);
+            bool cached = true;
+            FolderAhead ahead = read(*node, chain, subfolders, ask ? &cached : nullptr);
             lock.lock();
             --reading_;
+            if (ask) countReading(cached);
             finish(*node, std::move(ahead), subfolders);
         }
     }
 
     // Reads `node` on this reader's own chain of descriptors: each folder opened relative to its parent.
-    FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, std::vector<std::string>& subfolders) {
-        if (job_.catalogue) return readCatalogued(node, chain, subfolders);
+    // With `cached`, *cached is cleared when the folder was not found in the kernel's caches alone.
+    FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, std::vector<std::string>& subfolders,
+                     bool* cached) {
+        if (job_.catalogue) return readCatalogued(node, chain, subfolders, cached);
         const bool root = &node == root_.get();
-        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
+        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false, cached);
         // Below a folder that cannot be read there is nothing to read ahead.
         if (fd < 0) return {};
         auto listing = std::make_shared<Listing>();
@@ -380,14 +412,14 @@ private:
     // cannot be opened, examined or read to its end the walk opens and reads itself, and meets the trouble
     // as its own.
     FolderAhead readCatalogued(const Node& node, std::vector<ChainedFolder>& chain,
-                               std::vector<std::string>& subfolders) {
+                               std::vector<std::string>& subfolders, bool* cached) {
         FolderAhead ahead;
         const bool root = &node == root_.get();
         if (!root && job_.beforeOpening) {
             job_.beforeOpening(node.path);
             ahead.hooked = true;
         }
-        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false);
+        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false, cached);
         if (fd < 0) return ahead;
         struct stat own {};
         if (::fstat(fd, &own) != 0 || readCatalogueEntries(fd, job_.files, ahead.entries) != 0) {
@@ -404,6 +436,24 @@ private:
         ahead.weight = weightOf(ahead.entries);
         ahead.fd = handed(node, chain, fd, subfolders.empty());
         return ahead;
+    }
+
+    // Folders in the kernel's caches are work for the processors alone: readers beyond their number only take
+    // turns with each other and with the walk, and the one reading the folder the walk waits for gets a
+    // smaller share. Folders on the disk are mostly waited for, and the disk serves several requests in
+    // flight sooner than one after the other: there every reader reads. One folder from the disk lets all of
+    // them read; a run of folders from the caches brings them back to one per processor.
+    void countReading(bool cached) {
+        constexpr std::size_t CachedRun = 64;
+        if (!cached) {
+            cachedRun_ = 0;
+            if (allowed_ != AllReaders) {
+                allowed_ = AllReaders;
+                if (parkedCount_ > 0) parked_.notify_all();
+            }
+        } else if (allowed_ != warmReaders_ && ++cachedRun_ >= CachedRun) {
+            allowed_ = warmReaders_;
+        }
     }
 
     // Hands over the reading of `node` and puts the folders it found in line to be read.
@@ -433,8 +483,9 @@ private:
 
     const Job job_;
     std::mutex mutex_;
-    std::condition_variable ready_;  // the walk waits for its next folder
-    std::condition_variable room_;   // readers wait for room, or for folders to read
+    std::condition_variable ready_;   // the walk waits for its next folder
+    std::condition_variable room_;    // readers wait for room, or for folders to read
+    std::condition_variable parked_;  // readers beyond those reading wait to be let read
     std::unique_ptr<Node> root_;
     int rootFd_ = -1;
     Node* cursor_ = nullptr;  // the walk's next folder; nullptr once there is none
@@ -444,6 +495,12 @@ private:
     std::size_t heldCount_ = 0;  // and their number
     std::size_t reading_ = 0;
     std::size_t readersWaiting_ = 0;
+    // How many may read at once, and those waiting for that; the walk's first folders are taken as cached.
+    static constexpr std::size_t AllReaders = static_cast<std::size_t>(-1);
+    const std::size_t warmReaders_ = processorCount();
+    std::size_t allowed_ = warmReaders_;
+    std::size_t cachedRun_ = 0;
+    std::size_t parkedCount_ = 0;
     bool walkWaits_ = false;
     bool stopped_ = false;
     bool broken_ = false;
@@ -466,16 +523,11 @@ namespace {
 // The readers: four per processor the process may run on, eight at most, and one where there is a single
 // processor. A folder that is not in the cache is mostly waited for, and the disk serves several requests in
 // flight sooner than the same ones one after the other: with the cache dropped, eight readers walked a tree
-// in about 0.7 of the time two took, on two processors. Where the folders are cached, readers with nothing
-// to read wait for room; one processor alone gets one reader, so that the walk keeps it.
+// in about 0.7 of the time two took, on two processors. Where the folders are cached, only one reader per
+// processor reads (countReading); one processor alone gets one reader, so that the walk keeps it.
 std::size_t countReaderThreads() {
     constexpr std::size_t PerProcessor = 4, MaxReaders = 8;
-    std::size_t processors = std::thread::hardware_concurrency();
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
+    const std::size_t processors = processorCount();
     if (processors <= 1) return 1;
     return std::min(processors * PerProcessor, MaxReaders);
 }

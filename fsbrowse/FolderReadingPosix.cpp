@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #if defined(__linux__)
+#include <linux/openat2.h>
 #include <sys/syscall.h>
 #endif
 #include <unistd.h>
@@ -69,6 +71,7 @@ bool isAncestor(const std::string& ancestor, const std::string& path) {
 constexpr std::size_t MaxOpenFolders = 64;
 
 std::atomic<void (*)(const std::string&)> folderOpenHook{nullptr};
+std::atomic<bool (*)(const std::string&)> cacheAnswerHook{nullptr};
 
 // Opens a folder by its whole path, following symbolic links as any lookup of the path does; a path longer
 // than the system takes in one piece, which a walk going down by descriptors reaches, is gone down a folder
@@ -222,13 +225,42 @@ void closeChain(std::vector<ChainedFolder>& chain) {
     chain.clear();
 }
 
-int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse) {
+namespace {
+
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_CACHED)
+// Whether the kernel opens by its caches alone when asked; cleared for good where it cannot.
+std::atomic<bool> cachedOpensWork{true};
+#endif
+
+// openat, telling in `cached` whether the name was found in the kernel's caches without going to the disk.
+// It is asked first to open by the caches alone; where that fails the name is opened as usual, and any
+// answer but the kernel's "it would have to wait" counts as not known to be cached.
+int openAtTellingCached(int dirFd, const char* name, int flags, bool& cached) {
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_CACHED)
+    if (cachedOpensWork.load(std::memory_order_relaxed)) {
+        struct open_how how {};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_CACHED;
+        const int fd = static_cast<int>(::syscall(SYS_openat2, dirFd, name, &how, sizeof how));
+        if (fd >= 0) return fd;
+        if (errno == ENOSYS || errno == EINVAL || errno == E2BIG || errno == EPERM)
+            cachedOpensWork.store(false, std::memory_order_relaxed);
+    }
+#endif
+    cached = false;
+    return ::openat(dirFd, name, flags);
+}
+
+}  // namespace
+
+int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse, bool* cached) {
     while (!chain.empty() && !isAncestor(chain.back().path, folder) && !(reuse && chain.back().path == folder)) {
         ::close(chain.back().fd);
         chain.pop_back();
     }
     if (!chain.empty() && chain.back().path == folder) return chain.back().fd;
     if (chain.empty()) {
+        if (cached != nullptr) *cached = false;
         const int fd = openByPath(folder, flags);
         if (fd >= 0) addToChain(chain, folder, fd);
         return fd;
@@ -245,7 +277,16 @@ int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, in
         if (const auto hook = folderOpenHook.load()) hook(path);
         const bool last = folder.find_first_not_of('/', end) == std::string::npos;
         const std::string name = folder.substr(start, end - start);
-        const int fd = ::openat(chain.back().fd, name.c_str(), (last ? flags : PassFlags) | O_NOFOLLOW);
+        const int nameFlags = (last ? flags : PassFlags) | O_NOFOLLOW;
+        int fd = -1;
+        if (cached == nullptr) {
+            fd = ::openat(chain.back().fd, name.c_str(), nameFlags);
+        } else if (const auto answer = cacheAnswerHook.load()) {
+            if (!answer(path)) *cached = false;
+            fd = ::openat(chain.back().fd, name.c_str(), nameFlags);
+        } else {
+            fd = openAtTellingCached(chain.back().fd, name.c_str(), nameFlags, *cached);
+        }
         if (fd < 0) return -1;
         addToChain(chain, std::move(path), fd);
         start = end;
@@ -343,6 +384,8 @@ std::vector<std::string> readSubfolders(const std::string& folder, std::vector<b
 }
 
 void setFolderOpenHookForTests(void (*hook)(const std::string&)) { folderOpenHook.store(hook); }
+
+void setCacheAnswerForTests(bool (*cached)(const std::string& folder)) { cacheAnswerHook.store(cached); }
 
 unsigned long long sharedReadsGeneration() {
     const SharedReading& shared = sharedReading();

@@ -51,8 +51,10 @@ constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // tree, and fails there as for a folder replaced by a file. Any other folder is the top of what follows and
 // is opened by its path, links and all, as it was named. With `reuse`, a folder that is the chain's last is
 // taken as it is (to be entered: the folder just read) instead of being opened afresh (to be read again).
-// Returns the descriptor or -1 with errno set.
-int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse);
+// Returns the descriptor or -1 with errno set. With `cached`, *cached is cleared when a folder opened on the
+// way was not found in the kernel's caches alone (or the system cannot tell): the folders come from the disk.
+int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse,
+                bool* cached = nullptr);
 void closeChain(std::vector<ChainedFolder>& chain);
 // Makes `fd`, a descriptor of the absolute `folder` that is now the chain's, the chain's last, letting go of
 // the folders that are not on its way down; when the chain's last is `folder` already, `fd` is closed.

@@ -501,8 +501,9 @@ TEST_F(Reading, AFolderSwappedForALinkAfterItWasReadIsNotEnteredThroughIt) {
 #if defined(__linux__)
 // Folders each heavier than the bytes the reader may hold ready, or more of them than it may hold, pass
 // through the bound one at a time: the reader waits for room while the walk waits for a reading, and each
-// must wake the other. The walk runs in a child process given a bounded time, so that a lost wake-up fails
-// the test instead of hanging it.
+// must wake the other. So must the readers kept back while the folders come from the caches, and those let
+// read again when some come from the disk. The walk runs in a child process given a bounded time, so that a
+// lost wake-up fails the test instead of hanging it.
 TEST_F(Reading, HeavyFoldersPassThroughTheReadAheadsBounds) {
     const std::string name(200, 'n');
     constexpr std::size_t Folders = 8, Files = 150;
@@ -519,44 +520,57 @@ TEST_F(Reading, HeavyFoldersPassThroughTheReadAheadsBounds) {
     struct Bounds {
         std::size_t folders, bytes;
     };
-    for (const Bounds bounds : {Bounds{0, 4096}, Bounds{2, 0}, Bounds{1, 1}}) {
-        SCOPED_TRACE(std::to_string(bounds.folders) + " folders, " + std::to_string(bounds.bytes) + " bytes");
-        setReadAheadBoundsForTests(bounds.folders, bounds.bytes);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // What the child found: 0 when each folder came as it is on disk.
-            int found = 0;
-            try {
-                const SharedFolderReads shared;
-                const FolderReadAhead ahead(root_);
-                const Names top = readSubfolders(root_);
-                enterFolder(root_);
-                if (top.size() != Folders) found = 2;
-                for (const std::string& folder : top) {
-                    if (!readSubfolders(at(folder)).empty()) found = 3;
-                    enterFolder(at(folder));
-                    if (readFiles(at(folder), "*.*").size() != Files) found = 4;
+    struct Caches {
+        const char* name;
+        bool (*cached)(const std::string& folder);
+    };
+    const Caches caches[] = {
+        {"the kernel's caches", nullptr},
+        {"every folder from the disk", [](const std::string&) { return false; }},
+        {"every other folder from the disk", [](const std::string& folder) { return (folder.back() - '0') % 2 == 0; }},
+    };
+    for (const Caches& cache : caches)
+        for (const Bounds bounds : {Bounds{0, 4096}, Bounds{2, 0}, Bounds{1, 1}}) {
+            SCOPED_TRACE(std::string(cache.name) + ", " + std::to_string(bounds.folders) + " folders, " +
+                         std::to_string(bounds.bytes) + " bytes");
+            setReadAheadBoundsForTests(bounds.folders, bounds.bytes);
+            setCacheAnswerForTests(cache.cached);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // What the child found: 0 when each folder came as it is on disk.
+                int found = 0;
+                try {
+                    const SharedFolderReads shared;
+                    const FolderReadAhead ahead(root_);
+                    const Names top = readSubfolders(root_);
+                    enterFolder(root_);
+                    if (top.size() != Folders) found = 2;
+                    for (const std::string& folder : top) {
+                        if (!readSubfolders(at(folder)).empty()) found = 3;
+                        enterFolder(at(folder));
+                        if (readFiles(at(folder), "*.*").size() != Files) found = 4;
+                    }
+                } catch (...) {
+                    found = 5;
                 }
-            } catch (...) {
-                found = 5;
+                ::_exit(found);
             }
-            ::_exit(found);
+            setReadAheadBoundsForTests(0, 0);
+            setCacheAnswerForTests(nullptr);
+            ASSERT_GT(child, 0);
+            int status = 0;
+            pid_t ended = 0;
+            for (int wait = 0; wait < 3000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (ended == 0) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                ADD_FAILURE() << "no end within 30 s: the walk and the reader each wait for the other";
+                continue;
+            }
+            EXPECT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
         }
-        setReadAheadBoundsForTests(0, 0);
-        ASSERT_GT(child, 0);
-        int status = 0;
-        pid_t ended = 0;
-        for (int wait = 0; wait < 3000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (ended == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "no end within 30 s: the walk and the reader each wait for the other";
-            continue;
-        }
-        EXPECT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
 }
 #endif
 
@@ -598,8 +612,10 @@ TEST_F(Reading, TheReadAheadKeepsWithinTheDescriptorsTheProcessMayOpen) {
                     std::vector<int> others;
                     for (int i = 0; i < 8; ++i) others.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
                     for (const int fd : others)
-                        if (fd < 0) found = 1;
-                        else ::close(fd);
+                        if (fd < 0)
+                            found = 1;
+                        else
+                            ::close(fd);
                     const Names folders = readSubfolders(top);
                     enterFolder(top);
                     if (folders.size() != Folders) found = 2;

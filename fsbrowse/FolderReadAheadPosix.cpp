@@ -240,6 +240,8 @@ private:
 
     // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
     bool next(const std::string& folder, FolderAhead& ahead) {
+        // The folders the walk has passed go after the lock: the readers need it meanwhile.
+        std::vector<std::unique_ptr<Node>> passed;
         std::unique_lock lock(mutex_);
         if (cursor_ != nullptr && cursor_->state != Node::State::Read) {
             walkWaits_ = true;
@@ -259,13 +261,13 @@ private:
         ahead = std::move(cursor_->ahead);
         --heldCount_;
         held_ -= ahead.weight;
-        passCursor();
+        passCursor(passed);
         if (readersWaiting_ > 0 && heldCount_ <= MaxAhead / 2 && held_ <= MaxHeld / 2) room_.notify_all();
         return true;
     }
 
-    // Moves the walk on to its next folder, letting go of those it has passed with all below them.
-    void passCursor() {
+    // Moves the walk on to its next folder, handing over to `passed` those it has passed with all below them.
+    void passCursor(std::vector<std::unique_ptr<Node>>& passed) {
         Node* node = cursor_;
         if (node->last) {
             cursor_ = nullptr;
@@ -278,7 +280,7 @@ private:
         while (node->parent != nullptr) {
             Node* parent = node->parent;
             const std::size_t row = node->row;
-            parent->children[row].reset();
+            passed.push_back(std::move(parent->children[row]));
             if (row + 1 < parent->children.size()) {
                 cursor_ = parent->children[row + 1].get();
                 return;
@@ -362,10 +364,12 @@ private:
             std::vector<std::string> subfolders;
             bool cached = true;
             FolderAhead ahead = read(*node, chain, subfolders, ask ? &cached : nullptr);
+            // Made before taking the lock, which the walk and the other readers wait for meanwhile.
+            std::vector<std::unique_ptr<Node>> children = childrenOf(*node, subfolders);
             lock.lock();
             --reading_;
             if (ask) countReading(cached);
-            finish(*node, std::move(ahead), subfolders);
+            finish(*node, std::move(ahead), std::move(children));
         }
     }
 
@@ -456,8 +460,26 @@ private:
         }
     }
 
+    // The folders `node`'s reading found, in the walk's order. Only their parent's path and key are read,
+    // which no other thread changes.
+    static std::vector<std::unique_ptr<Node>> childrenOf(Node& node, const std::vector<std::string>& subfolders) {
+        std::vector<std::unique_ptr<Node>> children;
+        children.reserve(subfolders.size());
+        for (const std::string& name : subfolders) {
+            auto child = std::make_unique<Node>();
+            child->path = joined(node.path, name);
+            child->key.reserve(node.key.size() + 1);
+            child->key = node.key;
+            child->key.push_back(static_cast<std::uint32_t>(children.size()));
+            child->parent = &node;
+            child->row = children.size();
+            children.push_back(std::move(child));
+        }
+        return children;
+    }
+
     // Hands over the reading of `node` and puts the folders it found in line to be read.
-    void finish(Node& node, FolderAhead ahead, const std::vector<std::string>& subfolders) {
+    void finish(Node& node, FolderAhead ahead, std::vector<std::unique_ptr<Node>> children) {
         if (ahead.listing && !ahead.listing->linksKnown) {
             node.last = true;
             end_ = node.key;
@@ -466,17 +488,8 @@ private:
         ++heldCount_;
         node.ahead = std::move(ahead);
         node.state = Node::State::Read;
-        node.children.reserve(subfolders.size());
-        for (const std::string& name : subfolders) {
-            auto child = std::make_unique<Node>();
-            child->path = joined(node.path, name);
-            child->key = node.key;
-            child->key.push_back(static_cast<std::uint32_t>(node.children.size()));
-            child->parent = &node;
-            child->row = node.children.size();
-            waiting_.push(child.get());
-            node.children.push_back(std::move(child));
-        }
+        for (const std::unique_ptr<Node>& child : children) waiting_.push(child.get());
+        node.children = std::move(children);
         if (&node == cursor_ && walkWaits_) ready_.notify_one();
         if (readersWaiting_ > 0) room_.notify_all();
     }

@@ -446,7 +446,9 @@ private:
     // turns with each other and with the walk, and the one reading the folder the walk waits for gets a
     // smaller share. Folders on the disk are mostly waited for, and the disk serves several requests in
     // flight sooner than one after the other: there every reader reads. One folder from the disk lets all of
-    // them read; a run of folders from the caches brings them back to one per processor.
+    // them read; a run of folders from the caches brings them back to one per processor. A catalogue's
+    // readers examine every entry, work that outweighs its walk's many times over: they all read, cached or
+    // not (with one per processor its walk took a fifth longer, waiting for nearly every folder).
     void countReading(bool cached) {
         constexpr std::size_t CachedRun = 64;
         if (!cached) {
@@ -510,7 +512,7 @@ private:
     std::size_t readersWaiting_ = 0;
     // How many may read at once, and those waiting for that; the walk's first folders are taken as cached.
     static constexpr std::size_t AllReaders = static_cast<std::size_t>(-1);
-    const std::size_t warmReaders_ = processorCount();
+    const std::size_t warmReaders_ = job_.catalogue ? AllReaders : processorCount();
     std::size_t allowed_ = warmReaders_;
     std::size_t cachedRun_ = 0;
     std::size_t parkedCount_ = 0;

@@ -311,13 +311,14 @@ private:
         parked_.notify_all();
     }
 
-    // Where the folders are cached, reading them is work for the processors like the walk's own, and the
-    // readers outnumber the processors: at the same priority they take turns with the walk's thread, which
-    // then waits for a processor while folders lie ready. Lower, they get what the walk leaves; where the
-    // folders are not cached they mostly wait for the disk, and their priority changes little.
+    // Where the folders are cached, reading them is work for the processors like the walk's own: at the same
+    // priority the readers take turns with the walk's thread, which then waits for a processor while folders
+    // lie ready. A little lower, the walk comes first, and the readers still keep ahead of it; much lower (ten
+    // steps), they fell behind and the walk waited for them instead. Where the folders are not cached they
+    // mostly wait for the disk, and their priority changes little.
     static void yieldToTheWalk() {
 #if defined(__linux__)
-        constexpr int Lower = 10;
+        constexpr int Lower = 4;
         const auto self = static_cast<id_t>(::gettid());
         errno = 0;
         const int now = ::getpriority(PRIO_PROCESS, self);

@@ -232,10 +232,15 @@ namespace {
 std::atomic<bool> cachedOpensWork{true};
 #endif
 
-// openat, telling in `cached` whether the name was found in the kernel's caches without going to the disk.
-// It is asked first to open by the caches alone; where that fails the name is opened as usual, and any
-// answer but the kernel's "it would have to wait" counts as not known to be cached.
-int openAtTellingCached(int dirFd, const char* name, int flags, bool& cached) {
+// openat of `name`, the last part of `path`, clearing `cached` when the name was not found in the kernel's
+// caches without going to the disk. The kernel is asked first to open by its caches alone; where that fails
+// the name is opened as usual, and any answer but a descriptor counts as not known to be cached. A test's
+// answer, where one is set, stands for the kernel's.
+int openAtTellingCached(int dirFd, const char* name, const std::string& path, int flags, bool& cached) {
+    if (const auto answer = cacheAnswerHook.load()) {
+        if (!answer(path)) cached = false;
+        return ::openat(dirFd, name, flags);
+    }
 #if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_CACHED)
     if (cachedOpensWork.load(std::memory_order_relaxed)) {
         struct open_how how {};
@@ -278,15 +283,8 @@ int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, in
         const bool last = folder.find_first_not_of('/', end) == std::string::npos;
         const std::string name = folder.substr(start, end - start);
         const int nameFlags = (last ? flags : PassFlags) | O_NOFOLLOW;
-        int fd = -1;
-        if (cached == nullptr) {
-            fd = ::openat(chain.back().fd, name.c_str(), nameFlags);
-        } else if (const auto answer = cacheAnswerHook.load()) {
-            if (!answer(path)) *cached = false;
-            fd = ::openat(chain.back().fd, name.c_str(), nameFlags);
-        } else {
-            fd = openAtTellingCached(chain.back().fd, name.c_str(), nameFlags, *cached);
-        }
+        const int fd = cached != nullptr ? openAtTellingCached(chain.back().fd, name.c_str(), path, nameFlags, *cached)
+                                         : ::openat(chain.back().fd, name.c_str(), nameFlags);
         if (fd < 0) return -1;
         addToChain(chain, std::move(path), fd);
         start = end;

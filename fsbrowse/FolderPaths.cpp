@@ -1,10 +1,15 @@
 #include "fsbrowse/FolderPaths.h"
 
 #include "app/Platform.h"
+#include "fsbrowse/FolderReading.h"
 
 namespace orv::fsbrowse {
 
-std::string absoluteFolder(const std::string& path) { return platform::absolutePath(path); }
+std::string absoluteFolder(const std::string& path) {
+    // A relative path is taken against the folder a walk entered last.
+    if (path.empty() || !platform::isSeparator(path.front())) settleCurrentDirectory();
+    return platform::absolutePath(path);
+}
 
 std::string asRoot(const std::string& root) {
     std::string text = absoluteFolder(root);

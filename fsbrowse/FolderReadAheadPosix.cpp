@@ -292,12 +292,13 @@ private:
 
     void run() noexcept {
         yieldToTheWalk();
+        const bool enters = !job_.catalogue && ownCurrentDirectory();
         std::vector<ChainedFolder> chain;
         try {
             const int fd = ::dup(rootFd_);
             if (fd < 0) throw std::system_error(errno, std::generic_category());
             chain.push_back({root_->path, fd});
-            work(chain);
+            work(chain, enters);
         } catch (...) {
             // Whatever was not read ahead, the walk reads itself.
             const std::lock_guard lock(mutex_);
@@ -326,10 +327,21 @@ private:
 #endif
     }
 
+    // A reader with a current directory of its own enters each folder it reads by the descriptor it hands the
+    // walk, so that the walk need not move the whole process into every folder as it comes to it: a system
+    // call per folder on the walk's thread, the busier one. The system's answer is the one the walk would get.
+    static bool ownCurrentDirectory() {
+#if defined(__linux__)
+        return ::unshare(CLONE_FS) == 0;
+#else
+        return false;
+#endif
+    }
+
     // Whether a reader may read `node`: not after a folder whose reading ends the reading ahead.
     bool beforeTheEnd(const Node* node) const { return !end_ || node->key < *end_; }
 
-    void work(std::vector<ChainedFolder>& chain) {
+    void work(std::vector<ChainedFolder>& chain, bool enters) {
         // While every reader reads, the folders come from the disk, where asking the caches first is a
         // further system call for each of them: only every so many readings ask, to see the caches come back.
         constexpr std::size_t AskEvery = 16;
@@ -364,7 +376,7 @@ private:
             lock.unlock();
             std::vector<std::string> subfolders;
             bool cached = true;
-            FolderAhead ahead = read(*node, chain, subfolders, ask ? &cached : nullptr);
+            FolderAhead ahead = read(*node, chain, enters, subfolders, ask ? &cached : nullptr);
             // Made before taking the lock, which the walk and the other readers wait for meanwhile.
             std::vector<std::unique_ptr<Node>> children = childrenOf(*node, subfolders);
             lock.lock();
@@ -375,9 +387,10 @@ private:
     }
 
     // Reads `node` on this reader's own chain of descriptors: each folder opened relative to its parent.
-    // With `cached`, *cached is cleared when the folder was not found in the kernel's caches alone.
-    FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, std::vector<std::string>& subfolders,
-                     bool* cached) {
+    // With `cached`, *cached is cleared when the folder was not found in the kernel's caches alone; with
+    // `enters`, the reader enters the folder as well (ownCurrentDirectory).
+    FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, bool enters,
+                     std::vector<std::string>& subfolders, bool* cached) {
         if (job_.catalogue) return readCatalogued(node, chain, subfolders, cached);
         const bool root = &node == root_.get();
         const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false, cached);
@@ -387,6 +400,8 @@ private:
         std::string fileNames;
         scanFolderInto(fd, *listing, fileNames);
         if (listing->error != 0) return {};
+        // The walk's own folder it opens and enters itself.
+        if (enters && !root) listing->entered = ::fchdir(fd) == 0;
         if (listing->linksKnown) {
             std::vector<std::string> links = listing->linkFolders;
             std::sort(links.begin(), links.end());

@@ -11,8 +11,13 @@
 namespace orv::fsbrowse {
 
 // Make `path` the process's current directory. On failure throws orv::ioError with the system's code: the controls keep
-// their previous folder and contents.
+// their previous folder and contents. Inside a SharedFolderReads scope, a folder that the walk's read-ahead
+// has already entered in a place of its own counts as entered at once, and the process moves into the folder
+// entered last when the current directory is next needed (settleCurrentDirectory) or when the scope ends.
 void enterFolder(const std::string& path);
+// Moves the process into the folder entered last, where that move waits; anything that reads the current
+// directory or looks up a relative path calls this first. Throws as enterFolder does.
+void settleCurrentDirectory();
 
 // Subfolder names of `folder` (hidden names left out, symbolic links to folders included), in nameLess order.
 std::vector<std::string> readSubfolders(const std::string& folder);

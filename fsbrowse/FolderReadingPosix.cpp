@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,6 +45,14 @@ struct SharedReading {
     // The folder the process was last moved into inside the scope ("" when unknown): a walk enters each
     // folder from the directory list and again from the file list.
     std::string entered;
+    // Whether the reader of the folder just read ahead entered it by the descriptor that became the chain's
+    // last, and the system let it.
+    bool enteredAhead = false;
+    // The folder entered last when the process is not in it yet ("" when it is). A folder its reader entered
+    // the walk enters as well without a system call of its own, and the process moves into the last of them
+    // only when the current directory is needed: moving a whole process into every folder of a walk cost
+    // about a tenth of a warm walk's time.
+    std::string pending;
     // Counts the outermost scopes opened on this thread.
     unsigned long long generation = 0;
 };
@@ -292,16 +301,17 @@ int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, in
     return chain.back().fd;
 }
 
-void takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder, int fd) {
+bool takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder, int fd) {
     while (!chain.empty() && !isAncestor(chain.back().path, folder) && chain.back().path != folder) {
         ::close(chain.back().fd);
         chain.pop_back();
     }
     if (!chain.empty() && chain.back().path == folder) {
         ::close(fd);
-        return;
+        return false;
     }
     addToChain(chain, folder, fd);
+    return true;
 }
 
 int forEachEntryOf(int fd, bool& any, const std::function<void(const char* name, unsigned char type)>& entry) {
@@ -326,16 +336,19 @@ namespace {
 std::shared_ptr<const Listing> listingOf(const std::string& folder) {
     SharedReading& shared = sharedReading();
     // A relative path names another folder once the current directory moves: it is never shared.
-    if (shared.scopes == 0 || folder.empty() || folder.front() != '/')
+    if (shared.scopes == 0 || folder.empty() || folder.front() != '/') {
+        settleCurrentDirectory();
         return std::make_shared<const Listing>(readListing(folder));
+    }
     if (!shared.listing || shared.folder != folder) {
         std::shared_ptr<const Listing> ahead;
+        shared.enteredAhead = false;
         if (shared.readAhead != nullptr) {
             bool on = false;
             int fd = -1;
             ahead = takeReadAhead(*shared.readAhead, folder, on, fd);
             if (!on) shared.readAhead = nullptr;
-            if (fd >= 0) takeIntoChain(shared.chain, folder, fd);
+            if (fd >= 0) shared.enteredAhead = takeIntoChain(shared.chain, folder, fd) && ahead && ahead->entered;
         }
         shared.listing = ahead ? std::move(ahead) : std::make_shared<const Listing>(readListing(folder));
         shared.folder = folder;
@@ -354,17 +367,51 @@ void enterFolder(const std::string& path) {
         return;
     }
     if (!shared.entered.empty() && shared.entered == path) return;
-    shared.entered.clear();
     // A relative path names another folder once the current directory moves: it takes no part in the chain.
     if (path.empty() || path.front() != '/') {
+        settleCurrentDirectory();
+        shared.entered.clear();
         if (::chdir(path.c_str()) != 0) throw folderError(path, errno);
+        return;
+    }
+    shared.entered.clear();
+    // The folder just read ahead, entered by its reader by the very descriptor the walk would enter it by.
+    if (shared.enteredAhead && shared.folder == path && !shared.chain.empty() && shared.chain.back().path == path) {
+        shared.pending = path;
+        shared.entered = path;
         return;
     }
     // Entered by a descriptor of the chain: the folder just read as it is (also one read ahead, by the
     // descriptor its reader read it by), any other one gone down to from its parent, never through a link.
+    shared.enteredAhead = false;
     const int fd = openInChain(shared.chain, path, PassFlags, true);
     if (fd < 0 || ::fchdir(fd) != 0) throw folderError(path, errno);
+    shared.pending.clear();
     shared.entered = path;
+}
+
+namespace {
+
+// Moves the process into the folder whose entering waited, by the chain's descriptor of it (opened again
+// from its parent when the chain has moved on since). Returns 0, or the errno of the failing step.
+int movePending(SharedReading& shared) {
+    if (shared.pending.empty()) return 0;
+    const std::string folder = std::exchange(shared.pending, std::string());
+    shared.enteredAhead = false;
+    const int fd = openInChain(shared.chain, folder, PassFlags, true);
+    if (fd >= 0 && ::fchdir(fd) == 0) return 0;
+    const int error = errno;
+    shared.entered.clear();
+    return error;
+}
+
+}  // namespace
+
+void settleCurrentDirectory() {
+    SharedReading& shared = sharedReading();
+    if (shared.pending.empty()) return;
+    const std::string folder = shared.pending;
+    if (const int error = movePending(shared)) throw folderError(folder, error);
 }
 
 std::vector<std::string> readSubfolders(const std::string& folder, std::vector<bool>& links, bool& linksKnown) {
@@ -422,6 +469,10 @@ SharedFolderReads::SharedFolderReads() {
 SharedFolderReads::~SharedFolderReads() {
     SharedReading& shared = sharedReading();
     if (--shared.scopes == 0) {
+        // Where that fails, the folder entered last has gone or changed since the walk entered it: the process
+        // stays in the folder it was moved into before.
+        movePending(shared);
+        shared.enteredAhead = false;
         shared.listing.reset();
         shared.folder.clear();
         shared.entered.clear();

@@ -26,6 +26,9 @@ struct Listing : FolderNames {
     // folder's entry did not tell whether it is one.
     std::vector<std::string> linkFolders;
     bool linksKnown = true;
+    // A reader with a current directory of its own entered the folder by the descriptor it read it by, and
+    // the system let it: the walk's entering by that descriptor would succeed as well.
+    bool entered = false;
 };
 
 // A folder open on the way down a walk: a walk goes down one level at a time, and each folder is opened
@@ -58,7 +61,8 @@ int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, in
 void closeChain(std::vector<ChainedFolder>& chain);
 // Makes `fd`, a descriptor of the absolute `folder` that is now the chain's, the chain's last, letting go of
 // the folders that are not on its way down; when the chain's last is `folder` already, `fd` is closed.
-void takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder, int fd);
+// Returns whether `fd` became the chain's last.
+bool takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder, int fd);
 
 // One pass over the folder open at `fd`, which stays open: its folders, sorted, and links to folders go to
 // the listing; its files' names, as they were read, to `fileNames`, each ended by a NUL.

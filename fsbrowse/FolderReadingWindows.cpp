@@ -44,6 +44,9 @@ void enterFolder(const std::string& path) {
     if (const int error = platform::changeDirectory(path)) throw folderError(path, error);
 }
 
+// Every folder is entered as the walk comes to it: nothing waits.
+void settleCurrentDirectory() {}
+
 std::vector<std::string> readSubfolders(const std::string& folder, FolderIdentity& identity) {
     const std::shared_ptr<const Listing> listing = listingOf(folder);
     if (listing->error != 0) throw folderError(folder, listing->error);

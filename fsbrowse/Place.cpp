@@ -7,6 +7,7 @@
 #include "app/Frame.h"
 #include "app/Platform.h"
 #include "fsbrowse/FolderPaths.h"
+#include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Names.h"
 #include "fsbrowse/Volumes.h"
 
@@ -21,6 +22,7 @@ Place placeOf(const std::string& path, const std::string& extraRoot) {
 }
 
 std::string currentFolder() {
+    settleCurrentDirectory();
     std::string folder = currentDirectory();
     if (folder.empty())
         throw std::filesystem::filesystem_error("The current directory is gone",

@@ -1,4 +1,5 @@
 #include "fsbrowse/Names.h"
+#include "fsbrowse/Place.h"
 #include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/FolderReadAhead.h"
 #include "fsbrowse/FolderReading.h"
@@ -393,8 +394,16 @@ TEST_F(Reading, AReadAheadGivesEachFolderAsTheWalkFindsIt) {
             enterFolder(v.folder);
             EXPECT_EQ(readFiles(v.folder, "*.*"), v.files) << v.folder;
             enterFolder(v.folder);
+            // Whatever asks for the current directory or a relative path finds the folder entered last.
             if (v.folder == at("a/x")) {
                 EXPECT_EQ(readFiles(".", "*.*"), (Names{"1.txt"}));
+                EXPECT_EQ(absoluteFolder("1.txt"), at("a/x/1.txt"));
+            }
+            if (v.folder == at("b")) {
+                EXPECT_EQ(orv::fsbrowse::currentFolder(), at("b"));
+                enterFolder("../a");
+                EXPECT_EQ(cwd(), at("a"));
+                enterFolder(v.folder);
             }
         }
     }
@@ -482,6 +491,8 @@ TEST_F(Reading, AFolderSwappedForALinkAfterItWasReadIsNotEnteredThroughIt) {
     } catch (const Error& e) {
         message = e.what();
     }
+    // Looked at directly, the current directory is asked for: the process moves into the folder entered last.
+    settleCurrentDirectory();
     struct stat here {};
     ASSERT_EQ(::stat(".", &here), 0);
     if (message.empty()) {
@@ -628,6 +639,7 @@ TEST_F(Reading, TheReadAheadKeepsWithinTheDescriptorsTheProcessMayOpen) {
                         }
                         if (!readSubfolders(folder).empty()) found = 3;
                         enterFolder(folder);
+                        settleCurrentDirectory();
                         if (cwd() != folder) found = 4;
                         if (readFiles(folder, "*.*") != Names{"1.txt"}) found = 5;
                     }

@@ -21,6 +21,7 @@ public:
     void writeFolderNames(const std::string& number, const std::vector<std::string>& names) override;
     std::string readFolderList(const std::string& number) override;
     std::string_view peekFolderList(const std::string& number, std::string& storage) override;
+    bool peeksFromAnyThread() const override { return true; }
     void dropFolderLists() override;
     void writeStructureCopy(std::string_view viewText) override;
     bool keepsStructureCopy() const override { return false; }

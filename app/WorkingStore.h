@@ -25,6 +25,8 @@ public:
     virtual std::string readFolderList(const std::string& number) = 0;
     // The same text, in `storage` or wherever the store keeps it, valid until the store is next written.
     virtual std::string_view peekFolderList(const std::string& number, std::string& storage);
+    // True for a store whose peekFolderList may be called on several threads at once while nothing writes.
+    virtual bool peeksFromAnyThread() const { return false; }
     // Nothing of this run reads the per-folder lists again: a store that holds them in memory lets them go.
     virtual void dropFolderLists() {}
     // A walk is about to write its per-folder lists, and has written the last of them (also when it stopped

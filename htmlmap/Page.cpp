@@ -1,7 +1,14 @@
 #include "htmlmap/Page.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "app/Cp1251.h"
 #include "app/Frame.h"
@@ -277,7 +284,125 @@ private:
 
 }  // namespace
 
-void writeQuickMapLinesCp1251(const std::string& baseFolder, const LineSource& lines, const BytesSink& sink) {
+namespace {
+
+// A quick map's link lines of one part, made in a buffer of their own that grows as it must.
+class PartBytes {
+public:
+    void clear() { used_ = 0; }
+    void add(std::string_view entry) {
+        const std::size_t room = quickLinkRoom(entry.size());
+        if (used_ + room > capacity_) grow(used_ + room);
+        Cp1251Line line{data_.get() + used_};
+        putQuickLink(line, entry);
+        line.put("\r\n");
+        used_ = static_cast<std::size_t>(line.end - data_.get());
+    }
+    std::string_view bytes() const { return {data_.get(), used_}; }
+
+private:
+    void grow(std::size_t least) {
+        const std::size_t capacity = std::max(least, capacity_ * 2);
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (used_ != 0) std::memcpy(data.get(), data_.get(), used_);
+        data_ = std::move(data);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
+
+// The odd parts of a concurrent source, made on a thread of its own while the calling thread makes the even
+// ones and hands all of them on in order. The quick map of a big walk took about a tenth of the command's
+// time on one processor while the other stood idle. At most two parts wait made, so the page is never held
+// whole.
+class OddParts {
+public:
+    explicit OddParts(const LineSource& source) : source_(source), thread_(&OddParts::run, this) {}
+    ~OddParts() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    OddParts(const OddParts&) = delete;
+    OddParts& operator=(const OddParts&) = delete;
+
+    // Hands part `part` (the next odd one) to `take` once it is made; what making it threw is thrown here.
+    void handOn(const std::function<void(std::string_view)>& take) {
+        Made made;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !made_.empty(); });
+            made = std::move(made_.front());
+            made_.pop_front();
+        }
+        changed_.notify_all();
+        if (made.error) std::rethrow_exception(made.error);
+        take(made.bytes.bytes());
+        const std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(made.bytes));
+    }
+
+private:
+    static constexpr std::size_t MostWaiting = 2;
+    struct Made {
+        PartBytes bytes;
+        std::exception_ptr error;
+    };
+
+    void run() noexcept {
+        for (std::size_t part = 1; part < source_.parts; part += 2) {
+            Made made;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stopped_ || made_.size() < MostWaiting; });
+                if (stopped_) return;
+                if (!spare_.empty()) {
+                    made.bytes = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            made.bytes.clear();
+            try {
+                source_.lines(part, [&made](std::string_view entry) { made.bytes.add(entry); });
+            } catch (...) {
+                made.error = std::current_exception();
+            }
+            const bool failed = made.error != nullptr;
+            {
+                const std::lock_guard lock(mutex_);
+                made_.push_back(std::move(made));
+            }
+            changed_.notify_all();
+            if (failed) return;
+        }
+    }
+
+    const LineSource& source_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Made> made_;
+    std::vector<PartBytes> spare_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+std::unique_ptr<OddParts> oddPartsOf(const LineSource& source) {
+    if (!source.concurrent || source.parts < 2 || std::thread::hardware_concurrency() < 2) return nullptr;
+    try {
+        return std::make_unique<OddParts>(source);
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had: every part is made here
+    }
+}
+
+}  // namespace
+
+void writeQuickMapLinesCp1251(const std::string& baseFolder, const LineSource& source, const BytesSink& sink) {
     // The lines around the links are those of the page without links: ten before, six after. They are made
     // once, as the view's text would hold them, and converted whole.
     const std::vector<std::string> frame = quickMapPage(baseFolder, {});
@@ -285,20 +410,31 @@ void writeQuickMapLinesCp1251(const std::string& baseFolder, const LineSource& l
     for (std::size_t i = 0; i < frame.size(); ++i) (i < 10 ? head : tail) += frame[i] + "\r\n";
     PageSlices page(sink);
     page.put(toCp1251(head));
-    lines([&page](std::string_view entry) {
-        Cp1251Line line{page.room(quickLinkRoom(entry.size()))};
-        putQuickLink(line, entry);
-        line.put("\r\n");
-        page.commit(line.end);
-    });
+    const std::unique_ptr<OddParts> odd = oddPartsOf(source);
+    for (std::size_t part = 0; part < source.parts; ++part) {
+        if (odd && part % 2 == 1) {
+            page.flush();
+            odd->handOn([&sink](std::string_view bytes) { sink(bytes); });
+        } else {
+            source.lines(part, [&page](std::string_view entry) {
+                Cp1251Line line{page.room(quickLinkRoom(entry.size()))};
+                putQuickLink(line, entry);
+                line.put("\r\n");
+                page.commit(line.end);
+            });
+        }
+        if (source.written) source.written(part);
+    }
     page.put(toCp1251(tail));
     page.flush();
 }
 
 void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink) {
-    writeQuickMapLinesCp1251(
-        baseFolder, [listText](const std::function<void(std::string_view)>& take) { forEachLine(listText, take); },
-        sink);
+    LineSource source;
+    source.lines = [listText](std::size_t, const std::function<void(std::string_view)>& take) {
+        forEachLine(listText, take);
+    };
+    writeQuickMapLinesCp1251(baseFolder, source, sink);
 }
 
 namespace {

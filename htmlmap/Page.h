@@ -35,9 +35,18 @@ std::string quickMapPageText(const std::string& baseFolder, const std::vector<st
 // bytes of its file, toCp1251 of quickMapPageText, made in one pass and handed to `sink` a slice at a time,
 // never held whole. Each slice ends at the end of a line.
 void writeQuickMapCp1251(const std::string& baseFolder, std::string_view listText, const BytesSink& sink);
-// Lines handed one at a time, each without its break, to the function a source is called with.
-using LineSource = std::function<void(const std::function<void(std::string_view line)>&)>;
-// writeQuickMapCp1251 of the lines a source hands over, for a list that is never held whole.
+// Lines handed one at a time, each without its break, in parts: lines(part, take) hands part `part`'s lines
+// to `take`. The parts are asked for from 0 to parts - 1 in turn; with `concurrent`, each once, in any order
+// and on any thread, a part at a time on each. written(part), where set, is told on the calling thread once a
+// part is in the page, in order.
+struct LineSource {
+    std::size_t parts = 1;
+    bool concurrent = false;
+    std::function<void(std::size_t part, const std::function<void(std::string_view line)>& take)> lines;
+    std::function<void(std::size_t part)> written;
+};
+// writeQuickMapCp1251 of the lines a source hands over, for a list that is never held whole. Concurrent
+// parts are made two at a time where there are two processors, and handed on in order.
 void writeQuickMapLinesCp1251(const std::string& baseFolder, const LineSource& lines, const BytesSink& sink);
 // The quick map of the lines of `listText` as a made text (app/Views.h): the text of quickMapPageText, made a
 // part at a time from the list, which it keeps.

@@ -1,7 +1,9 @@
 #include "lists/TreeLists.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -345,38 +347,66 @@ LineSource MakeFullStructureLines(SharedState& state, WorkingStore& store, TreeW
                                   MainWindowPort& mainWindow) {
     if (store.keepsStructureCopy()) {
         MakeFullStructure(state, store, treeWindow, mainWindow);
-        return [&state](const std::function<void(std::string_view)>& take) {
+        LineSource source;
+        source.lines = [&state](std::size_t, const std::function<void(std::string_view)>& take) {
             std::string storage;
             forEachLine(state.MapList.peekText(storage), take);
         };
+        return source;
     }
     const StructureExtent extent = structureExtent(state, state.MapList.lineCount());
     state.MapList.clear();
     setBaseFolderToWalkedFolder(state);
     handOver(treeWindow, mainWindow, true);
     GaugePort& gauge = treeWindow.gauge2();
-    return [&state, &store, &gauge, extent](const std::function<void(std::string_view)>& take) {
-        StructureLines made(state.FolderPaths, extent.cut);
+
+    // The lines in parts of whole folders with about PartBytes of file lists each, which the page can make
+    // side by side: part i holds the folders from starts[i] up to starts[i + 1].
+    constexpr std::size_t PartBytes = 64 << 10;
+    auto starts = std::make_shared<std::vector<std::size_t>>(1, 1);
+    std::size_t bytes = 0;
+    std::string storage;
+    for (std::size_t k = 1; k <= extent.folders; ++k) {
+        if (bytes >= PartBytes) {
+            starts->push_back(k);
+            bytes = 0;
+        }
+        bytes += state.FolderPaths[k].size() + store.peekFolderList(state.FolderNumbers[k], storage).size();
+    }
+    starts->push_back(extent.folders + 1);
+    auto lines = std::make_shared<std::atomic<long long>>(0);
+
+    LineSource source;
+    source.parts = starts->size() - 1;
+    source.concurrent = store.peeksFromAnyThread();
+    source.lines = [&state, &store, cut = extent.cut, starts, lines](
+                       std::size_t part, const std::function<void(std::string_view)>& take) {
+        StructureLines made(state.FolderPaths, cut);
         std::string line, storage;
-        long long lines = 0;
-        for (std::size_t k = 1; k <= extent.folders; ++k) {
+        long long count = 0;
+        for (std::size_t k = (*starts)[part]; k < (*starts)[part + 1]; ++k) {
             made.enter(k);
             line.clear();
             made.appendFolder(line, k);
             take(line);
-            ++lines;
+            ++count;
             forEachLine(store.peekFolderList(state.FolderNumbers[k], storage), [&](std::string_view fileLine) {
                 line.clear();
                 made.appendFile(line, fileLine);
                 take(line);
-                ++lines;
+                ++count;
             });
-            gauge.setRange(1, static_cast<long long>(extent.folders) + 1);
-            gauge.setProgress(static_cast<long long>(k));
         }
-        gauge.setRange(0, lines);
-        gauge.setProgress(lines);
+        *lines += count;
     };
+    source.written = [&gauge, folders = extent.folders, starts, lines](std::size_t part) {
+        gauge.setRange(1, static_cast<long long>(folders) + 1);
+        gauge.setProgress(static_cast<long long>((*starts)[part + 1] - 1));
+        if (part + 2 < starts->size()) return;
+        gauge.setRange(0, *lines);
+        gauge.setProgress(*lines);
+    };
+    return source;
 }
 
 void MakeFullStructure(SharedState& state, WorkingStore& store, TreeWindowPort& treeWindow,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,52 @@ TEST(QuickMapPage, TheWindows1251PageIsTheViewsPageConverted) {
             });
             EXPECT_EQ(bytes, toCp1251(quickMapPageText(folder, lines))) << list.size();
             EXPECT_EQ(slices > 2, list.size() > (1u << 18)) << list.size();
+        }
+    }
+}
+
+// Lines in parts made side by side give the page of the same lines handed over whole, every part told written
+// in order; a part that fails, whichever thread makes it, fails the page there, after the parts before it.
+TEST(QuickMapPage, PartsMadeSideBySideGiveThePageOfTheWholeList) {
+    std::vector<std::vector<std::string>> parts(41);
+    std::string whole;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        for (std::size_t i = 0; i < (p * 37) % 300; ++i) {
+            parts[p].push_back("п " + std::to_string(p) + "/" + std::to_string(i) + (i % 7 ? ".txt" : " &#955; & <x>"));
+            whole += parts[p].back() + "\r\n";
+        }
+    const std::string folder = "/d/Фото";
+    std::string expected;
+    writeQuickMapCp1251(folder, whole, [&](std::string_view slice) { expected += slice; });
+    for (const bool concurrent : {true, false}) {
+        for (const std::size_t failing : {parts.size(), std::size_t{7}, std::size_t{8}}) {
+            LineSource source;
+            source.parts = parts.size();
+            source.concurrent = concurrent;
+            source.lines = [&](std::size_t part, const std::function<void(std::string_view)>& take) {
+                if (part == failing) throw std::runtime_error("part " + std::to_string(part));
+                for (const std::string& line : parts[part]) take(line);
+            };
+            std::vector<std::size_t> written;
+            source.written = [&written](std::size_t part) { written.push_back(part); };
+            std::string bytes, error;
+            try {
+                writeQuickMapLinesCp1251(folder, source, [&](std::string_view slice) {
+                    EXPECT_EQ(slice.substr(slice.size() - 2), "\r\n");
+                    bytes += slice;
+                });
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+            std::vector<std::size_t> before(std::min(failing, parts.size()));
+            for (std::size_t p = 0; p < before.size(); ++p) before[p] = p;
+            EXPECT_EQ(written, before) << concurrent << failing;
+            if (failing == parts.size()) {
+                EXPECT_EQ(bytes, expected) << concurrent;
+                EXPECT_EQ(error, "");
+            } else {
+                EXPECT_EQ(error, "part " + std::to_string(failing));
+            }
         }
     }
 }

@@ -105,6 +105,9 @@ struct Node {
     // Its reading could not tell which of its folders are links: the walk asks about each itself and reads on
     // its own from there, so nothing after it is read ahead.
     bool last = false;
+    // Known to lie on the walk's own file system, one of the ext family (diskEndsReadingsShort): the folder,
+    // and its parent for a folder not yet read. Set by the reading of the folder.
+    bool onDisk = false;
 };
 
 // The processors the process may run on.
@@ -151,6 +154,7 @@ public:
             heldCount_ = 1;
             return;
         }
+        root_->onDisk = !job_.catalogue && diskEndsReadingsShort(rootFd_);
         waiting_.push(root_.get());
         threads_.reserve(threads);
         for (std::size_t i = 0; i < threads; ++i) {
@@ -376,6 +380,7 @@ private:
             lock.unlock();
             std::vector<std::string> subfolders;
             bool cached = true;
+            // Read by this reader alone until it is handed over, the folder's onDisk among the rest.
             FolderAhead ahead = read(*node, chain, enters, subfolders, ask ? &cached : nullptr);
             // Made before taking the lock, which the walk and the other readers wait for meanwhile.
             std::vector<std::unique_ptr<Node>> children = childrenOf(*node, subfolders);
@@ -389,19 +394,24 @@ private:
     // Reads `node` on this reader's own chain of descriptors: each folder opened relative to its parent.
     // With `cached`, *cached is cleared when the folder was not found in the kernel's caches alone; with
     // `enters`, the reader enters the folder as well (ownCurrentDirectory).
-    FolderAhead read(const Node& node, std::vector<ChainedFolder>& chain, bool enters,
-                     std::vector<std::string>& subfolders, bool* cached) {
+    FolderAhead read(Node& node, std::vector<ChainedFolder>& chain, bool enters, std::vector<std::string>& subfolders,
+                     bool* cached) {
         if (job_.catalogue) return readCatalogued(node, chain, subfolders, cached);
         const bool root = &node == root_.get();
-        const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false, cached);
+        // A folder below one on the disk's own file system is looked into as it is opened: the folder is then
+        // known to be on that file system too, and to be searchable, which is what entering it asks there.
+        bool lookedInto = false;
+        const int fd = root ? chain.front().fd
+                            : openInChain(chain, node.path, ReadFlags, false, cached, node.onDisk ? &lookedInto : nullptr);
+        if (!root) node.onDisk = lookedInto;
         // Below a folder that cannot be read there is nothing to read ahead.
         if (fd < 0) return {};
         auto listing = std::make_shared<Listing>();
         std::string fileNames;
-        scanFolderInto(fd, *listing, fileNames);
+        scanFolderInto(fd, *listing, fileNames, node.onDisk);
         if (listing->error != 0) return {};
         // The walk's own folder it opens and enters itself.
-        if (enters && !root) listing->entered = ::fchdir(fd) == 0;
+        if (!root) listing->entered = lookedInto || (enters && ::fchdir(fd) == 0);
         if (listing->linksKnown) {
             std::vector<std::string> links = listing->linkFolders;
             std::sort(links.begin(), links.end());
@@ -491,6 +501,7 @@ private:
             child->key.push_back(static_cast<std::uint32_t>(children.size()));
             child->parent = &node;
             child->row = children.size();
+            child->onDisk = node.onDisk;
             children.push_back(std::move(child));
         }
         return children;

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #if defined(__linux__)
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -118,9 +119,11 @@ void addToChain(std::vector<ChainedFolder>& chain, std::string path, int fd) {
 // errno of the read that failed and whether any entry came before it.
 #if defined(__linux__)
 template <class Entry>
-int forEachEntry(int fd, bool& any, Entry&& entry) {
+int forEachEntry(int fd, bool& any, Entry&& entry, bool endsShort = false) {
     // getdents64 on the descriptor itself: no second descriptor for a directory stream.
     alignas(8) static thread_local char buffer[32768];
+    // Room for any one entry: its fixed part and a name of 255 bytes with its NUL, rounded up.
+    constexpr long AnyEntry = 512;
     any = false;
     for (;;) {
         const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
@@ -132,11 +135,13 @@ int forEachEntry(int fd, bool& any, Entry&& entry) {
             entry(d->d_name, d->d_type);
             any = true;
         }
+        // The next reading would only say that the folder ended: a system call for each folder of a walk.
+        if (endsShort && n + AnyEntry <= static_cast<long>(sizeof buffer)) return 0;
     }
 }
 #else
 template <class Entry>
-int forEachEntry(int fd, bool& any, Entry&& entry) {
+int forEachEntry(int fd, bool& any, Entry&& entry, bool = false) {
     any = false;
     const int own = ::dup(fd);
     DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
@@ -165,10 +170,12 @@ int forEachEntry(int fd, bool& any, Entry&& entry) {
 // and entries of unknown type cost a further look-up. The folders go to the listing, and each file to
 // file(name), for the caller to keep as it likes; the file names are not sorted.
 template <class File>
-void scanFolderAt(int fd, Listing& listing, File&& file) {
+void scanFolderAt(int fd, Listing& listing, File&& file, bool endsShort = false) {
     bool visible = false;
     bool any = false;
-    const int error = forEachEntry(fd, any, [&](const char* name, unsigned char type) {
+    const int error = forEachEntry(
+        fd, any,
+        [&](const char* name, unsigned char type) {
         if (name[0] == '.') {  // hidden, and "." and ".." with them
             if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) visible = true;
             return;
@@ -192,7 +199,8 @@ void scanFolderAt(int fd, Listing& listing, File&& file) {
             listing.folders.emplace_back(name);
         else if (kind == EntryKind::File)
             file(name);
-    });
+        },
+        endsShort);
     // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.
     if (error != 0 && !visible) listing.error = error;
     sortNames(listing.folders);
@@ -267,7 +275,51 @@ int openAtTellingCached(int dirFd, const char* name, const std::string& path, in
 
 }  // namespace
 
-int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse, bool* cached) {
+namespace {
+
+// The folder `name` in the folder open at `dirFd`, looked up together with "." in it, so that a descriptor
+// back says the folder may be searched too; through no symbolic link and onto no other file system, and by
+// the kernel's caches alone where `cached` asks so (cleared when it would have to go to the disk). -1 where
+// it cannot be opened so, or the system cannot be asked.
+int openLookedInto(int dirFd, const std::string& name, int flags, bool* cached) {
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_CACHED)
+    if (cacheAnswerHook.load() != nullptr || !cachedOpensWork.load(std::memory_order_relaxed)) return -1;
+    const std::string inside = name + "/.";
+    struct open_how how {};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+    if (cached != nullptr) {
+        how.resolve |= RESOLVE_CACHED;
+        const int fd = static_cast<int>(::syscall(SYS_openat2, dirFd, inside.c_str(), &how, sizeof how));
+        if (fd >= 0 || errno != EAGAIN) return fd;
+        *cached = false;
+        how.resolve &= ~static_cast<std::uint64_t>(RESOLVE_CACHED);
+    }
+    return static_cast<int>(::syscall(SYS_openat2, dirFd, inside.c_str(), &how, sizeof how));
+#else
+    (void)dirFd, (void)name, (void)flags, (void)cached;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+bool diskEndsReadingsShort(int fd) {
+#if defined(__linux__)
+    // The ext file systems read a folder on until the caller's buffer is full or the folder ends, and ask
+    // nothing more of a folder entered than of one looked into.
+    constexpr long ExtFamily = 0xEF53;
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == ExtFamily;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse, bool* cached,
+                bool* searchable) {
+    if (searchable != nullptr) *searchable = false;
     while (!chain.empty() && !isAncestor(chain.back().path, folder) && !(reuse && chain.back().path == folder)) {
         ::close(chain.back().fd);
         chain.pop_back();
@@ -292,8 +344,15 @@ int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, in
         const bool last = folder.find_first_not_of('/', end) == std::string::npos;
         const std::string name = folder.substr(start, end - start);
         const int nameFlags = (last ? flags : PassFlags) | O_NOFOLLOW;
-        const int fd = cached != nullptr ? openAtTellingCached(chain.back().fd, name.c_str(), path, nameFlags, *cached)
-                                         : ::openat(chain.back().fd, name.c_str(), nameFlags);
+        int fd = -1;
+        if (last && searchable != nullptr) {
+            fd = openLookedInto(chain.back().fd, name, nameFlags, cached);
+            *searchable = fd >= 0;
+        }
+        // Not looked into (it may not be searched, or lies on another file system): opened as any other.
+        if (fd < 0)
+            fd = cached != nullptr ? openAtTellingCached(chain.back().fd, name.c_str(), path, nameFlags, *cached)
+                                   : ::openat(chain.back().fd, name.c_str(), nameFlags);
         if (fd < 0) return -1;
         addToChain(chain, std::move(path), fd);
         start = end;
@@ -318,8 +377,9 @@ int forEachEntryOf(int fd, bool& any, const std::function<void(const char* name,
     return forEachEntry(fd, any, entry);
 }
 
-void scanFolderInto(int fd, Listing& listing, std::string& fileNames) {
-    scanFolderAt(fd, listing, [&fileNames](const char* name) { fileNames.append(name, std::strlen(name) + 1); });
+void scanFolderInto(int fd, Listing& listing, std::string& fileNames, bool endsShort) {
+    scanFolderAt(
+        fd, listing, [&fileNames](const char* name) { fileNames.append(name, std::strlen(name) + 1); }, endsShort);
 }
 
 bool walkMayReadAhead() {

@@ -56,8 +56,12 @@ constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // taken as it is (to be entered: the folder just read) instead of being opened afresh (to be read again).
 // Returns the descriptor or -1 with errno set. With `cached`, *cached is cleared when a folder opened on the
 // way was not found in the kernel's caches alone (or the system cannot tell): the folders come from the disk.
+// With `searchable`, *searchable tells whether the folder itself was looked into on its way: its own name
+// looked up together with "." in it, through no symbolic link and onto no other file system than its
+// parent's. It is set only where the system could be asked so; then the folder may be searched, which is all
+// the system asks of entering a folder on a disk's own file system.
 int openInChain(std::vector<ChainedFolder>& chain, const std::string& folder, int flags, bool reuse,
-                bool* cached = nullptr);
+                bool* cached = nullptr, bool* searchable = nullptr);
 void closeChain(std::vector<ChainedFolder>& chain);
 // Makes `fd`, a descriptor of the absolute `folder` that is now the chain's, the chain's last, letting go of
 // the folders that are not on its way down; when the chain's last is `folder` already, `fd` is closed.
@@ -65,8 +69,13 @@ void closeChain(std::vector<ChainedFolder>& chain);
 bool takeIntoChain(std::vector<ChainedFolder>& chain, const std::string& folder, int fd);
 
 // One pass over the folder open at `fd`, which stays open: its folders, sorted, and links to folders go to
-// the listing; its files' names, as they were read, to `fileNames`, each ended by a NUL.
-void scanFolderInto(int fd, Listing& listing, std::string& fileNames);
+// the listing; its files' names, as they were read, to `fileNames`, each ended by a NUL. With `endsShort`,
+// the folder is on a file system whose reading gives fewer entries than fit only at the folder's end
+// (diskEndsReadingsShort), and a reading that does ends the pass without asking for more.
+void scanFolderInto(int fd, Listing& listing, std::string& fileNames, bool endsShort = false);
+// Whether the folder open at `fd` is on a file system whose reading of a folder gives fewer entries than fit
+// only where the folder ends, and where looking into a folder is what entering it asks: the ext family.
+bool diskEndsReadingsShort(int fd);
 
 // Calls entry(name, type) for every entry of the folder open at `fd` (from where its reading stands: a
 // folder is read once by a descriptor), which stays open; `type` is the dirent's d_type. Returns 0, or the

@@ -51,6 +51,8 @@ std::string currentDirectory();
 std::string againstCurrentDirectory(const std::string& name);
 // Makes `path` the current directory: 0, or the system's error code (see lastError).
 int changeDirectory(const std::string& path);
+// The processors this process may run on (its affinity where the system tells it), at least 1.
+std::size_t processorCount();
 // The user's home folder, "" when there is none.
 std::string homeFolder();
 // The user's own folder for the program's working files, with its final separator: on POSIX

@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace orv::platform {
@@ -103,6 +105,16 @@ std::string againstCurrentDirectory(const std::string& name) {
 }
 
 int changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
+
+std::size_t processorCount() {
+    std::size_t processors = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return processors > 0 ? processors : 1;
+}
 
 std::string homeFolder() {
     const char* home = std::getenv("HOME");

@@ -10,6 +10,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <thread>
 #include <vector>
 
 #include "app/WideText.h"
@@ -134,6 +135,17 @@ std::string againstCurrentDirectory(const std::string& name) {
 
 int changeDirectory(const std::string& path) {
     return ::SetCurrentDirectoryW(wide(path).c_str()) ? 0 : static_cast<int>(::GetLastError());
+}
+
+std::size_t processorCount() {
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+        std::size_t processors = 0;
+        for (; process != 0; process &= process - 1) ++processors;
+        return processors;
+    }
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 0 ? processors : 1;
 }
 
 std::string homeFolder() {

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/Platform.h"
 #include "fsbrowse/FolderReadingPosix.h"
 #include "fsbrowse/Names.h"
 
@@ -109,17 +110,6 @@ struct Node {
     // and its parent for a folder not yet read. Set by the reading of the folder.
     bool onDisk = false;
 };
-
-// The processors the process may run on.
-std::size_t processorCount() {
-    std::size_t processors = std::thread::hardware_concurrency();
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-    return std::max<std::size_t>(processors, 1);
-}
 
 // Orders the folders waiting to be read: the first in the walk's order on top.
 struct LaterInTheWalk {
@@ -539,7 +529,7 @@ private:
     std::size_t readersWaiting_ = 0;
     // How many may read at once, and those waiting for that; the walk's first folders are taken as cached.
     static constexpr std::size_t AllReaders = static_cast<std::size_t>(-1);
-    const std::size_t warmReaders_ = job_.catalogue ? AllReaders : processorCount();
+    const std::size_t warmReaders_ = job_.catalogue ? AllReaders : platform::processorCount();
     std::size_t allowed_ = warmReaders_;
     std::size_t cachedRun_ = 0;
     std::size_t parkedCount_ = 0;
@@ -569,7 +559,7 @@ namespace {
 // processor reads (countReading); one processor alone gets one reader, so that the walk keeps it.
 std::size_t countReaderThreads() {
     constexpr std::size_t PerProcessor = 4, MaxReaders = 8;
-    const std::size_t processors = processorCount();
+    const std::size_t processors = platform::processorCount();
     if (processors <= 1) return 1;
     return std::min(processors * PerProcessor, MaxReaders);
 }

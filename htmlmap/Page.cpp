@@ -392,7 +392,7 @@ private:
 };
 
 std::unique_ptr<OddParts> oddPartsOf(const LineSource& source) {
-    if (!source.concurrent || source.parts < 2 || std::thread::hardware_concurrency() < 2) return nullptr;
+    if (!source.concurrent || source.parts < 2 || platform::processorCount() < 2) return nullptr;
     try {
         return std::make_unique<OddParts>(source);
     } catch (const std::system_error&) {

@@ -321,9 +321,10 @@ private:
 #endif
     }
 
-    // A reader with a current directory of its own enters each folder it reads by the descriptor it hands the
-    // walk, so that the walk need not move the whole process into every folder as it comes to it: a system
-    // call per folder on the walk's thread, the busier one. The system's answer is the one the walk would get.
+    // A reader with a current directory of its own enters a folder it reads by the descriptor it hands the
+    // walk (where looking into the folder on the way has not told already), so that the walk need not move
+    // the whole process into every folder as it comes to it. The system's answer is the one the walk would
+    // get.
     static bool ownCurrentDirectory() {
 #if defined(__linux__)
         return ::unshare(CLONE_FS) == 0;
@@ -370,7 +371,7 @@ private:
             lock.unlock();
             std::vector<std::string> subfolders;
             bool cached = true;
-            // Read by this reader alone until it is handed over, the folder's onDisk among the rest.
+            // The node is this reader's alone until finish hands it over: its reading sets its onDisk unlocked.
             FolderAhead ahead = read(*node, chain, enters, subfolders, ask ? &cached : nullptr);
             // Made before taking the lock, which the walk and the other readers wait for meanwhile.
             std::vector<std::unique_ptr<Node>> children = childrenOf(*node, subfolders);
@@ -391,8 +392,9 @@ private:
         // A folder below one on the disk's own file system is looked into as it is opened: the folder is then
         // known to be on that file system too, and to be searchable, which is what entering it asks there.
         bool lookedInto = false;
-        const int fd = root ? chain.front().fd
-                            : openInChain(chain, node.path, ReadFlags, false, cached, node.onDisk ? &lookedInto : nullptr);
+        const int fd =
+            root ? chain.front().fd
+                 : openInChain(chain, node.path, ReadFlags, false, cached, node.onDisk ? &lookedInto : nullptr);
         if (!root) node.onDisk = lookedInto;
         // Below a folder that cannot be read there is nothing to read ahead.
         if (fd < 0) return {};

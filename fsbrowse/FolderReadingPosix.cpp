@@ -176,29 +176,29 @@ void scanFolderAt(int fd, Listing& listing, File&& file, bool endsShort = false)
     const int error = forEachEntry(
         fd, any,
         [&](const char* name, unsigned char type) {
-        if (name[0] == '.') {  // hidden, and "." and ".." with them
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) visible = true;
-            return;
-        }
-        visible = true;
-        EntryKind kind = EntryKind::Other;
-        switch (type) {
-        case DT_DIR: kind = EntryKind::Folder; break;
-        case DT_REG: kind = EntryKind::File; break;
-        case DT_LNK:
-            kind = kindAt(fd, name);
-            if (kind == EntryKind::Folder) listing.linkFolders.emplace_back(name);
-            break;
-        case DT_UNKNOWN:
-            kind = kindAt(fd, name);
-            if (kind == EntryKind::Folder) listing.linksKnown = false;
-            break;
-        default: break;
-        }
-        if (kind == EntryKind::Folder)
-            listing.folders.emplace_back(name);
-        else if (kind == EntryKind::File)
-            file(name);
+            if (name[0] == '.') {  // hidden, and "." and ".." with them
+                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) visible = true;
+                return;
+            }
+            visible = true;
+            EntryKind kind = EntryKind::Other;
+            switch (type) {
+            case DT_DIR: kind = EntryKind::Folder; break;
+            case DT_REG: kind = EntryKind::File; break;
+            case DT_LNK:
+                kind = kindAt(fd, name);
+                if (kind == EntryKind::Folder) listing.linkFolders.emplace_back(name);
+                break;
+            case DT_UNKNOWN:
+                kind = kindAt(fd, name);
+                if (kind == EntryKind::Folder) listing.linksKnown = false;
+                break;
+            default: break;
+            }
+            if (kind == EntryKind::Folder)
+                listing.folders.emplace_back(name);
+            else if (kind == EntryKind::File)
+                file(name);
         },
         endsShort);
     // A folder whose very first entry cannot be read fails as a whole, like one that cannot be opened.

@@ -1,9 +1,9 @@
 #include "fsbrowse/Names.h"
-#include "fsbrowse/Place.h"
 #include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/FolderReadAhead.h"
 #include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Masks.h"
+#include "fsbrowse/Place.h"
 #include "fsbrowse/Volumes.h"
 
 #include <algorithm>

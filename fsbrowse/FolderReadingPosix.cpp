@@ -46,13 +46,13 @@ struct SharedReading {
     // The folder the process was last moved into inside the scope ("" when unknown): a walk enters each
     // folder from the directory list and again from the file list.
     std::string entered;
-    // Whether the reader of the folder just read ahead entered it by the descriptor that became the chain's
-    // last, and the system let it.
+    // Whether the folder just read ahead could be entered, as its reader found (Listing::entered), by the
+    // descriptor that became the chain's last.
     bool enteredAhead = false;
-    // The folder entered last when the process is not in it yet ("" when it is). A folder its reader entered
-    // the walk enters as well without a system call of its own, and the process moves into the last of them
-    // only when the current directory is needed: moving a whole process into every folder of a walk cost
-    // about a tenth of a warm walk's time.
+    // The folder entered last when the process is not in it yet ("" when it is). A folder that its reader
+    // found could be entered, the walk enters without a system call of its own; the process moves into the
+    // last of them only when the current directory is needed. Moving a whole process into every folder of a
+    // walk cost about a tenth of a warm walk's time.
     std::string pending;
     // Counts the outermost scopes opened on this thread.
     unsigned long long generation = 0;

@@ -26,8 +26,9 @@ struct Listing : FolderNames {
     // folder's entry did not tell whether it is one.
     std::vector<std::string> linkFolders;
     bool linksKnown = true;
-    // A reader with a current directory of its own entered the folder by the descriptor it read it by, and
-    // the system let it: the walk's entering by that descriptor would succeed as well.
+    // The walk's entering by the descriptor the folder was read by would succeed: a reader with a current
+    // directory of its own entered the folder by it, or looked into the folder as it opened it, on a file
+    // system where that is all entering asks (openInChain's `searchable`).
     bool entered = false;
 };
 

@@ -12,9 +12,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #if defined(__linux__)
 #include <linux/openat2.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #endif
 #include <unistd.h>
@@ -247,6 +247,14 @@ namespace {
 #if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_CACHED)
 // Whether the kernel opens by its caches alone when asked; cleared for good where it cannot.
 std::atomic<bool> cachedOpensWork{true};
+
+// openat2 of `name` in the folder open at `dirFd`, resolved as `resolve` asks.
+int openAt2(int dirFd, const char* name, int flags, std::uint64_t resolve) {
+    struct open_how how {};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = resolve;
+    return static_cast<int>(::syscall(SYS_openat2, dirFd, name, &how, sizeof how));
+}
 #endif
 
 // openat of `name`, the last part of `path`, clearing `cached` when the name was not found in the kernel's
@@ -260,10 +268,7 @@ int openAtTellingCached(int dirFd, const char* name, const std::string& path, in
     }
 #if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_CACHED)
     if (cachedOpensWork.load(std::memory_order_relaxed)) {
-        struct open_how how {};
-        how.flags = static_cast<std::uint64_t>(flags);
-        how.resolve = RESOLVE_CACHED;
-        const int fd = static_cast<int>(::syscall(SYS_openat2, dirFd, name, &how, sizeof how));
+        const int fd = openAt2(dirFd, name, flags, RESOLVE_CACHED);
         if (fd >= 0) return fd;
         if (errno == ENOSYS || errno == EINVAL || errno == E2BIG || errno == EPERM)
             cachedOpensWork.store(false, std::memory_order_relaxed);
@@ -273,10 +278,6 @@ int openAtTellingCached(int dirFd, const char* name, const std::string& path, in
     return ::openat(dirFd, name, flags);
 }
 
-}  // namespace
-
-namespace {
-
 // The folder `name` in the folder open at `dirFd`, looked up together with "." in it, so that a descriptor
 // back says the folder may be searched too; through no symbolic link and onto no other file system, and by
 // the kernel's caches alone where `cached` asks so (cleared when it would have to go to the disk). -1 where
@@ -285,17 +286,13 @@ int openLookedInto(int dirFd, const std::string& name, int flags, bool* cached) 
 #if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_CACHED)
     if (cacheAnswerHook.load() != nullptr || !cachedOpensWork.load(std::memory_order_relaxed)) return -1;
     const std::string inside = name + "/.";
-    struct open_how how {};
-    how.flags = static_cast<std::uint64_t>(flags);
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+    constexpr std::uint64_t Within = RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
     if (cached != nullptr) {
-        how.resolve |= RESOLVE_CACHED;
-        const int fd = static_cast<int>(::syscall(SYS_openat2, dirFd, inside.c_str(), &how, sizeof how));
+        const int fd = openAt2(dirFd, inside.c_str(), flags, Within | RESOLVE_CACHED);
         if (fd >= 0 || errno != EAGAIN) return fd;
         *cached = false;
-        how.resolve &= ~static_cast<std::uint64_t>(RESOLVE_CACHED);
     }
-    return static_cast<int>(::syscall(SYS_openat2, dirFd, inside.c_str(), &how, sizeof how));
+    return openAt2(dirFd, inside.c_str(), flags, Within);
 #else
     (void)dirFd, (void)name, (void)flags, (void)cached;
     return -1;

@@ -227,6 +227,15 @@ std::size_t quickLinkRoom(std::size_t size) {
     return QuickLinkOpen.size() + LinkMiddle.size() + LinkClose.size() + 2 + size * (3 + PageTextRoom);
 }
 
+// The link line of a list line and its CR LF, in Windows-1251 at `at`, which has quickLinkRoom of the
+// line's size; returns where the bytes end.
+char* putQuickLinkLine(char* at, std::string_view line) {
+    Cp1251Line out{at};
+    putQuickLink(out, line);
+    out.put("\r\n");
+    return out.end;
+}
+
 std::string pageTitle(std::string_view line) { return nameToPageText(lineToName(line)); }
 
 }  // namespace
@@ -293,10 +302,7 @@ public:
     void add(std::string_view entry) {
         const std::size_t room = quickLinkRoom(entry.size());
         if (used_ + room > capacity_) grow(used_ + room);
-        Cp1251Line line{data_.get() + used_};
-        putQuickLink(line, entry);
-        line.put("\r\n");
-        used_ = static_cast<std::size_t>(line.end - data_.get());
+        used_ = static_cast<std::size_t>(putQuickLinkLine(data_.get() + used_, entry) - data_.get());
     }
     std::string_view bytes() const { return {data_.get(), used_}; }
 
@@ -331,8 +337,8 @@ public:
     OddParts(const OddParts&) = delete;
     OddParts& operator=(const OddParts&) = delete;
 
-    // Hands part `part` (the next odd one) to `take` once it is made; what making it threw is thrown here.
-    void handOn(const std::function<void(std::string_view)>& take) {
+    // Hands the next odd part's bytes to `sink` once it is made; what making it threw is thrown here.
+    void handOn(const BytesSink& sink) {
         Made made;
         {
             std::unique_lock lock(mutex_);
@@ -342,7 +348,7 @@ public:
         }
         changed_.notify_all();
         if (made.error) std::rethrow_exception(made.error);
-        take(made.bytes.bytes());
+        sink(made.bytes.bytes());
         const std::lock_guard lock(mutex_);
         spare_.push_back(std::move(made.bytes));
     }
@@ -414,13 +420,10 @@ void writeQuickMapLinesCp1251(const std::string& baseFolder, const LineSource& s
     for (std::size_t part = 0; part < source.parts; ++part) {
         if (odd && part % 2 == 1) {
             page.flush();
-            odd->handOn([&sink](std::string_view bytes) { sink(bytes); });
+            odd->handOn(sink);
         } else {
             source.lines(part, [&page](std::string_view entry) {
-                Cp1251Line line{page.room(quickLinkRoom(entry.size()))};
-                putQuickLink(line, entry);
-                line.put("\r\n");
-                page.commit(line.end);
+                page.commit(putQuickLinkLine(page.room(quickLinkRoom(entry.size())), entry));
             });
         }
         if (source.written) source.written(part);

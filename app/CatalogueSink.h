@@ -24,6 +24,8 @@ public:
         std::int64_t size = 0;
         std::int64_t mtime = 0;
         const std::string_view* linkTarget = nullptr;
+        // A link that leads nowhere.
+        bool dangling = false;
     };
 
     // Adds a folder below `parent` (a number an earlier addFolder gave) and returns its number. A catalogued
@@ -35,6 +37,9 @@ public:
     // The folder added last could not be read, or not to its end: what it lists is what could be read.
     // `reason` says why, for the reader of the catalogue.
     virtual void markUnread(std::string_view reason) = 0;
+    // The hidden entries a catalogued folder's walk left out: their number and their own sizes. Told once
+    // per catalogued folder, after its entries.
+    virtual void countHidden(std::uint64_t /*entries*/, std::int64_t /*bytes*/) {}
 };
 
 }  // namespace orv

@@ -18,11 +18,15 @@ public:
 // line does.
 class FolderError : public Error {
 public:
-    FolderError(std::string folder, const Error& error) : Error(error.what()), folder_(std::move(folder)) {}
+    FolderError(std::string folder, const Error& error, int code = 0)
+        : Error(error.what()), folder_(std::move(folder)), code_(code) {}
     const std::string& folder() const { return folder_; }
+    // The system's code of the failure, where it came from one; 0 otherwise.
+    int code() const { return code_; }
 
 private:
     std::string folder_;
+    int code_ = 0;
 };
 
 // "Cannot create file "<path>". <reason>"; the path is made absolute against the current directory and the

@@ -191,7 +191,7 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
         };
     for (const std::string& top : folders) {
         try {
-            const auto failures = catalogueFolder(top, options.list, options.mask, writer, watch);
+            const auto failures = catalogueFolder(top, options.list, options.mask, writer, watch, options.hidden);
             foldersBefore = foldersNow;
             filesBefore = filesNow;
             for (const CatalogueFailure& failure : failures)

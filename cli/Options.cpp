@@ -75,6 +75,11 @@ const std::vector<OptionRow>& optionTable() {
              else
                  throw UsageError("option '--format' takes map or catalogue, not '" + v + "'");
          }},
+        {0, "hidden", nullptr,
+         "the catalogue lists hidden entries too (names beginning with \".\"; on\n"
+         "Windows the hidden or system attribute); without it they are left out\n"
+         "and counted on the page",
+         [](Options& o, const std::string&) { o.hidden = true; }},
         {'m', "mask", "MASK", "file mask, as in the filter box (\"*.jpg;*.png\"); default *.*",
          [](Options& o, const std::string& v) { o.mask = v; }},
         {0, "name", "FILE", std::string("page file name; default ") + DefaultPageFileName,
@@ -252,6 +257,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (options.help || options.version) return options;
+    if (options.hidden && options.format != Format::Catalogue)
+        throw UsageError("--hidden is an option of the catalogue, not of the map");
     if (options.format == Format::Catalogue && options.mapLooks())
         throw UsageError("--bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
     if (operands.empty()) throw UsageError("no FOLDER given");

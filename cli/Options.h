@@ -32,6 +32,8 @@ struct Options {
     bool toStdout = false;
     std::optional<std::string> outputFile;
     bool quiet = false;
+    // The catalogue lists hidden entries too.
+    bool hidden = false;
     bool help = false;
     bool version = false;
     std::string folder;

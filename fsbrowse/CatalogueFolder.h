@@ -5,6 +5,7 @@
 // the reparse point itself; the build picks one). Entries are read with their own sizes and dates, a symbolic
 // link as the link it is, so a walk by these never leaves its folder, whatever changes on the disk meanwhile.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,15 +15,33 @@
 
 namespace orv::fsbrowse {
 
-// One visible entry of a folder: a file or a folder, or a symbolic link that leads to one (a link that leads
-// nowhere, a device, a FIFO and a hidden name are left out, as the browsing lists leave them out).
+// One entry of a folder: a folder, a file or anything else the folder holds (a device, a FIFO: listed as a
+// file), or a symbolic link, whatever it leads to. A catalogue lists every entry it meets, unlike the
+// browsing lists, which leave out a link that leads nowhere and anything that is neither file nor folder.
 struct CatalogueEntry {
     std::string name;
     bool folder = false;  // a folder, or a link that leads to one
     bool link = false;
+    bool dangling = false;   // a link that leads nowhere (or nowhere the walk may look)
+    // Its own status could not be read (a folder that may be read but not searched): its name and kind, as
+    // the folder's reading told them, and no figures.
+    bool unexamined = false;
     std::string linkTarget;  // the link's own text
     std::int64_t size = 0;   // the entry's own: a link's is the length of its text
     std::int64_t mtime = 0;
+};
+
+// What a reading of a folder takes: files or folders alone, and the hidden entries or not (POSIX: a name
+// beginning with "."; Windows: the hidden or system attribute).
+struct CatalogueChoice {
+    bool files = true;
+    bool hidden = false;
+};
+
+// The hidden entries a reading left out: their number and their own sizes (a folder's counts nothing).
+struct HiddenTally {
+    std::uint64_t entries = 0;
+    std::int64_t bytes = 0;
 };
 
 class CatalogueFolder {
@@ -46,15 +65,16 @@ public:
     // Whether `other` is the very folder this one was (the same place on disk).
     bool sameFolderAs(const CatalogueFolder& other) const;
 
-    // The visible entries in the order the system gives them; with `files` false files are left out unlooked
-    // at. Returns 0, or the system's code of the failure that ended the reading (the entries read before it
-    // kept).
-    int read(bool files, std::vector<CatalogueEntry>& entries) const;
+    // The entries `choice` takes, in the order the system gives them; without `choice.files` files are left
+    // out unlooked at, and the hidden entries left out are counted in `hidden`. Returns 0, or the system's
+    // code of the failure that ended the reading (the entries read before it kept), or of the first entry
+    // whose status could not be read (that entry listed unexamined, the reading gone on).
+    int read(const CatalogueChoice& choice, std::vector<CatalogueEntry>& entries, HiddenTally& hidden) const;
 
     // Each system's own handle on the folder.
     struct State;
-    // One name's entry as it is now (not followed when it is a link); false when there is no such entry.
-    // `entry.folder` is then whether it is a folder itself.
+    // One name's entry as it is now (not followed when it is a link, which is listed as a link whatever it
+    // leads to); false when there is no such entry.
     bool look(const std::string& name, CatalogueEntry& entry) const;
 
 private:
@@ -62,6 +82,10 @@ private:
     CatalogueFolder() = default;
     std::unique_ptr<State> state_;
 };
+
+// How many folders a walk may keep open on its way down: 128 at most, fewer where the process has few
+// descriptors free (a share of them, the rest left to the readers ahead and everything else).
+std::size_t foldersToKeepOpen();
 
 // Opens and reads a catalogue walk's folders ahead of it, on threads of its own, the first ones in the
 // walk's order first, each from its parent without following a link, as CatalogueFolder does (POSIX;
@@ -71,7 +95,8 @@ private:
 // with a folder's path right before it is first opened below `folder`, on whichever thread opens it.
 class CatalogueReadAhead {
 public:
-    CatalogueReadAhead(const std::string& folder, bool files, std::function<void(const std::string& path)> beforeOpening);
+    CatalogueReadAhead(const std::string& folder, const CatalogueChoice& choice,
+                       std::function<void(const std::string& path)> beforeOpening);
     ~CatalogueReadAhead();
     CatalogueReadAhead(const CatalogueReadAhead&) = delete;
     CatalogueReadAhead& operator=(const CatalogueReadAhead&) = delete;
@@ -79,7 +104,11 @@ public:
     // The walk's next folder, `path`, open, when it was opened and read ahead, and in `entries` what
     // CatalogueFolder::read gives of it (read to the end without trouble). Nothing when it was not: the walk
     // opens and reads it itself, and `announced` tells whether beforeOpening was called for it already.
-    std::optional<CatalogueFolder> take(const std::string& path, std::vector<CatalogueEntry>& entries, bool& announced);
+    std::optional<CatalogueFolder> take(const std::string& path, std::vector<CatalogueEntry>& entries,
+                                        HiddenTally& hidden, bool& announced);
+    // Stops reading ahead and closes every descriptor the readers hold: the walk needs one of them. True when
+    // there were any to give back.
+    bool giveBackDescriptors();
 
     struct Readers;
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,7 +24,9 @@ namespace {
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-bool isHiddenOrDots(const char* name) { return name[0] == '.'; }
+bool isDots(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
 
 std::string linkText(int fd, const char* name, std::int64_t size) {
     std::string text(static_cast<std::size_t>(size > 0 ? size : 256), '\0');
@@ -39,25 +42,24 @@ std::string linkText(int fd, const char* name, std::int64_t size) {
     }
 }
 
-// The entry of `name` in the folder at `fd` from its own status; false for anything the browsing lists
-// leave out.
-bool entryAt(int fd, const char* name, const struct stat& own, CatalogueEntry& entry) {
+// The entry of `name` in the folder at `fd` from its own status. A link is listed as the link it is, with
+// its own figures, and counts as a folder where it leads to one; one that leads nowhere is marked so.
+void entryAt(int fd, const char* name, const struct stat& own, CatalogueEntry& entry) {
     entry.name = name;
     entry.size = static_cast<std::int64_t>(own.st_size);
     entry.mtime = static_cast<std::int64_t>(own.st_mtime);
     entry.link = S_ISLNK(own.st_mode);
+    entry.dangling = false;
+    entry.unexamined = false;
     entry.linkTarget.clear();
     if (entry.link) {
-        // A link is listed as what it leads to, as the browsing lists list it, but with its own figures.
         struct stat target {};
-        if (::fstatat(fd, name, &target, 0) != 0) return false;
-        if (!S_ISDIR(target.st_mode) && !S_ISREG(target.st_mode)) return false;
-        entry.folder = S_ISDIR(target.st_mode);
+        entry.dangling = ::fstatat(fd, name, &target, 0) != 0;
+        entry.folder = !entry.dangling && S_ISDIR(target.st_mode);
         entry.linkTarget = linkText(fd, name, entry.size);
-        return true;
+        return;
     }
     entry.folder = S_ISDIR(own.st_mode);
-    return entry.folder || S_ISREG(own.st_mode);
 }
 
 }  // namespace
@@ -128,31 +130,61 @@ bool CatalogueFolder::sameFolderAs(const CatalogueFolder& other) const {
     return state_ && other.state_ && state_->device == other.state_->device && state_->inode == other.state_->inode;
 }
 
-int readCatalogueEntries(int fd, bool files, std::vector<CatalogueEntry>& entries) {
+int readCatalogueEntries(int fd, const CatalogueChoice& choice, std::vector<CatalogueEntry>& entries,
+                         HiddenTally& hidden) {
     CatalogueEntry entry;
     bool any = false;
-    return forEachEntryOf(fd, any, [&](const char* name, unsigned char type) {
-        if (isHiddenOrDots(name)) return;
+    int unexamined = 0;
+    const int error = forEachEntryOf(fd, any, [&](const char* name, unsigned char type) {
+        if (isDots(name)) return;
+        const bool hiddenName = name[0] == '.';
 #if defined(DT_REG)
-        // A list of folders alone never asks a file for its figures.
-        if (!files && type == DT_REG) return;
+        // A list of folders alone never asks a file for its figures, unless it is to be counted as hidden.
+        if (!choice.files && type == DT_REG && !(hiddenName && !choice.hidden)) return;
 #else
         (void)type;
 #endif
         struct stat st {};
-        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone meanwhile
-        if (!entryAt(fd, name, st, entry)) return;
-        if (!files && !entry.folder) return;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return;  // gone meanwhile
+            // A folder that may be read but not searched gives its names and no more: each is listed as the
+            // reading tells its kind, and the folder counts as not read.
+            if (unexamined == 0) unexamined = errno;
+            if (hiddenName && !choice.hidden) {
+                ++hidden.entries;
+                return;
+            }
+            entry = CatalogueEntry{};
+            entry.name = name;
+            entry.unexamined = true;
+#if defined(DT_DIR)
+            entry.folder = type == DT_DIR;
+            entry.link = type == DT_LNK;
+#endif
+            if (!choice.files && !entry.folder) return;
+            entries.push_back(entry);
+            return;
+        }
+        if (hiddenName && !choice.hidden) {
+            ++hidden.entries;
+            if (!S_ISDIR(st.st_mode)) hidden.bytes += static_cast<std::int64_t>(st.st_size);
+            return;
+        }
+        if (!choice.files && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) return;
+        entryAt(fd, name, st, entry);
+        if (!choice.files && !entry.folder) return;
         entries.push_back(entry);
     });
+    return error != 0 ? error : unexamined;
 }
 
-int CatalogueFolder::read(bool files, std::vector<CatalogueEntry>& entries) const {
-    return readCatalogueEntries(state_->fd, files, entries);
+int CatalogueFolder::read(const CatalogueChoice& choice, std::vector<CatalogueEntry>& entries,
+                          HiddenTally& hidden) const {
+    return readCatalogueEntries(state_->fd, choice, entries, hidden);
 }
 
 std::optional<CatalogueFolder> CatalogueReadAhead::take(const std::string& path, std::vector<CatalogueEntry>& entries,
-                                                        bool& announced) {
+                                                        HiddenTally& hidden, bool& announced) {
     CatalogueAhead ahead;
     const bool read = takeCatalogueReadAhead(*readers_, path, ahead);
     announced = ahead.hooked;
@@ -164,16 +196,19 @@ std::optional<CatalogueFolder> CatalogueReadAhead::take(const std::string& path,
     folder.state_->inode = static_cast<ino_t>(ahead.inode);
     folder.state_->date = ahead.date;
     entries = std::move(ahead.entries);
+    hidden = ahead.hidden;
     return folder;
+}
+
+std::size_t foldersToKeepOpen() {
+    constexpr std::size_t Most = 128, Fewest = 2;
+    return std::clamp<std::size_t>(freeDescriptors() / 4, Fewest, Most);
 }
 
 bool CatalogueFolder::look(const std::string& name, CatalogueEntry& entry) const {
     struct stat st {};
     if (::fstatat(state_->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!entryAt(state_->fd, name.c_str(), st, entry)) {
-        entry.folder = S_ISDIR(st.st_mode);
-        entry.link = S_ISLNK(st.st_mode);
-    }
+    entryAt(state_->fd, name.c_str(), st, entry);
     return true;
 }
 

@@ -57,14 +57,21 @@ int openHandle(CatalogueFolder::State& state, DWORD flags) {
     return 0;
 }
 
-bool visible(const WIN32_FIND_DATAW& data) {
+bool isDots(const WIN32_FIND_DATAW& data) {
     const wchar_t* name = data.cFileName;
-    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) return false;
-    return !(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE));
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+// Hidden on Windows is the attribute (hidden or system), as Explorer hides them; a leading "." is a name
+// like any other there.
+bool hidden(const WIN32_FIND_DATAW& data) {
+    return (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
 }
 
 void fill(const WIN32_FIND_DATAW& data, CatalogueEntry& entry) {
     entry.name = platform::narrow(data.cFileName);
+    entry.dangling = false;
+    entry.unexamined = false;
     entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     // A junction or symbolic link: its text is not read here, and its own size is none.
     entry.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -118,7 +125,8 @@ bool CatalogueFolder::sameFolderAs(const CatalogueFolder& other) const {
     return state_ && other.state_ && state_->volume == other.state_->volume && state_->index == other.state_->index;
 }
 
-int CatalogueFolder::read(bool files, std::vector<CatalogueEntry>& entries) const {
+int CatalogueFolder::read(const CatalogueChoice& choice, std::vector<CatalogueEntry>& entries,
+                          HiddenTally& hiddenLeft) const {
     WIN32_FIND_DATAW data{};
     const HANDLE find = ::FindFirstFileExW((state_->path + L"\\*").c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -129,8 +137,15 @@ int CatalogueFolder::read(bool files, std::vector<CatalogueEntry>& entries) cons
     }
     CatalogueEntry entry;
     do {
-        if (!visible(data)) continue;
-        if (!files && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (isDots(data)) continue;
+        const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!choice.hidden && hidden(data)) {
+            ++hiddenLeft.entries;
+            if (!folder && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                hiddenLeft.bytes += sizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+            continue;
+        }
+        if (!choice.files && !folder) continue;
         fill(data, entry);
         entries.push_back(entry);
     } while (::FindNextFileW(find, &data));
@@ -156,14 +171,20 @@ namespace orv::fsbrowse {
 // Nothing is read ahead here: the walk opens and reads each folder as it comes to it.
 struct CatalogueReadAhead::Readers {};
 
-CatalogueReadAhead::CatalogueReadAhead(const std::string&, bool, std::function<void(const std::string& path)>) {}
+CatalogueReadAhead::CatalogueReadAhead(const std::string&, const CatalogueChoice&,
+                                       std::function<void(const std::string& path)>) {}
 
 CatalogueReadAhead::~CatalogueReadAhead() = default;
 
 std::optional<CatalogueFolder> CatalogueReadAhead::take(const std::string&, std::vector<CatalogueEntry>&,
-                                                        bool& announced) {
+                                                        HiddenTally&, bool& announced) {
     announced = false;
     return std::nullopt;
 }
+
+bool CatalogueReadAhead::giveBackDescriptors() { return false; }
+
+// Handles have no limit a walk could meet.
+std::size_t foldersToKeepOpen() { return 128; }
 
 }  // namespace orv::fsbrowse

@@ -1,6 +1,7 @@
 #include "fsbrowse/DirectoryOutline.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/Error.h"
 #include "app/FileSystem.h"
@@ -181,18 +182,32 @@ void DirectoryOutline::click(OutlineItem& item) {
     setFolder(normalisedPath(item));
 }
 
+namespace {
+
+// Whether a reading's failure says the folder is not there as a folder (gone, or something else now).
+bool isNoFolder(int code) {
+#ifdef _WIN32
+    // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY
+    return code == 2 || code == 3 || code == 267;
+#else
+    return code == ENOENT || code == ENOTDIR;
+#endif
+}
+
+}  // namespace
+
 void DirectoryOutline::expand(long long number) { expand(item(number)); }
 
-void DirectoryOutline::expand(OutlineItem& item) {
+void DirectoryOutline::expand(OutlineItem& item, bool walking) {
     if (!ancestorsExpanded(item)) throw Error("Parent must be expanded");
-    readChildren(item);
+    readChildren(item, walking);
     if (!item.expanded_) {
         item.expanded_ = true;
         if (listener_) listener_->expandedChanged(item);
     }
 }
 
-bool DirectoryOutline::expandWithoutLinks(OutlineItem& item) {
+bool DirectoryOutline::expandWithoutLinks(OutlineItem& item, bool walking) {
     if (!item.childrenRead_ && item.parent_) {
         // Whether it is a link is known from its parent's reading when that was inside the same walk.
         const bool link = item.linkGeneration_ != 0 && item.linkGeneration_ == sharedReadsGeneration()
@@ -200,7 +215,7 @@ bool DirectoryOutline::expandWithoutLinks(OutlineItem& item) {
                               : isSymbolicLink(normalisedPath(item));
         if (link) return true;
     }
-    expand(item);
+    expand(item, walking);
     return false;
 }
 
@@ -275,7 +290,7 @@ void DirectoryOutline::select(OutlineItem& item) {
     if (listener_) listener_->selectionChanged(&item);
 }
 
-void DirectoryOutline::readChildren(OutlineItem& item) {
+void DirectoryOutline::readChildren(OutlineItem& item, bool walking) {
     if (item.childrenRead_) return;
     item.childrenRead_ = true;
     std::vector<std::string> names;
@@ -283,8 +298,16 @@ void DirectoryOutline::readChildren(OutlineItem& item) {
     bool linksKnown = false;
     try {
         names = readSubfolders(normalisedPath(item), links, linksKnown);
+    } catch (const FolderError& e) {
+        // Gone since its parent was read, or no folder any more: no children, as a failing search finds
+        // none. Any other failure (no access, no descriptor left) says nothing of what the folder holds.
+        if (walking && !isNoFolder(e.code())) {
+            item.childrenRead_ = false;
+            throw;
+        }
+        return;
     } catch (const Error&) {
-        return;  // gone since its parent was read, or unreadable: no children, as a failing search finds none
+        return;
     }
     // Names as the tree shows them (lowercased on Windows), in the tree's order of those names. A name with
     // a leading "." stays out of the tree also where the system does not take it for hidden (Windows).

@@ -118,12 +118,14 @@ public:
     void click(OutlineItem& item);
 
     // Expanding shows the children, reading them the first time. Its ancestors must be expanded already,
-    // else "Parent must be expanded".
+    // else "Parent must be expanded". A folder that cannot be read shows no children; with `walking`, only
+    // one that is gone or is no folder any more, and any other failure is thrown (FolderError), the item
+    // left unread: a walk that lists what is below it must not take an unreadable folder for an empty one.
     void expand(long long number);
-    void expand(OutlineItem& item);
+    void expand(OutlineItem& item, bool walking = false);
     // Expanding as a walk does: an item that is a symbolic link and was never read is left unread and
     // unexpanded, and true is returned; any other item is expanded as by expand().
-    bool expandWithoutLinks(OutlineItem& item);
+    bool expandWithoutLinks(OutlineItem& item, bool walking = false);
     void collapse(OutlineItem& item);
     // Double click or Enter.
     void toggle(OutlineItem& item);
@@ -142,7 +144,7 @@ public:
 
 private:
     void rebuild(const std::string& root);
-    void readChildren(OutlineItem& item);
+    void readChildren(OutlineItem& item, bool walking = false);
     void addToSubtreeSizes(OutlineItem& item, long long delta);
     bool ancestorsExpanded(const OutlineItem& item) const;
     OutlineItem* walkTo(const std::string& folder, OutlineItem** deepest);

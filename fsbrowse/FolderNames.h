@@ -20,7 +20,7 @@ struct FolderNames {
 };
 
 // The error of entering or reading `folder` with the system's code `err`: ioError's message, the folder beside.
-inline FolderError folderError(const std::string& folder, int err) { return FolderError(folder, ioError(err)); }
+inline FolderError folderError(const std::string& folder, int err) { return FolderError(folder, ioError(err), err); }
 
 // The folder's reading: inside a SharedFolderReads scope the one already made for that folder, if any.
 std::shared_ptr<const FolderNames> folderNamesOf(const std::string& folder);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -69,6 +71,7 @@ struct FolderAhead {
     unsigned long long device = 0, inode = 0;
     std::int64_t date = 0;
     std::vector<CatalogueEntry> entries;
+    HiddenTally hidden;
     std::size_t weight = 0;
     OwnedFd fd;
 };
@@ -109,6 +112,9 @@ struct Node {
     // Known to lie on the walk's own file system, one of the ext family (diskEndsReadingsShort): the folder,
     // and its parent for a folder not yet read. Set by the reading of the folder.
     bool onDisk = false;
+    // A catalogue's folder's place on disk, set by its reading, which its children's readings compare theirs
+    // with: a folder that is one of its own ancestors is not read.
+    unsigned long long device = 0, inode = 0;
 };
 
 // Orders the folders waiting to be read: the first in the walk's order on top.
@@ -126,7 +132,7 @@ public:
     // with their figures (the files' too when `files`) for a catalogue's.
     struct Job {
         bool catalogue = false;
-        bool files = true;
+        CatalogueChoice choice;
         std::function<void(const std::string&)> beforeOpening;
     };
 
@@ -198,6 +204,25 @@ public:
         return filesOf(ahead);
     }
 
+    // Stops reading ahead for good and closes every descriptor the readers hold, those of the folders held
+    // ready too: the walk needs one of them.
+    void giveBack() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        room_.notify_all();
+        parked_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+        const std::lock_guard lock(mutex_);
+        cursor_ = nullptr;
+        waiting_ = {};
+        root_.reset();
+        if (rootFd_ >= 0) ::close(rootFd_);
+        rootFd_ = -1;
+    }
+
     // take for a catalogue's walk: false when the walk has left the order read ahead; true with
     // `ahead.catalogued` false when its reader met trouble with the folder.
     bool takeCatalogued(const std::string& folder, FolderAhead& ahead) { return next(folder, ahead); }
@@ -221,15 +246,15 @@ public:
     static inline std::atomic<std::size_t> maxHeldSet{DefaultMaxHeld};
 
 private:
-    // Each folder held ready holds its descriptor open: they are a share of what the process may open,
-    // which leaves the rest to the readers' and the walk's chains and to everything else.
-    static std::size_t descriptorsToHold() {
-        struct rlimit limit {};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return DefaultMaxAhead;
-        return std::max<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 4, 1);
-    }
+public:
+    // The readers' share of the descriptors the process may still open; the walk's own opens and everything
+    // else keep the other half. Each folder held ready holds its descriptor open: they take half the share,
+    // the readers' chains the other half.
+    static std::size_t readersShare() { return freeDescriptors() / 2; }
+    static std::size_t descriptorsToHold(std::size_t share) { return std::max<std::size_t>(share / 2, 1); }
 
-    const std::size_t MaxAhead = std::min(maxAheadSet.load(), descriptorsToHold());
+private:
+    const std::size_t MaxAhead = std::min(maxAheadSet.load(), descriptorsToHold(readersShare()));
     const std::size_t MaxHeld = maxHeldSet.load();
 
     // The next reading when it is that of `folder`; false, and no more reading ahead, when it is not.
@@ -431,10 +456,10 @@ private:
     }
 
     // A catalogue's reading of `node`: the folder's own figures and its entries with theirs. A folder that
-    // cannot be opened, examined or read to its end the walk opens and reads itself, and meets the trouble
-    // as its own.
-    FolderAhead readCatalogued(const Node& node, std::vector<ChainedFolder>& chain,
-                               std::vector<std::string>& subfolders, bool* cached) {
+    // cannot be opened, examined or read to its end, and one that is one of its own ancestors, the walk opens
+    // and reads itself, and meets the trouble as its own.
+    FolderAhead readCatalogued(Node& node, std::vector<ChainedFolder>& chain, std::vector<std::string>& subfolders,
+                               bool* cached) {
         FolderAhead ahead;
         const bool root = &node == root_.get();
         if (!root && job_.beforeOpening) {
@@ -444,16 +469,23 @@ private:
         const int fd = root ? chain.front().fd : openInChain(chain, node.path, ReadFlags, false, cached);
         if (fd < 0) return ahead;
         struct stat own {};
-        if (::fstat(fd, &own) != 0 || readCatalogueEntries(fd, job_.files, ahead.entries) != 0) {
+        if (::fstat(fd, &own) != 0) return ahead;
+        // The node is this reader's alone; its ancestors' places were set before their children were made.
+        node.device = static_cast<unsigned long long>(own.st_dev);
+        node.inode = static_cast<unsigned long long>(own.st_ino);
+        for (const Node* up = node.parent; up != nullptr; up = up->parent)
+            if (up->device == node.device && up->inode == node.inode) return ahead;
+        if (readCatalogueEntries(fd, job_.choice, ahead.entries, ahead.hidden) != 0) {
             ahead.entries.clear();
+            ahead.hidden = {};
             return ahead;
         }
         for (const CatalogueEntry& entry : ahead.entries)
             if (entry.folder && !entry.link) subfolders.push_back(entry.name);
         sortNames(subfolders);
         ahead.catalogued = true;
-        ahead.device = static_cast<unsigned long long>(own.st_dev);
-        ahead.inode = static_cast<unsigned long long>(own.st_ino);
+        ahead.device = node.device;
+        ahead.inode = node.inode;
         ahead.date = static_cast<std::int64_t>(own.st_mtime);
         ahead.weight = weightOf(ahead.entries);
         ahead.fd = handed(node, chain, fd, subfolders.empty());
@@ -547,6 +579,8 @@ std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, co
     return reader.take(folder, on, fd);
 }
 
+void giveBackDescriptors(FolderReadAhead::Reader& reader) { reader.giveBack(); }
+
 void setReadAheadBoundsForTests(std::size_t folders, std::size_t bytes) {
     FolderReadAhead::Reader::maxAheadSet = folders != 0 ? folders : FolderReadAhead::Reader::DefaultMaxAhead;
     FolderReadAhead::Reader::maxHeldSet = bytes != 0 ? bytes : FolderReadAhead::Reader::DefaultMaxHeld;
@@ -571,20 +605,56 @@ std::size_t readerThreads() {
     return count;
 }
 
+// The readers the descriptors free allow: each keeps a chain of its own open, of some folders at least.
+// None where the share is too small to be worth it: the walk reads every folder itself.
+std::size_t readerThreadsFor(std::size_t share) {
+    constexpr std::size_t ChainEach = 8;
+    return std::min(readerThreads(), share / 2 / ChainEach);
+}
+
 }  // namespace
 
-CatalogueReadAhead::CatalogueReadAhead(const std::string& folder, bool files,
+std::size_t freeDescriptors() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    constexpr std::size_t Plenty = std::size_t{1} << 20;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > Plenty) return Plenty;
+    const auto max = static_cast<std::size_t>(limit.rlim_cur);
+    std::size_t open = 0;
+    // Where the system lists the process's descriptors, they are counted from the list (less the one that
+    // reads it); elsewhere each possible one is asked after.
+    if (DIR* listed = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(listed))
+            if (entry->d_name[0] != '.') ++open;
+        ::closedir(listed);
+        open = open > 0 ? open - 1 : 0;
+    } else {
+        for (int fd = 0; fd < static_cast<int>(max); ++fd)
+            if (::fcntl(fd, F_GETFD) != -1) ++open;
+    }
+    return max > open ? max - open : 0;
+}
+
+CatalogueReadAhead::CatalogueReadAhead(const std::string& folder, const CatalogueChoice& choice,
                                        std::function<void(const std::string& path)> beforeOpening) {
     readers_ = std::make_unique<Readers>();
+    const std::size_t threads = readerThreadsFor(FolderReadAhead::Reader::readersShare());
+    if (threads == 0) return;  // no descriptors to spare: the walk reads each folder as it comes to it
     try {
         readers_->reader = std::make_unique<FolderReadAhead::Reader>(
-            folder, readerThreads(), FolderReadAhead::Reader::Job{true, files, std::move(beforeOpening)});
+            folder, threads, FolderReadAhead::Reader::Job{true, choice, std::move(beforeOpening)});
     } catch (const std::system_error&) {
         // no thread to be had: the walk reads each folder as it comes to it
     }
 }
 
 CatalogueReadAhead::~CatalogueReadAhead() = default;
+
+bool CatalogueReadAhead::giveBackDescriptors() {
+    if (!readers_->reader) return false;
+    readers_->reader.reset();
+    return true;
+}
 
 bool takeCatalogueReadAhead(CatalogueReadAhead::Readers& readers, const std::string& folder, CatalogueAhead& out) {
     out = CatalogueAhead{};
@@ -602,13 +672,16 @@ bool takeCatalogueReadAhead(CatalogueReadAhead::Readers& readers, const std::str
     out.inode = ahead.inode;
     out.date = ahead.date;
     out.entries = std::move(ahead.entries);
+    out.hidden = ahead.hidden;
     return out.fd >= 0;
 }
 
 FolderReadAhead::FolderReadAhead(const std::string& folder) {
     if (!walkMayReadAhead() || folder.empty() || folder.front() != '/') return;
+    const std::size_t threads = readerThreadsFor(Reader::readersShare());
+    if (threads == 0) return;  // no descriptors to spare: the walk reads each folder as it comes to it
     try {
-        reader_ = std::make_unique<Reader>(folder, readerThreads());
+        reader_ = std::make_unique<Reader>(folder, threads);
     } catch (const std::system_error&) {
         return;  // no thread to be had: the walk reads each folder as it comes to it
     }

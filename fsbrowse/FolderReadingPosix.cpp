@@ -213,10 +213,26 @@ Listing readListingAt(int fd) {
     return listing;
 }
 
+// After an open that failed for want of descriptors: the walk's readers give theirs back, for good, and the
+// open is to be tried again. False when there were none to give back, or the open failed otherwise.
+bool tookBackDescriptors(SharedReading& shared) {
+    if ((errno != EMFILE && errno != ENFILE) || shared.readAhead == nullptr) return false;
+    giveBackDescriptors(*shared.readAhead);
+    shared.readAhead = nullptr;
+    return true;
+}
+
+// openInChain on the walk's chain, the readers' descriptors taken back when none is left for it.
+int openInSharedChain(SharedReading& shared, const std::string& folder, int flags, bool reuse) {
+    const int fd = openInChain(shared.chain, folder, flags, reuse);
+    if (fd >= 0 || !tookBackDescriptors(shared)) return fd;
+    return openInChain(shared.chain, folder, flags, reuse);
+}
+
 Listing readListing(const std::string& folder) {
     SharedReading& shared = sharedReading();
     if (shared.scopes > 0 && !folder.empty() && folder.front() == '/') {
-        const int fd = openInChain(shared.chain, folder, ReadFlags, false);
+        const int fd = openInSharedChain(shared, folder, ReadFlags, false);
         if (fd < 0) {
             Listing listing;
             listing.error = errno;
@@ -441,7 +457,7 @@ void enterFolder(const std::string& path) {
     // Entered by a descriptor of the chain: the folder just read as it is (also one read ahead, by the
     // descriptor its reader read it by), any other one gone down to from its parent, never through a link.
     shared.enteredAhead = false;
-    const int fd = openInChain(shared.chain, path, PassFlags, true);
+    const int fd = openInSharedChain(shared, path, PassFlags, true);
     if (fd < 0 || ::fchdir(fd) != 0) throw folderError(path, errno);
     shared.pending.clear();
     shared.entered = path;
@@ -455,7 +471,7 @@ int movePending(SharedReading& shared) {
     if (shared.pending.empty()) return 0;
     const std::string folder = std::exchange(shared.pending, std::string());
     shared.enteredAhead = false;
-    const int fd = openInChain(shared.chain, folder, PassFlags, true);
+    const int fd = openInSharedChain(shared, folder, PassFlags, true);
     if (fd >= 0 && ::fchdir(fd) == 0) return 0;
     const int error = errno;
     shared.entered.clear();

@@ -83,10 +83,10 @@ bool diskEndsReadingsShort(int fd);
 // errno of the read that failed, and tells in `any` whether any entry came before it.
 int forEachEntryOf(int fd, bool& any, const std::function<void(const char* name, unsigned char type)>& entry);
 
-// A catalogue's reading of the folder open at `fd`, which stays open: its visible entries in the order the
-// system gives them, with their own figures (files left out unlooked at without `files`). Returns 0, or
-// the errno of the read that ended it, the entries read before kept (CatalogueFolderPosix.cpp).
-int readCatalogueEntries(int fd, bool files, std::vector<CatalogueEntry>& entries);
+// A catalogue's reading of the folder open at `fd`, which stays open, as CatalogueFolder::read reads it
+// (CatalogueFolderPosix.cpp).
+int readCatalogueEntries(int fd, const CatalogueChoice& choice, std::vector<CatalogueEntry>& entries,
+                         HiddenTally& hidden);
 
 // The readers of a catalogue's walk; none when no thread was to be had, or once the walk left their order.
 struct CatalogueReadAhead::Readers {
@@ -101,11 +101,16 @@ struct CatalogueAhead {
     unsigned long long device = 0, inode = 0;
     std::int64_t date = 0;
     std::vector<CatalogueEntry> entries;
+    HiddenTally hidden;
 };
 
 // The reading of `folder` when it is the next one the readers read and they read it whole; false when it
 // is not (`out.hooked` still tells whether it was announced), and for good once the walk left their order.
 bool takeCatalogueReadAhead(CatalogueReadAhead::Readers& readers, const std::string& folder, CatalogueAhead& out);
+
+// The descriptors the process may still open: its limit less those open now (counted where the system
+// lists them). A walk and its readers size what they hold open from it.
+std::size_t freeDescriptors();
 
 // The read-ahead of the walk on this thread: whether a SharedFolderReads scope is open without one yet, and
 // the one the scope's reads take their readings from (nullptr for none).
@@ -118,5 +123,7 @@ FolderReadAhead::Reader* walkReadAhead();
 // not the next one: the walk has left the order read ahead, which then stops for good.
 std::shared_ptr<const Listing> takeReadAhead(FolderReadAhead::Reader& reader, const std::string& folder, bool& on,
                                              int& fd);
+// Stops the reading ahead for good and closes every descriptor its readers hold, for the walk to open one.
+void giveBackDescriptors(FolderReadAhead::Reader& reader);
 
 }  // namespace orv::fsbrowse

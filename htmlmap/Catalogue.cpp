@@ -160,6 +160,11 @@ void CatalogueWriter::markUnread(std::string_view reason) {
     if (folderOpen_) open_.unreadReason = std::string(reason);
 }
 
+void CatalogueWriter::countHidden(std::uint64_t entries, std::int64_t bytes) {
+    hiddenEntries_ += entries;
+    hiddenBytes_ += bytes;
+}
+
 void CatalogueWriter::addFile(const Entry& file) {
     std::string& out = folders_ == 1 ? rootFiles_ : fileData_;
     if (open_.files != 0) out += ',';
@@ -168,6 +173,7 @@ void CatalogueWriter::addFile(const Entry& file) {
         appendJsonName(out, file.name);
         out += ',';
         appendJsonName(out, *file.linkTarget);
+        if (file.dangling) out += ",1";
         out += ']';
     } else {
         appendJsonName(out, file.name);
@@ -240,6 +246,11 @@ std::string CatalogueWriter::pageHead() const {
     appendNumber(head, madeAt_);
     head += ",\"sep\":";
     appendJsonName(head, std::string(1, platform::Separator));
+    head += ",\"hidden\":[";
+    appendNumber(head, static_cast<std::int64_t>(hiddenEntries_));
+    head += ',';
+    appendNumber(head, hiddenBytes_);
+    head += ']';
     head += ",\"d\":[";
     return head;
 }

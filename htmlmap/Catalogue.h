@@ -29,6 +29,7 @@ public:
     std::int32_t addFolder(std::int32_t parent, const Entry& folder, Listed listed) override;
     void addFile(const Entry& file) override;
     void markUnread(std::string_view reason) override;
+    void countHidden(std::uint64_t entries, std::int64_t bytes) override;
 
     std::uint64_t folderCount() const { return folders_ == 0 ? 0 : folders_ - 1; }
     std::uint64_t fileCount() const { return files_; }
@@ -60,7 +61,8 @@ private:
     // {"path": path, "href": link} for a catalogued folder (its name empty), {"link": text} for a link,
     // {"unread": reason} for a folder not read to its end; the first catalogued
     // folder's files; one array [name, size, age, ...] per folder, the catalogued folder's left empty. A
-    // link's name is [name, text].
+    // link's name is [name, text], [name, text, 1] for one that leads nowhere. The head holds the hidden
+    // entries left out as "hidden": [number, bytes].
     std::string folderData_, rootFiles_, fileData_;
     struct OpenRecord {
         std::int32_t parent = -1;
@@ -75,6 +77,8 @@ private:
     bool folderOpen_ = false;
     bool filesListed_ = false;
     std::uint64_t folders_ = 0, files_ = 0, totalSize_ = 0;
+    std::uint64_t hiddenEntries_ = 0;
+    std::int64_t hiddenBytes_ = 0;
 };
 
 // Saves the page as `path`, replacing the file whole (FileReplacement): a failed write leaves the old page as

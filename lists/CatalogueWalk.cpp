@@ -18,10 +18,7 @@ namespace {
 using fsbrowse::CatalogueEntry;
 using fsbrowse::CatalogueFolder;
 
-// Open folders kept on the way down: deep enough for any usual tree, low enough to leave the process its
-// descriptors. A deeper walk closes the folders nearest the top and opens them again, each from its parent,
-// when it comes back to them.
-constexpr std::size_t MaxOpenFolders = 128;
+using fsbrowse::HiddenTally;
 
 std::string joined(const std::string& folder, const std::string& name) {
     return !folder.empty() && platform::isSeparator(folder.back()) ? folder + name
@@ -31,19 +28,26 @@ std::string joined(const std::string& folder, const std::string& name) {
 CatalogueSink::Entry sinkEntry(const CatalogueEntry& entry, std::string_view& target) {
     CatalogueSink::Entry out;
     out.name = entry.name;
-    out.size = entry.size;
+    // An entry whose status could not be read has no size to show.
+    out.size = entry.unexamined ? -1 : entry.size;
     out.mtime = entry.mtime;
     if (entry.link) {
         target = entry.linkTarget;
         out.linkTarget = &target;
+        out.dangling = entry.dangling;
     }
     return out;
 }
+
+bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 // Reasons, for the reader of the page, of a folder the walk could not read.
 constexpr const char* GoneReason = "папка удалена во время чтения";
 constexpr const char* ReplacedReason = "папка заменена другим объектом во время чтения";
 constexpr const char* ChangedReason = "папка изменилась во время чтения";
+constexpr const char* LoopReason = "цикл в файловой системе: папка уже открыта выше";
+// find's words for the same.
+constexpr const char* LoopMessage = "File system loop detected";
 
 std::string readReason(int error) {
     if (error == EACCES || error == EPERM) return "нет доступа к папке";
@@ -52,62 +56,82 @@ std::string readReason(int error) {
 
 class Walk {
 public:
-    Walk(ListKind kind, const std::string& mask, CatalogueSink& sink, const CatalogueWatch& watch)
-        : kind_(kind), mask_(mask), sink_(sink), watch_(watch), everyName_(fsbrowse::takesEveryNameOnce(mask)) {}
+    Walk(ListKind kind, const std::string& mask, CatalogueSink& sink, const CatalogueWatch& watch, bool hidden)
+        : kind_(kind), mask_(mask), sink_(sink), watch_(watch), everyName_(fsbrowse::takesEveryNameOnce(mask)) {
+        choice_.files = listsFiles(kind_);
+        choice_.hidden = hidden;
+    }
 
     void run(const std::string& folder) {
         const bool walk = isWalk(kind_);
+        // Folders kept open on the way down: deep enough for any usual tree, few enough to leave the process
+        // its descriptors. A deeper walk closes the folders nearest the top and opens them again, each from
+        // its parent, when it comes back to them.
+        maxOpen_ = fsbrowse::foldersToKeepOpen();
         // A walk's folders are opened and read ahead of it on threads of their own, in the walk's order,
         // while this one lists them.
         std::optional<fsbrowse::CatalogueReadAhead> readAhead;
-        if (walk) readAhead.emplace(folder, listsFiles(kind_), watch_.beforeOpening);
+        if (walk) readAhead.emplace(folder, choice_, watch_.beforeOpening);
+        readAhead_ = readAhead ? &*readAhead : nullptr;
         int error = 0;
         std::vector<CatalogueEntry> entries;
+        HiddenTally hidden;
         bool announced = false;
         std::optional<CatalogueFolder> ahead;
-        if (readAhead) ahead = readAhead->take(folder, entries, announced);
+        if (readAhead) ahead = readAhead->take(folder, entries, hidden, announced);
         CatalogueFolder top = ahead ? std::move(*ahead) : CatalogueFolder::openNamed(folder, error);
+        if (outOfDescriptors(error) && readAhead && readAhead->giveBackDescriptors())
+            top = CatalogueFolder::openNamed(folder, error);
         if (error != 0) throw ioError(error);
         const auto listed = kind_ == ListKind::Files     ? CatalogueSink::Files
                             : kind_ == ListKind::TreeFiles ? CatalogueSink::Both
                                                            : CatalogueSink::Subfolders;
         frames_.clear();
-        enter(-1, folder, folder, std::move(top), CatalogueEntry{}, listed, ahead ? &entries : nullptr);
+        closedFrames_ = 0;
+        enter(-1, folder, folder, std::move(top), CatalogueEntry{}, listed, ahead ? &entries : nullptr, hidden);
         if (!walk) {
             // One folder: its subfolders are listed, not opened.
             Frame& frame = frames_.back();
             if (kind_ == ListKind::Folders)
                 for (const CatalogueEntry& sub : frame.subfolders) addUnopened(frame.number, sub, CatalogueSink::Nothing);
             frames_.clear();
+            sink_.countHidden(hidden_.entries, hidden_.bytes);
             return;
         }
         while (!frames_.empty()) {
             Frame& frame = frames_.back();
             if (frame.next == frame.subfolders.size()) {
                 frames_.pop_back();
+                // The frames closed on the way down that are gone now are no longer counted as closed.
+                closedFrames_ = std::min(closedFrames_, frames_.empty() ? 0 : frames_.size() - 1);
                 continue;
             }
             if (!frame.folder.isOpen() && !reopenLast()) continue;
             Frame& parent = frames_.back();
             const CatalogueEntry sub = parent.subfolders[parent.next++];
-            if (sub.link) {
+            // A link is never gone into; a folder that could not be examined could not be opened either (its
+            // parent's failure stands for it).
+            if (sub.link || sub.unexamined) {
                 addUnopened(parent.number, sub, CatalogueSink::Nothing);
                 continue;
             }
             const std::string path = joined(parent.path, sub.name);
             entries.clear();
+            hidden = {};
             announced = false;
             ahead.reset();
-            if (readAhead) ahead = readAhead->take(path, entries, announced);
+            if (readAhead_) ahead = readAhead_->take(path, entries, hidden, announced);
             if (ahead) {
-                enter(parent.number, sub.name, path, std::move(*ahead), sub, listed, &entries);
+                if (loops(*ahead, parent.number, sub, path)) continue;
+                enter(parent.number, sub.name, path, std::move(*ahead), sub, listed, &entries, hidden);
                 continue;
             }
             if (watch_.beforeOpening && !announced) watch_.beforeOpening(path);
             error = 0;
-            CatalogueFolder opened = parent.folder.openSubfolder(sub.name, error);
+            CatalogueFolder opened = openBelow(frames_.size() - 1, sub.name, error);
             if (error == 0) {
-                enter(parent.number, sub.name, path, std::move(opened), sub, listed, nullptr);
+                if (loops(opened, frames_.back().number, sub, path)) continue;
+                enter(frames_.back().number, sub.name, path, std::move(opened), sub, listed, nullptr, hidden);
                 continue;
             }
             // The folder of the listing is not there as a folder any more: what is there now is listed.
@@ -125,6 +149,8 @@ public:
                 markFailed(path, error, readReason(error));
             }
         }
+        readAhead_ = nullptr;
+        sink_.countHidden(hidden_.entries, hidden_.bytes);
     }
 
     std::vector<CatalogueFailure> failures;
@@ -138,15 +164,57 @@ private:
         std::size_t next = 0;
     };
 
-    // `readAhead`: the folder's entries as they were read ahead, when they were.
+    // A folder that is one of its own ancestors (a folder mounted inside itself) is listed, marked, and not
+    // gone into: the walk would list the same folders again, and without an end where it leads further up.
+    bool loops(const CatalogueFolder& folder, std::int32_t parent, const CatalogueEntry& sub,
+               const std::string& path) {
+        for (const Frame& frame : frames_) {
+            if (!frame.folder.sameFolderAs(folder)) continue;
+            CatalogueEntry own = sub;
+            own.mtime = folder.date();
+            addUnopened(parent, own, CatalogueSink::Nothing);
+            sink_.markUnread(LoopReason);
+            failures.push_back({path, messageBoxText(LoopMessage)});
+            return true;
+        }
+        return false;
+    }
+
+    // The subfolder `name` of frames_[at], opened from it. Short of descriptors, the readers give theirs
+    // back first, then the walk closes the open folders above frames_[at] but the catalogued one, keeping
+    // fewer open from then on, before it gives up.
+    CatalogueFolder openBelow(std::size_t at, const std::string& name, int& error) {
+        for (;;) {
+            error = 0;
+            CatalogueFolder opened = frames_[at].folder.openSubfolder(name, error);
+            if (!outOfDescriptors(error)) return opened;
+            if (readAhead_ && readAhead_->giveBackDescriptors()) continue;
+            std::size_t closed = 0;
+            for (std::size_t i = 1; i < at; ++i) {
+                if (!frames_[i].folder.isOpen()) continue;
+                frames_[i].folder.close();
+                ++closed;
+            }
+            if (closed == 0) return opened;
+            maxOpen_ = std::max<std::size_t>(2, (at + 1 - closed) / 2 + 1);
+        }
+    }
+
+    // `readAhead`: the folder's entries as they were read ahead, when they were, and the hidden ones left
+    // out in `hidden`.
     void enter(std::int32_t parent, const std::string& name, const std::string& path, CatalogueFolder folder,
-               const CatalogueEntry& entry, CatalogueSink::Listed listed, std::vector<CatalogueEntry>* readAhead) {
+               const CatalogueEntry& entry, CatalogueSink::Listed listed, std::vector<CatalogueEntry>* readAhead,
+               HiddenTally hidden) {
         std::vector<CatalogueEntry> entries;
         int error = 0;
-        if (readAhead)
+        if (readAhead) {
             entries = std::move(*readAhead);
-        else
-            error = folder.read(listsFiles(kind_), entries);
+        } else {
+            hidden = {};
+            error = folder.read(choice_, entries, hidden);
+        }
+        hidden_.entries += hidden.entries;
+        hidden_.bytes += hidden.bytes;
         CatalogueEntry own = entry;
         own.name = name;
         own.mtime = folder.date();
@@ -165,22 +233,23 @@ private:
         closeFarthest();
     }
 
-    // Keeps at most MaxOpenFolders folders of the chain open: the ones nearest the top but the catalogued
-    // folder itself, which nothing could open again, are closed.
+    // Keeps at most maxOpen_ folders of the chain open: the ones nearest the top but the catalogued folder
+    // itself, which nothing could open again, are closed.
     void closeFarthest() {
-        while (frames_.size() - closedFrames_ > MaxOpenFolders) frames_[++closedFrames_].folder.close();
+        while (closedFrames_ + maxOpen_ < frames_.size() && closedFrames_ + 1 < frames_.size())
+            frames_[++closedFrames_].folder.close();
     }
 
     // Opens the folders of the chain that a deep walk closed, each from its parent, down to the last one.
     // False when one of them is no longer the folder it was: the rest of the last one's subfolders are then
     // listed unopened.
     bool reopenLast() {
-        const std::size_t keepFrom = frames_.size() > MaxOpenFolders ? frames_.size() - MaxOpenFolders : 1;
+        const std::size_t keepFrom = frames_.size() > maxOpen_ ? frames_.size() - maxOpen_ : 1;
         std::size_t open = frames_.size() - 1;
         while (!frames_[open].folder.isOpen()) --open;
         for (std::size_t i = open + 1; i < frames_.size(); ++i) {
             int error = 0;
-            CatalogueFolder again = frames_[i - 1].folder.openSubfolder(frames_[i].name, error);
+            CatalogueFolder again = openBelow(i - 1, frames_[i].name, error);
             if (error != 0 || !again.sameFolderAs(frames_[i].folder)) {
                 Frame& last = frames_.back();
                 report(last.path, error != 0 ? error : ENOENT);
@@ -246,6 +315,10 @@ private:
     }
 
     ListKind kind_;
+    fsbrowse::CatalogueChoice choice_;
+    fsbrowse::CatalogueReadAhead* readAhead_ = nullptr;
+    std::size_t maxOpen_ = 128;
+    HiddenTally hidden_;
     const std::string& mask_;
     CatalogueSink& sink_;
     const CatalogueWatch& watch_;
@@ -259,8 +332,8 @@ private:
 }  // namespace
 
 std::vector<CatalogueFailure> catalogueFolder(const std::string& folder, ListKind kind, const std::string& mask,
-                                              CatalogueSink& sink, const CatalogueWatch& watch) {
-    Walk walk(kind, mask, sink, watch);
+                                              CatalogueSink& sink, const CatalogueWatch& watch, bool hidden) {
+    Walk walk(kind, mask, sink, watch, hidden);
     walk.run(folder);
     return std::move(walk.failures);
 }

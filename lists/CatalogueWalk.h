@@ -27,14 +27,19 @@ struct CatalogueWatch {
     std::function<void(std::uint64_t folders, std::uint64_t files)> progress;
 };
 
-// Catalogues `folder` (absolute) into `sink` as a list of `kind` lists it: the entries of the browsing
-// lists (hidden names left out, the mask, the program's name order), each with its own size and date. A
-// symbolic link is listed as a link, with its text, and never entered; every subfolder is opened from its
-// parent without following a link, so the walk never leaves `folder` however the disk changes under it,
-// and it goes to any depth. A subfolder that cannot be read, or that is removed or replaced while the walk
-// runs, is listed, marked with the reason, and given back as a failure; the walk carries on. Throws
-// orv::Error when `folder` itself cannot be opened.
+// Catalogues `folder` (absolute) into `sink` as a list of `kind` lists it: every entry the walk meets (the
+// mask, the program's name order), each with its own size and date; hidden entries (a leading "." on POSIX,
+// the hidden or system attribute on Windows) are left out, counted, and told to the sink once at the end,
+// unless `hidden` lists them. A symbolic link is listed as a link, with its text, whatever it leads to (one
+// that leads nowhere marked so), and never entered; every subfolder is opened from its parent without
+// following a link, so the walk never leaves `folder` however the disk changes under it, and it goes to any
+// depth. A subfolder that cannot be read (or whose entries cannot be examined), that is one of its own
+// ancestors, or that is removed or replaced while the walk runs, is listed, marked with the reason, and
+// given back as a failure; the walk carries on. Short of descriptors, the walk takes back those of its
+// readers ahead, then keeps fewer folders open, before a folder fails. Throws orv::Error when `folder`
+// itself cannot be opened.
 std::vector<CatalogueFailure> catalogueFolder(const std::string& folder, ListKind kind, const std::string& mask,
-                                              CatalogueSink& sink, const CatalogueWatch& watch = {});
+                                              CatalogueSink& sink, const CatalogueWatch& watch = {},
+                                              bool hidden = false);
 
 }  // namespace orv

@@ -277,11 +277,13 @@ void ExpandTree(SharedState& state, WorkingStore& store, TreeBrowsing& browsing,
             }
             // The walked folder is opened as the user chose it, also when it is a link; below it a link is
             // listed, never gone into.
+            // A folder whose subfolders cannot be read fails the walk: taken for one without any, it would leave
+            // them out of the lists unsaid.
             bool link = false;
             if (number == start)
-                outline.expand(item);
+                outline.expand(item, true);
             else
-                link = outline.expandWithoutLinks(item);
+                link = outline.expandWithoutLinks(item, true);
             end = outline.itemCount() - tail;
             gauge.setRange(start, end);
             gauge.setProgress(number);

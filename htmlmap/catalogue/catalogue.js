@@ -25,6 +25,9 @@
   var records = data.d;
   var madeAt = data.made;
   var separator = data.sep;
+  // The hidden entries left out, [number, their own sizes], and the links that lead nowhere.
+  var hiddenLeft = data.hidden || [0, 0];
+  var danglingLink = {};
   var folderCount = records.length;
   var fileCount = 0;
   var folder;
@@ -86,6 +89,9 @@
       var name = list[index];
       if (typeof name !== 'string') {
         linkText[entry] = name[1];
+        if (name[2]) {
+          danglingLink[entry] = true;
+        }
         name = name[0];
       }
       names[entry] = name;
@@ -153,6 +159,9 @@
     var unread = Object.keys(unreadReason).length;
     if (unread > 0) {
       parts.push('не прочитано: ' + text.countText(unread, ['папка', 'папки', 'папок']));
+    }
+    if (hiddenLeft[0] > 0) {
+      parts.push('скрытые не показаны: ' + text.groupedNumber(hiddenLeft[0]) + ', ' + text.humanSize(hiddenLeft[1]));
     }
     summaryLine.textContent = parts.join(' · ');
   }
@@ -415,7 +424,8 @@
       parts.link.setAttribute('href', href(entry));
       var note = results && parent[entry] >= 0 ? folderPathShown(parent[entry]) : '';
       if (target !== undefined) {
-        note = '→ ' + text.shownName(target) + (note ? ' · ' + note : '');
+        note = '→ ' + text.shownName(target) + (danglingLink[entry] ? ' (никуда не ведёт)' : '') +
+               (note ? ' · ' + note : '');
       }
       if (unreadReason[entry] !== undefined) {
         note = '⚠ ' + unreadReason[entry] + (note ? ' · ' + note : '');

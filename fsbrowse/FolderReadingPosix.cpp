@@ -222,11 +222,28 @@ bool tookBackDescriptors(SharedReading& shared) {
     return true;
 }
 
-// openInChain on the walk's chain, the readers' descriptors taken back when none is left for it.
+// openInChain on the walk's chain. When no descriptor is left for it, the readers give theirs back first;
+// then the chain lets go of the folders between its top and its last, which it opens again, each from its
+// parent, when the walk comes back up to them.
 int openInSharedChain(SharedReading& shared, const std::string& folder, int flags, bool reuse) {
-    const int fd = openInChain(shared.chain, folder, flags, reuse);
-    if (fd >= 0 || !tookBackDescriptors(shared)) return fd;
-    return openInChain(shared.chain, folder, flags, reuse);
+    constexpr int Tries = 4;
+    int fd = -1;
+    for (int tried = 0; tried < Tries; ++tried) {
+        fd = openInChain(shared.chain, folder, flags, reuse);
+        if (fd >= 0 || tookBackDescriptors(shared)) {
+            if (fd >= 0) return fd;
+            continue;
+        }
+        if (errno != EMFILE && errno != ENFILE) return fd;
+        // As addToChain lets go of a folder past its bound: the top and the last stay.
+        if (shared.chain.size() < 3) return fd;
+        const int error = errno;
+        const auto from = shared.chain.begin() + 1, to = shared.chain.end() - 1;
+        for (auto at = from; at != to; ++at) ::close(at->fd);
+        shared.chain.erase(from, to);
+        errno = error;
+    }
+    return fd;
 }
 
 Listing readListing(const std::string& folder) {

@@ -184,13 +184,16 @@ void DirectoryOutline::click(OutlineItem& item) {
 
 namespace {
 
-// Whether a reading's failure says the folder is not there as a folder (gone, or something else now).
-bool isNoFolder(int code) {
+// Whether a reading's failure is one a walk shows as a folder without subfolders: the folder is not there
+// as a folder (gone, or something else now), or may not be read, which the walk meets again, and reports,
+// as it lists the folder's files. Any other (no descriptor left, the disk's error) says nothing of what the
+// folder holds.
+bool showsNoSubfolders(int code) {
 #ifdef _WIN32
-    // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY
-    return code == 2 || code == 3 || code == 267;
+    // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DIRECTORY
+    return code == 2 || code == 3 || code == 5 || code == 267;
 #else
-    return code == ENOENT || code == ENOTDIR;
+    return code == ENOENT || code == ENOTDIR || code == EACCES || code == EPERM;
 #endif
 }
 
@@ -299,9 +302,9 @@ void DirectoryOutline::readChildren(OutlineItem& item, bool walking) {
     try {
         names = readSubfolders(normalisedPath(item), links, linksKnown);
     } catch (const FolderError& e) {
-        // Gone since its parent was read, or no folder any more: no children, as a failing search finds
-        // none. Any other failure (no access, no descriptor left) says nothing of what the folder holds.
-        if (walking && !isNoFolder(e.code())) {
+        // Gone since its parent was read, or unreadable: no children, as a failing search finds none; a walk
+        // takes no other failure for that.
+        if (walking && !showsNoSubfolders(e.code())) {
             item.childrenRead_ = false;
             throw;
         }

@@ -119,8 +119,9 @@ public:
 
     // Expanding shows the children, reading them the first time. Its ancestors must be expanded already,
     // else "Parent must be expanded". A folder that cannot be read shows no children; with `walking`, only
-    // one that is gone or is no folder any more, and any other failure is thrown (FolderError), the item
-    // left unread: a walk that lists what is below it must not take an unreadable folder for an empty one.
+    // one that is gone, is no folder any more or may not be read (the walk reports that one as it lists
+    // its files), and any other failure, such as no descriptor left, is thrown (FolderError), the item left
+    // unread: a walk must not take a folder it failed to read for an empty one.
     void expand(long long number);
     void expand(OutlineItem& item, bool walking = false);
     // Expanding as a walk does: an item that is a symbolic link and was never read is left unread and

@@ -125,7 +125,7 @@ struct FileReplacement::Handle {
         return err == 0 ? cannotCreateFile(target, NotARegularFile) : cannotCreateFile(target, err);
     }
     Error writing(int err) const {
-        return errors == WriteErrors::LineByLine ? ioError(err != 0 ? err : EIO) : streamWriteError();
+        return errors == WriteErrors::LineByLine ? ioError(err != 0 ? err : EIO) : streamWriteError(err);
     }
 };
 
@@ -298,20 +298,23 @@ NamedOutput::~NamedOutput() = default;
 void NamedOutput::write(std::string_view bytes) {
     Handle& h = *handle_;
     if (h.replacement) return h.replacement->write(bytes);
-    if (!writeAll(h.stream.get(), bytes)) throw streamWriteError();
+    if (!writeAll(h.stream.get(), bytes)) throw streamWriteError(errno);
 }
 
 void NamedOutput::commit() {
     Handle& h = *handle_;
     if (h.replacement) return h.replacement->commit();
     // A device or a pipe has nothing to sync; a file behind a descriptor is the shell's to keep.
-    if (!h.stream.close()) throw streamWriteError();
+    if (!h.stream.close()) throw streamWriteError(errno);
 }
 
 // Written over from its start and then cut to the length written, rather than opened with O_TRUNC: the
 // result is the same, but ext4 flushes a file emptied by truncation on close, which made a tree walk that
-// rewrites thousands of per-folder lists wait on the disk for seconds. O_NONBLOCK: a FIFO of that name
-// would otherwise wait for a reader forever before fstat could refuse it.
+// rewrites thousands of per-folder lists wait on the disk for seconds. A new file renamed over the list would
+// be whole or absent by itself, but ext4 flushes a file renamed over another just the same (a walk's 10,000
+// lists rewritten: 1 s in place, 10 to 17 s renamed). So the list is written in place and, when the write
+// fails, removed: what stands under its name is the whole list or nothing, never a list cut short or empty.
+// O_NONBLOCK: a FIFO of that name would otherwise wait for a reader forever before fstat could refuse it.
 void writeOwnFile(const std::string& fileName, std::string_view bytes) {
     Descriptor file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file.get() < 0 && errno == ENXIO)  // a FIFO nobody reads
@@ -320,16 +323,19 @@ void writeOwnFile(const std::string& fileName, std::string_view bytes) {
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) throw cannotCreateFile(fileName, errno);
     if (!S_ISREG(info.st_mode)) throw cannotCreateFile(fileName, NotARegularFile);
-    const bool written = writeAll(file.get(), bytes);
     const auto length = static_cast<off_t>(bytes.size());
     // What was there before must not show through behind the part that was written.
+    const bool written = writeAll(file.get(), bytes) &&
+                         (info.st_size <= length || ::ftruncate(file.get(), length) == 0) && file.close();
     if (!written) {
-        if (info.st_size > 0) (void)::ftruncate(file.get(), 0);
-        throw streamWriteError();
+        const int err = errno;
+        file.reset(-1);
+        removeOwnFile(fileName);
+        throw streamWriteError(err);
     }
-    if (info.st_size > length && ::ftruncate(file.get(), length) != 0) throw streamWriteError();
-    if (!file.close()) throw streamWriteError();
 }
+
+void removeOwnFile(const std::string& fileName) noexcept { ::unlink(fileName.c_str()); }
 
 std::string readRegularFile(const std::string& fileName) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.

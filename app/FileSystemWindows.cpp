@@ -151,7 +151,7 @@ struct FileReplacement::Handle {
         return cannotCreateFile(target, err != 0 ? err : ERROR_ACCESS_DENIED);
     }
     Error writing(int err) const {
-        return errors == WriteErrors::LineByLine ? ioError(err != 0 ? err : ERROR_WRITE_FAULT) : streamWriteError();
+        return errors == WriteErrors::LineByLine ? ioError(err != 0 ? err : ERROR_WRITE_FAULT) : streamWriteError(err);
     }
 };
 
@@ -281,13 +281,13 @@ NamedOutput::~NamedOutput() = default;
 void NamedOutput::write(std::string_view bytes) {
     Handle& h = *handle_;
     if (h.replacement) return h.replacement->write(bytes);
-    if (!writeAll(h.stream.get(), bytes)) throw streamWriteError();
+    if (!writeAll(h.stream.get(), bytes)) throw streamWriteError(lastError());
 }
 
 void NamedOutput::commit() {
     Handle& h = *handle_;
     if (h.replacement) return h.replacement->commit();
-    if (!h.stream.close()) throw streamWriteError();
+    if (!h.stream.close()) throw streamWriteError(lastError());
 }
 
 void writeOwnFile(const std::string& fileName, std::string_view bytes) {
@@ -299,15 +299,18 @@ void writeOwnFile(const std::string& fileName, std::string_view bytes) {
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         throw cannotCreateFile(fileName, NotARegularFile);
-    if (!writeAll(file.get(), bytes)) {
-        ::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
-        ::SetEndOfFile(file.get());
-        throw streamWriteError();
+    // What was there before must not show through behind the part that was written. A write that fails
+    // removes the list: what stands under its name is the whole list or nothing (FileSystemPosix.cpp says
+    // why it is not a new file renamed over it).
+    if (!writeAll(file.get(), bytes) || !::SetEndOfFile(file.get()) || !file.close()) {
+        const int error = lastError();
+        file.reset();
+        removeOwnFile(fileName);
+        throw streamWriteError(error);
     }
-    // What was there before must not show through behind the part that was written.
-    if (!::SetEndOfFile(file.get())) throw streamWriteError();
-    if (!file.close()) throw streamWriteError();
 }
+
+void removeOwnFile(const std::string& fileName) noexcept { ::DeleteFileW(wide(fileName).c_str()); }
 
 std::string readRegularFile(const std::string& fileName) {
     Handle file(::CreateFileW(wide(fileName).c_str(), GENERIC_READ,

@@ -24,6 +24,8 @@ public:
         std::int64_t size = 0;
         std::int64_t mtime = 0;
         const std::string_view* linkTarget = nullptr;
+        // Named by a list, but not on the disk: no size, no date.
+        bool missing = false;
     };
 
     // Adds a folder below `parent` (a number an earlier addFolder gave) and returns its number. A catalogued
@@ -35,6 +37,12 @@ public:
     // The folder added last could not be read, or not to its end: what it lists is what could be read.
     // `reason` says why, for the reader of the catalogue.
     virtual void markUnread(std::string_view reason) = 0;
+    // A catalogue of a list, after its entries: `outside` of the list's lines led outside the catalogued
+    // folder and are not in it; `empty` when the list held no line at all.
+    virtual void noteListLeftOut(std::uint64_t outside, bool empty) {
+        (void)outside;
+        (void)empty;
+    }
 };
 
 }  // namespace orv

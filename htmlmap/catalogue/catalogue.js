@@ -49,6 +49,12 @@
   // folders (parent -1) with their paths and links.
   var linkText = {};
   var unreadReason = {};
+  // Entries a list names that are not on the disk, and what a list's catalogue counts apart.
+  var missing = {};
+  var missingFolders = 0;
+  var missingFiles = data.missing || 0;
+  var linesOutside = data.outside || 0;
+  var listEmpty = data.emptyList === 1;
   var tops = [];
   var topPath = {};
   var topHref = {};
@@ -70,6 +76,10 @@
     if (extra && extra.unread !== undefined) {
       unreadReason[folder] = extra.unread;
     }
+    if (extra && extra.missing) {
+      missing[folder] = 1;
+      missingFolders++;
+    }
     if (record[0] < 0) {
       tops.push(folder);
       topPath[folder] = extra.path;
@@ -85,7 +95,11 @@
     for (var index = 0; index < list.length; index += 3) {
       var name = list[index];
       if (typeof name !== 'string') {
-        linkText[entry] = name[1];
+        if (name.length > 1) {
+          linkText[entry] = name[1];
+        } else {
+          missing[entry] = 1;
+        }
         name = name[0];
       }
       names[entry] = name;
@@ -135,9 +149,9 @@
   function writeSummary() {
     var quoted = tops.map(function (top) { return '«' + text.shownName(topPath[top]) + '»'; }).join(', ');
     var parts = [(singleTop ? 'Папка ' : 'Папки ') + quoted, 'каталог составлен ' + text.dateText(madeAt)];
-    var folders = folderCount - tops.length;
+    var folders = folderCount - tops.length - missingFolders;
     parts.push(text.countText(folders, ['папка', 'папки', 'папок']) + ', ' +
-               text.countText(fileCount, ['файл', 'файла', 'файлов']));
+               text.countText(fileCount - missingFiles, ['файл', 'файла', 'файлов']));
     var filesListed = false;
     var total = 0;
     tops.forEach(function (top) {
@@ -153,6 +167,20 @@
     var unread = Object.keys(unreadReason).length;
     if (unread > 0) {
       parts.push('не прочитано: ' + text.countText(unread, ['папка', 'папки', 'папок']));
+    }
+    var gone = [];
+    if (missingFiles > 0) {
+      gone.push(text.countText(missingFiles, ['файл', 'файла', 'файлов']));
+    }
+    if (missingFolders > 0) {
+      gone.push(text.countText(missingFolders, ['папка', 'папки', 'папок']));
+    }
+    if (gone.length > 0) {
+      parts.push('нет на диске: ' + gone.join(', '));
+    }
+    if (linesOutside > 0) {
+      parts.push('вне папки, не включено: ' +
+                 text.countText(linesOutside, ['строка списка', 'строки списка', 'строк списка']));
     }
     summaryLine.textContent = parts.join(' · ');
   }
@@ -395,7 +423,7 @@
       parts.inside.textContent = isFolder ? text.countText(entriesInside[entry], ['объект', 'объекта', 'объектов']) : '';
       setTitle(parts.inside, '');
     }
-    parts.date.textContent = text.dateText(mtime[entry]);
+    parts.date.textContent = missing[entry] ? '—' : text.dateText(mtime[entry]);
   }
   function fillRow(row, entry, at) {
     var parts = row.parts;
@@ -419,6 +447,9 @@
       }
       if (unreadReason[entry] !== undefined) {
         note = '⚠ ' + unreadReason[entry] + (note ? ' · ' + note : '');
+      }
+      if (missing[entry]) {
+        note = '⚠ нет на диске' + (note ? ' · ' + note : '');
       }
       parts.note.textContent = note;
       fillCells(parts, entry);
@@ -997,7 +1028,7 @@
   if (!rows.length) {
     var none = document.createElement('p');
     none.className = 'empty';
-    none.textContent = 'Папка пуста.';
+    none.textContent = listEmpty ? 'Каталог составлен по пустому списку.' : 'Папка пуста.';
     view.appendChild(none);
   }
   render();

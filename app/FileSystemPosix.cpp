@@ -124,8 +124,10 @@ struct FileReplacement::Handle {
         if (errors == WriteErrors::LineByLine) return err == 0 ? inOutError(5) : ioError(err);
         return err == 0 ? cannotCreateFile(target, NotARegularFile) : cannotCreateFile(target, err);
     }
-    Error writing(int err) const {
-        return errors == WriteErrors::LineByLine ? ioError(err != 0 ? err : EIO) : streamWriteError(err);
+    // Thrown here: the whole-text write's error carries the system's code, which a copy as Error would lose.
+    [[noreturn]] void throwWriting(int err) const {
+        if (errors == WriteErrors::LineByLine) throw ioError(err != 0 ? err : EIO);
+        throw streamWriteError(err);
     }
 };
 
@@ -169,15 +171,15 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::write(std::string_view bytes) {
-    if (!writeAll(handle_->file.get(), bytes)) throw handle_->writing(errno);
+    if (!writeAll(handle_->file.get(), bytes)) handle_->throwWriting(errno);
 }
 
 void FileReplacement::commit() {
     Handle& h = *handle_;
     // The data on disk before the name moves: a crash after the rename never shows a file cut short.
-    if (::fsync(h.file.get()) != 0 && errno != EINVAL) throw h.writing(errno);
+    if (::fsync(h.file.get()) != 0 && errno != EINVAL) h.throwWriting(errno);
     // A delayed write error shows only here.
-    if (!h.file.close()) throw h.writing(errno);
+    if (!h.file.close()) h.throwWriting(errno);
     mode_t keptMode = 0;
     bool keepMode = false;
     // Something else may have taken the name while the file was written.

@@ -150,8 +150,10 @@ struct FileReplacement::Handle {
         if (errors == WriteErrors::LineByLine) return ioError(err != 0 ? err : ERROR_ACCESS_DENIED);
         return cannotCreateFile(target, err != 0 ? err : ERROR_ACCESS_DENIED);
     }
-    Error writing(int err) const {
-        return errors == WriteErrors::LineByLine ? ioError(err != 0 ? err : ERROR_WRITE_FAULT) : streamWriteError(err);
+    // Thrown here: the whole-text write's error carries the system's code, which a copy as Error would lose.
+    [[noreturn]] void throwWriting(int err) const {
+        if (errors == WriteErrors::LineByLine) throw ioError(err != 0 ? err : ERROR_WRITE_FAULT);
+        throw streamWriteError(err);
     }
 };
 
@@ -192,14 +194,14 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::write(std::string_view bytes) {
-    if (!writeAll(handle_->file.get(), bytes)) throw handle_->writing(lastError());
+    if (!writeAll(handle_->file.get(), bytes)) handle_->throwWriting(lastError());
 }
 
 void FileReplacement::commit() {
     Handle& h = *handle_;
     // The data on disk before the name moves: a crash after the move never shows a file cut short.
-    if (!::FlushFileBuffers(h.file.get())) throw h.writing(lastError());
-    if (!h.file.close()) throw h.writing(lastError());
+    if (!::FlushFileBuffers(h.file.get())) h.throwWriting(lastError());
+    if (!h.file.close()) h.throwWriting(lastError());
     bool exists = false;
     if (const int error = replaceable(h.target, exists)) throw h.creating(error);
     const std::wstring target = wide(h.target), temporary = wide(h.temporary);

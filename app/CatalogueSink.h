@@ -26,6 +26,8 @@ public:
         const std::string_view* linkTarget = nullptr;
         // A link that leads nowhere.
         bool dangling = false;
+        // Named by a list, but not on the disk: no size, no date.
+        bool missing = false;
     };
 
     // Adds a folder below `parent` (a number an earlier addFolder gave) and returns its number. A catalogued
@@ -40,6 +42,12 @@ public:
     // The hidden entries a catalogued folder's walk left out: their number and their own sizes. Told once
     // per catalogued folder, after its entries.
     virtual void countHidden(std::uint64_t /*entries*/, std::int64_t /*bytes*/) {}
+    // A catalogue of a list, after its entries: `outside` of the list's lines led outside the catalogued
+    // folder and are not in it; `empty` when the list held no line at all.
+    virtual void noteListLeftOut(std::uint64_t outside, bool empty) {
+        (void)outside;
+        (void)empty;
+    }
 };
 
 }  // namespace orv

@@ -27,7 +27,7 @@ Error cannotOpenFile(const std::string& path, const std::string& reason) {
     return Error(fileMessage("Cannot open file", path, reason));
 }
 
-Error streamWriteError() { return Error("Stream write error"); }
+StreamWriteError streamWriteError(int err) { return StreamWriteError(err); }
 
 Error streamReadError() { return Error("Stream read error"); }
 

@@ -67,8 +67,13 @@ void removeUnfinishedReplacements() noexcept;
 
 // A file of a folder that belongs to this run alone (the walk's per-folder lists, written by the thousand),
 // written in place: created or overwritten, never through a symbolic link and never into anything but a
-// regular file. Errors as the whole-text write.
+// regular file. A write that fails removes the file: it holds the whole text or is not there. Errors as the
+// whole-text write.
 void writeOwnFile(const std::string& fileName, std::string_view bytes);
+
+// Removes a file of a folder that belongs to this run (a symbolic link itself, never what it leads to);
+// nothing when there is none.
+void removeOwnFile(const std::string& fileName) noexcept;
 
 // The bytes of a regular file (a symbolic link to one is followed). A folder, FIFO, device or socket is
 // refused without reading: "Cannot open file ...".

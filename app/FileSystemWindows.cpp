@@ -150,8 +150,10 @@ struct FileReplacement::Handle {
         if (errors == WriteErrors::LineByLine) return ioError(err != 0 ? err : ERROR_ACCESS_DENIED);
         return cannotCreateFile(target, err != 0 ? err : ERROR_ACCESS_DENIED);
     }
-    Error writing(int err) const {
-        return errors == WriteErrors::LineByLine ? ioError(err != 0 ? err : ERROR_WRITE_FAULT) : streamWriteError();
+    // Thrown here: the whole-text write's error carries the system's code, which a copy as Error would lose.
+    [[noreturn]] void throwWriting(int err) const {
+        if (errors == WriteErrors::LineByLine) throw ioError(err != 0 ? err : ERROR_WRITE_FAULT);
+        throw streamWriteError(err);
     }
 };
 
@@ -192,14 +194,14 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::write(std::string_view bytes) {
-    if (!writeAll(handle_->file.get(), bytes)) throw handle_->writing(lastError());
+    if (!writeAll(handle_->file.get(), bytes)) handle_->throwWriting(lastError());
 }
 
 void FileReplacement::commit() {
     Handle& h = *handle_;
     // The data on disk before the name moves: a crash after the move never shows a file cut short.
-    if (!::FlushFileBuffers(h.file.get())) throw h.writing(lastError());
-    if (!h.file.close()) throw h.writing(lastError());
+    if (!::FlushFileBuffers(h.file.get())) h.throwWriting(lastError());
+    if (!h.file.close()) h.throwWriting(lastError());
     bool exists = false;
     if (const int error = replaceable(h.target, exists)) throw h.creating(error);
     const std::wstring target = wide(h.target), temporary = wide(h.temporary);
@@ -281,13 +283,13 @@ NamedOutput::~NamedOutput() = default;
 void NamedOutput::write(std::string_view bytes) {
     Handle& h = *handle_;
     if (h.replacement) return h.replacement->write(bytes);
-    if (!writeAll(h.stream.get(), bytes)) throw streamWriteError();
+    if (!writeAll(h.stream.get(), bytes)) throw streamWriteError(lastError());
 }
 
 void NamedOutput::commit() {
     Handle& h = *handle_;
     if (h.replacement) return h.replacement->commit();
-    if (!h.stream.close()) throw streamWriteError();
+    if (!h.stream.close()) throw streamWriteError(lastError());
 }
 
 void writeOwnFile(const std::string& fileName, std::string_view bytes) {
@@ -299,15 +301,18 @@ void writeOwnFile(const std::string& fileName, std::string_view bytes) {
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         throw cannotCreateFile(fileName, NotARegularFile);
-    if (!writeAll(file.get(), bytes)) {
-        ::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
-        ::SetEndOfFile(file.get());
-        throw streamWriteError();
+    // What was there before must not show through behind the part that was written. A write that fails
+    // removes the list: what stands under its name is the whole list or nothing (FileSystemPosix.cpp says
+    // why it is not a new file renamed over it).
+    if (!writeAll(file.get(), bytes) || !::SetEndOfFile(file.get()) || !file.close()) {
+        const int error = lastError();
+        file.reset();
+        removeOwnFile(fileName);
+        throw streamWriteError(error);
     }
-    // What was there before must not show through behind the part that was written.
-    if (!::SetEndOfFile(file.get())) throw streamWriteError();
-    if (!file.close()) throw streamWriteError();
 }
+
+void removeOwnFile(const std::string& fileName) noexcept { ::DeleteFileW(wide(fileName).c_str()); }
 
 std::string readRegularFile(const std::string& fileName) {
     Handle file(::CreateFileW(wide(fileName).c_str(), GENERIC_READ,

@@ -30,6 +30,8 @@ public:
     virtual void disableListButtons() = 0;
     // After a successful save: Edit4 takes the folder, Label8 its caption, both shown.
     virtual void showSaveNotice(const std::string& folder) = 0;
+    // After a catalogue's save: the same, Label8's caption naming the file saved, `fileName`.
+    virtual void showCatalogueSaveNotice(const std::string& folder, const std::string& fileName) = 0;
 };
 
 // A progress bar: range and position; it shows the percentage.
@@ -103,6 +105,12 @@ public:
     void showSaveNotice(const std::string& folder) override {
         saveNoticeVisible = true;
         savedFolder = folder;
+        savedFile.clear();
+    }
+    void showCatalogueSaveNotice(const std::string& folder, const std::string& fileName) override {
+        saveNoticeVisible = true;
+        savedFolder = folder;
+        savedFile = fileName;
     }
 
     int page = 0;
@@ -113,6 +121,7 @@ public:
     bool listViewVisible = true;
     bool saveNoticeVisible = false;
     std::string savedFolder;
+    std::string savedFile;  // the file a catalogue's notice names; empty after the map's
     int clearCount = 0;
     int showCount = 0;
 };

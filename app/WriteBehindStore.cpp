@@ -48,8 +48,17 @@ void WriteBehindStore::endFolderLists() {
     // Each list is kept as the text its file reads back as, and that text converts back to the file's bytes.
     hand([this, files = FolderStore(folder_()), numbers = std::move(walkNumbers_)] {
         std::string storage;
-        for (const std::string& number : numbers)
-            writeOwnFile(files.folderListFile(number), toCp1251(peekFolderList(number, storage)));
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            try {
+                writeOwnFile(files.folderListFile(numbers[i]), toCp1251(peekFolderList(numbers[i], storage)));
+            } catch (...) {
+                // The lists from the one that failed on are not this walk's: an earlier walk's list under the
+                // same number would stand for this one's.
+                for (std::size_t rest = i + 1; rest < numbers.size(); ++rest)
+                    removeOwnFile(files.folderListFile(numbers[rest]));
+                throw;
+            }
+        }
     });
     walkNumbers_.clear();
 }

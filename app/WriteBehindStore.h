@@ -20,8 +20,9 @@ namespace orv {
 // over. A new walk, waitForWriting() and the end of the store wait until everything handed over is on disk.
 //
 // A write that fails is handed to `reportFailure`, on the writer's thread, with the message the write would
-// have thrown in the operation; a walk's lists after the one that failed are left unwritten, as the walk
-// writing them itself would have stopped at that folder.
+// have thrown in the operation. A walk's lists after the one that failed are left unwritten, as the walk
+// writing them itself would have stopped at that folder, and their files removed with the one that failed:
+// every list file there is then a whole list of the walk's own.
 class WriteBehindStore : public MemoryStore {
 public:
     using FailureReport = std::function<void(const std::string& message)>;

@@ -129,9 +129,17 @@ void buildParameterisedMap(const Options& options, SharedState& state, MainWindo
     MakeParameterisedMap(state, params, mainWindow);
 }
 
+// A page that could not be written to its end: the system's reason after the page's path, as cp says it
+// ("No space left on device"), where the windows say "Stream write error".
+CommandError pageWriteFailed(const std::string& page, const StreamWriteError& e) {
+    if (e.code() == 0) return CommandError(page, e.what());
+    return CommandError(page, systemReason(e.code()), true);
+}
+
 // Standard output, set binary first, takes the page's bytes as they are.
 void writeBytesToStdout(std::string_view bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw streamWriteError();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        throw streamWriteError(platform::lastError());
 }
 
 // A page held as a view's text goes out a slice at a time, as SaveMap writes it, never converted whole.
@@ -215,6 +223,8 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
         } else {
             saveCataloguePage(page, writer);
         }
+    } catch (const StreamWriteError& e) {
+        throw pageWriteFailed(page, e);
     } catch (const Error& e) {
         throw CommandError(page, e.what());
     }
@@ -282,7 +292,9 @@ std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& sto
                 MakeAndSaveQuickMap(state, mainWindow, lines);
             treeWindow.finish();
         }
-        if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError();
+        if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError(platform::lastError());
+    } catch (const StreamWriteError& e) {
+        throw pageWriteFailed(page, e);
     } catch (const Error& e) {
         throw CommandError(page, e.what());
     }

@@ -11,13 +11,17 @@ namespace orv::cli {
 
 // An operation's error (orv::Error) with the folder or file it concerns: FOLDER while the road and the page
 // are built, the page's file (or "-", standard output) while it is written.
+// `systemWords`: the message is the system's reason as the system words it, said as it is (no period added).
 class CommandError : public std::runtime_error {
 public:
-    CommandError(std::string path, const std::string& message) : std::runtime_error(message), path_(std::move(path)) {}
+    CommandError(std::string path, const std::string& message, bool systemWords = false)
+        : std::runtime_error(message), path_(std::move(path)), systemWords_(systemWords) {}
     const std::string& path() const { return path_; }
+    bool systemWords() const { return systemWords_; }
 
 private:
     std::string path_;
+    bool systemWords_;
 };
 
 // A folder the catalogue could not read, or not to its end, while the page was still made: its path and the

@@ -139,7 +139,7 @@ std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder
     closeFolder();
     // An age is the seconds from the date to the time of cataloguing: short for recent files.
     open_ = {parent, parent < 0 ? std::string() : std::string(folder.name), madeAt_ - folder.mtime, listed, 0, 0,
-             folder.linkTarget != nullptr, std::string(), std::string(), std::string(), std::string()};
+             folder.linkTarget != nullptr, folder.missing, std::string(), std::string(), std::string(), std::string()};
     if (parent < 0) {
         open_.topPath = std::string(folder.name);
         open_.topLink = pageLink(pageFolder_, open_.topPath);
@@ -165,10 +165,20 @@ void CatalogueWriter::countHidden(std::uint64_t entries, std::int64_t bytes) {
     hiddenBytes_ += bytes;
 }
 
+void CatalogueWriter::noteListLeftOut(std::uint64_t outside, bool empty) {
+    linesOutside_ = outside;
+    emptyList_ = empty;
+}
+
 void CatalogueWriter::addFile(const Entry& file) {
     std::string& out = folders_ == 1 ? rootFiles_ : fileData_;
     if (open_.files != 0) out += ',';
-    if (file.linkTarget != nullptr) {
+    if (file.missing) {
+        out += '[';
+        appendJsonName(out, file.name);
+        out += ']';
+        ++missingFiles_;
+    } else if (file.linkTarget != nullptr) {
         out += '[';
         appendJsonName(out, file.name);
         out += ',';
@@ -224,6 +234,8 @@ void CatalogueWriter::closeFolder() {
         folderData_ += ",{\"unread\":";
         appendJsonName(folderData_, open_.unreadReason);
         folderData_ += '}';
+    } else if (open_.missing) {
+        folderData_ += ",{\"missing\":1}";
     }
     folderData_ += ']';
     folderOpen_ = false;
@@ -255,8 +267,22 @@ std::string CatalogueWriter::pageHead() const {
     return head;
 }
 
+std::string CatalogueWriter::listNotes() const {
+    std::string notes = "]";
+    if (missingFiles_ != 0) {
+        notes += ",\"missing\":";
+        appendNumber(notes, static_cast<std::int64_t>(missingFiles_));
+    }
+    if (linesOutside_ != 0) {
+        notes += ",\"outside\":";
+        appendNumber(notes, static_cast<std::int64_t>(linesOutside_));
+    }
+    if (emptyList_) notes += ",\"emptyList\":1";
+    return notes;
+}
+
 std::string_view CatalogueWriter::scriptPart() {
-    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueTextScript + CatalogueScript +
+    static const std::string part = std::string("}</script>\n<script>\n") + CatalogueTextScript + CatalogueScript +
                                     "</script>\n<script type=\"application/json\" id=\"orvista-files\">[";
     return part;
 }
@@ -275,9 +301,10 @@ void saveCataloguePage(const std::string& path, CatalogueWriter& writer) {
 
 void writeCataloguePage(CatalogueWriter& writer) {
     writer.writePage([](std::string_view piece) {
-        if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) throw streamWriteError();
+        if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+            throw streamWriteError(platform::lastError());
     });
-    if (std::fflush(stdout) != 0) throw streamWriteError();
+    if (std::fflush(stdout) != 0) throw streamWriteError(platform::lastError());
 }
 
 }  // namespace orv

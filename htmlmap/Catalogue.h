@@ -30,6 +30,7 @@ public:
     void addFile(const Entry& file) override;
     void markUnread(std::string_view reason) override;
     void countHidden(std::uint64_t entries, std::int64_t bytes) override;
+    void noteListLeftOut(std::uint64_t outside, bool empty) override;
 
     std::uint64_t folderCount() const { return folders_ == 0 ? 0 : folders_ - 1; }
     std::uint64_t fileCount() const { return files_; }
@@ -44,6 +45,7 @@ public:
         sink(std::string_view(folderData_));
         sink(std::string_view("],\"root\":["));
         sink(std::string_view(rootFiles_));
+        sink(std::string_view(listNotes()));
         sink(std::string_view(scriptPart()));
         sink(std::string_view(fileData_));
         sink(std::string_view("]</script>\n</body>\n</html>\n"));
@@ -53,16 +55,19 @@ public:
 private:
     void closeFolder();
     std::string pageHead() const;
+    std::string listNotes() const;
     static std::string_view scriptPart();
 
     std::string title_, pageFolder_;
     std::int64_t madeAt_;
     // [parent, name, age, listed, number of files, their size] per folder, with a seventh element
     // {"path": path, "href": link} for a catalogued folder (its name empty), {"link": text} for a link,
-    // {"unread": reason} for a folder not read to its end; the first catalogued
+    // {"unread": reason} for a folder not read to its end, {"missing": 1} for one a list names that is not
+    // on the disk; the first catalogued
     // folder's files; one array [name, size, age, ...] per folder, the catalogued folder's left empty. A
-    // link's name is [name, text], [name, text, 1] for one that leads nowhere. The head holds the hidden
-    // entries left out as "hidden": [number, bytes].
+    // link's name is [name, text], [name, text, 1] for one that leads nowhere, a missing file's [name]. The
+    // head holds the hidden entries left out as "hidden": [number, bytes]. After the first folder's files,
+    // what a list's catalogue counts apart: "missing" files, lines "outside" the folder, an "emptyList".
     std::string folderData_, rootFiles_, fileData_;
     struct OpenRecord {
         std::int32_t parent = -1;
@@ -70,7 +75,7 @@ private:
         std::int64_t age = 0;
         Listed listed = Nothing;
         std::uint64_t files = 0, size = 0;
-        bool link = false;
+        bool link = false, missing = false;
         std::string linkTarget, unreadReason;
         std::string topPath, topLink;
     } open_;
@@ -79,6 +84,8 @@ private:
     std::uint64_t folders_ = 0, files_ = 0, totalSize_ = 0;
     std::uint64_t hiddenEntries_ = 0;
     std::int64_t hiddenBytes_ = 0;
+    std::uint64_t missingFiles_ = 0, linesOutside_ = 0;
+    bool emptyList_ = false;
 };
 
 // Saves the page as `path`, replacing the file whole (FileReplacement): a failed write leaves the old page as

@@ -33,6 +33,7 @@
 namespace {
 
 const char* const Label8Caption = "Директория, в которой сохранился HTML файл:";
+const char* const CatalogueLabel8Caption = "Директория, в которой сохранился %1:";
 const char* const BaseFolderHint = "Именно в этой папке на следующем шаге сформируется файл-карта.";
 
 int indicatorSpace(QWidget* w) {
@@ -114,6 +115,12 @@ public:
         f.Label8->adjustSize();
         f.Label8->show();
         f.Edit4->show();
+    }
+    // The map's notice in its own form, the file named where the map's says "HTML файл".
+    void showCatalogueSaveNotice(const std::string& folder, const std::string& fileName) override {
+        showSaveNotice(folder);
+        f.Label8->setText(QString::fromUtf8(CatalogueLabel8Caption).arg(utf8ToQString(fileName)));
+        f.Label8->adjustSize();
     }
 
 private:
@@ -241,8 +248,7 @@ void TForm1::buildPage3(QWidget* page) {
     Button6 = makeButton(page, "Button6", "Сохранить получившийся файл", QRect(8, 48, 169, 25));
     // In the free space below the map's save, as wide as it: no other control moves.
     Button7 = makeButton(page, "Button7", "Сохранить каталог", QRect(8, 80, 169, 25));
-    Button7->setToolTip(
-        QStringLiteral("Сохранить список шага 2 с размерами и датами как страницу-каталог index_catalogue.htm"));
+    Button7->setToolTip(QStringLiteral("Список с размерами и датами"));
 }
 
 void TForm1::wireEvents() {

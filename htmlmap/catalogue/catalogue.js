@@ -52,6 +52,12 @@
   // folders (parent -1) with their paths and links.
   var linkText = {};
   var unreadReason = {};
+  // Entries a list names that are not on the disk, and what a list's catalogue counts apart.
+  var missing = {};
+  var missingFolders = 0;
+  var missingFiles = data.missing || 0;
+  var linesOutside = data.outside || 0;
+  var listEmpty = data.emptyList === 1;
   var tops = [];
   var topPath = {};
   var topHref = {};
@@ -73,6 +79,10 @@
     if (extra && extra.unread !== undefined) {
       unreadReason[folder] = extra.unread;
     }
+    if (extra && extra.missing) {
+      missing[folder] = 1;
+      missingFolders++;
+    }
     if (record[0] < 0) {
       tops.push(folder);
       topPath[folder] = extra.path;
@@ -88,9 +98,13 @@
     for (var index = 0; index < list.length; index += 3) {
       var name = list[index];
       if (typeof name !== 'string') {
-        linkText[entry] = name[1];
-        if (name[2]) {
-          danglingLink[entry] = true;
+        if (name.length > 1) {
+          linkText[entry] = name[1];
+          if (name[2]) {
+            danglingLink[entry] = true;
+          }
+        } else {
+          missing[entry] = 1;
         }
         name = name[0];
       }
@@ -141,9 +155,9 @@
   function writeSummary() {
     var quoted = tops.map(function (top) { return '«' + text.shownName(topPath[top]) + '»'; }).join(', ');
     var parts = [(singleTop ? 'Папка ' : 'Папки ') + quoted, 'каталог составлен ' + text.dateText(madeAt)];
-    var folders = folderCount - tops.length;
+    var folders = folderCount - tops.length - missingFolders;
     parts.push(text.countText(folders, ['папка', 'папки', 'папок']) + ', ' +
-               text.countText(fileCount, ['файл', 'файла', 'файлов']));
+               text.countText(fileCount - missingFiles, ['файл', 'файла', 'файлов']));
     var filesListed = false;
     var total = 0;
     tops.forEach(function (top) {
@@ -162,6 +176,20 @@
     }
     if (hiddenLeft[0] > 0) {
       parts.push('скрытые не показаны: ' + text.groupedNumber(hiddenLeft[0]) + ', ' + text.humanSize(hiddenLeft[1]));
+    }
+    var gone = [];
+    if (missingFiles > 0) {
+      gone.push(text.countText(missingFiles, ['файл', 'файла', 'файлов']));
+    }
+    if (missingFolders > 0) {
+      gone.push(text.countText(missingFolders, ['папка', 'папки', 'папок']));
+    }
+    if (gone.length > 0) {
+      parts.push('нет на диске: ' + gone.join(', '));
+    }
+    if (linesOutside > 0) {
+      parts.push('вне папки, не включено: ' +
+                 text.countText(linesOutside, ['строка списка', 'строки списка', 'строк списка']));
     }
     summaryLine.textContent = parts.join(' · ');
   }
@@ -404,7 +432,7 @@
       parts.inside.textContent = isFolder ? text.countText(entriesInside[entry], ['объект', 'объекта', 'объектов']) : '';
       setTitle(parts.inside, '');
     }
-    parts.date.textContent = text.dateText(mtime[entry]);
+    parts.date.textContent = missing[entry] ? '—' : text.dateText(mtime[entry]);
   }
   function fillRow(row, entry, at) {
     var parts = row.parts;
@@ -429,6 +457,9 @@
       }
       if (unreadReason[entry] !== undefined) {
         note = '⚠ ' + unreadReason[entry] + (note ? ' · ' + note : '');
+      }
+      if (missing[entry]) {
+        note = '⚠ нет на диске' + (note ? ' · ' + note : '');
       }
       parts.note.textContent = note;
       fillCells(parts, entry);
@@ -1007,7 +1038,7 @@
   if (!rows.length) {
     var none = document.createElement('p');
     none.className = 'empty';
-    none.textContent = 'Папка пуста.';
+    none.textContent = listEmpty ? 'Каталог составлен по пустому списку.' : 'Папка пуста.';
     view.appendChild(none);
   }
   render();

@@ -19,6 +19,7 @@
 #include "app/FileSystem.h"
 #include "app/TextList.h"
 #include "app/WorkingStore.h"
+#include "app/WriteBehindStore.h"
 #include "support/ErrorMessage.h"
 #include "support/FileText.h"
 #include "support/SystemForms.h"
@@ -240,6 +241,51 @@ TEST_F(ReplacedFiles, AFullDiskKeepsTheOldPage) {
         EXPECT_EQ(orvtest::readFile(page), old) << w.name;
         EXPECT_EQ(namesIn(mountPoint), std::vector<std::string>{"index_QZ5.htm"}) << w.name;
     }
+#endif
+}
+
+// The windows' working lists on a full disk: the walk's lists are written behind it, in place; the one the
+// disk had no room for, and those after it, are removed rather than left empty, cut short or an earlier
+// walk's.
+TEST_F(ReplacedFiles, AFullDiskLeavesEveryWorkingListWholeOrGone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows: no small volume can be mounted here to fill";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs to fill needs root";
+    const std::string mountPoint = dir / "small";
+    fs::create_directory(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "this system refuses to mount a tmpfs here: " << systemReason(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+    fs::create_directory(mountPoint + "/system");
+
+    std::vector<std::string> failures;
+    WriteBehindStore store([&] { return mountPoint + "/"; },
+                           [&failures](const std::string& message) { failures.push_back(message); });
+    const auto walk = [&store](const std::string& entry) {
+        store.beginFolderLists();
+        for (int number = 1; number <= 6; ++number) store.writeFolderList(std::to_string(number), {entry});
+        store.endFolderLists();
+        store.waitForWriting();
+    };
+    // An earlier walk's lists, then a disk with room for about three of the next walk's.
+    walk("old");
+    ASSERT_EQ(failures, std::vector<std::string>{});
+    orvtest::writeFile(mountPoint + "/filler", std::string(110 * 1024, 'f'));
+    const std::string entry(40 * 1024, 'n');
+    walk(entry);
+    EXPECT_EQ(failures, std::vector<std::string>{"Stream write error"});
+    std::size_t whole = 0;
+    for (const std::string& name : namesIn(mountPoint + "/system")) {
+        const std::string list = orvtest::readFile(mountPoint + "/system/" + name);
+        EXPECT_TRUE(list == entry + "\r\n") << name << " holds " << list.size() << " bytes";
+        ++whole;
+    }
+    EXPECT_GT(whole, 0u);
+    EXPECT_LT(whole, 6u);
 #endif
 }
 

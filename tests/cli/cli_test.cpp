@@ -1069,6 +1069,38 @@ TEST_F(OrvistaMapWorkingFiles, AFileItsUserMayNotWriteIsRefusedAndKept) {
 
 // A reader that stops reading (`| head`) ends the run as a broken pipe ends any command, silently, and the
 // run's working folder goes first.
+// A full disk says the system's reason after the page's path, as cp says it, on every way out: a device
+// named by -o, standard output, and the page saved into a folder on a full file system.
+TEST_F(OrvistaMapWorkingFiles, AFullDiskSaysTheSystemsReasonWithThePath) {
+    if (OnWindows) GTEST_SKIP() << "Windows: no /dev/full, and no small volume can be mounted here to fill";
+#ifndef _WIN32
+    for (const char* format : {"map", "catalogue"}) {
+        SCOPED_TRACE(format);
+        Outcome run = runMap({"-q", "--format", format, "-o", "/dev/full", folder}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orvista-map: /dev/full: No space left on device\n");
+        run = runScript(std::string("\"$P\" -q --format ") + format + " --stdout \"$F\" > /dev/full", folder,
+                        dir.path(), dir.path(), tmp);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orvista-map: -: No space left on device\n");
+    }
+    // A tmpfs filled to its end, in a mount namespace of the run's own.
+    const Outcome full = runScript(R"SH(
+        unshare -m true 2>/dev/null || exit 77
+        mkdir "$D" && export P D || exit 1
+        exec unshare -m bash -c '
+            mount -t tmpfs -o size=64k orvista-test "$D" || exit 77
+            mkdir "$D/full" && touch "$D/full/a.txt" && cat /dev/zero > "$D/fill" 2>/dev/null
+            "$P" -q "$D/full"; echo "status $?"; ls -A "$D/full"'
+        )SH",
+                                   folder, join(dir.path(), "small"), dir.path(), tmp);
+    if (full.status == 77) GTEST_SKIP() << "no mount namespace with a tmpfs of its own can be made here";
+    EXPECT_EQ(full.out, "status 1\na.txt\n");
+    EXPECT_EQ(full.err, "orvista-map: " + join(dir.path(), "small/full/index_QZ5.htm") +
+                            ": No space left on device\n");
+#endif
+}
+
 TEST_F(OrvistaMapWorkingFiles, ABrokenPipeLeavesNothingBehind) {
     if (OnWindows) GTEST_SKIP() << "Windows: no SIGPIPE; a write into a broken pipe is an error the run reports";
 #ifndef _WIN32

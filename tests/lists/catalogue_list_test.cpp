@@ -1,9 +1,11 @@
 // The catalogue of a list as the windows hold it: for a list as a list command made it, the very catalogue
 // the command's own walk makes of the folder; for a list the user corrected, exactly its entries.
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,12 @@
 #include "lists/SimpleLists.h"
 #include "lists/TreeLists.h"
 #include "lists_fixture.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace orv::liststest {
 namespace {
@@ -39,13 +47,19 @@ public:
     void markUnread(std::string_view reason) override {
         lines.push_back("unread " + last_ + " " + std::string(reason));
     }
+    void noteListLeftOut(std::uint64_t outside, bool empty) override {
+        linesOutside = outside;
+        emptyList = empty;
+    }
 
     std::vector<std::string> lines;
+    std::uint64_t linesOutside = 0;
+    bool emptyList = false;
 
 private:
     static std::string describe(const Entry& e) {
         return std::to_string(e.size) + " " + std::to_string(e.mtime) +
-               (e.linkTarget ? " -> " + std::string(*e.linkTarget) : std::string());
+               (e.linkTarget ? " -> " + std::string(*e.linkTarget) : std::string()) + (e.missing ? " missing" : "");
     }
     std::vector<std::string> paths_;
     std::string last_;
@@ -84,10 +98,11 @@ protected:
         }
     }
 
-    std::vector<std::string> ofList() {
+    std::vector<std::string> ofList() { return sinkOfList().lines; }
+    RecordingSink sinkOfList() {
         RecordingSink sink;
         catalogueListed(lineToName(state_.BaseFolder.text()), state_.MapList.lines(), sink);
-        return sink.lines;
+        return sink;
     }
     std::vector<std::string> ofWalk(ListKind kind) {
         RecordingSink sink;
@@ -162,21 +177,115 @@ TEST_F(CatalogueListTest, AnUncorrectedListGivesTheCatalogueOfItsKind) {
     }
 }
 
-// The user's corrections are the catalogue: a removed line is gone, a line leading out of the folder is left
-// out, a folder kept only for what it holds is there to hold it, and a name that is gone is kept, its size
-// unread.
-TEST_F(CatalogueListTest, ACorrectedListIsExactlyItsEntries) {
+// The user's corrections are the catalogue, and it says what it could not catalogue: a removed line is gone;
+// a folder kept only for what it holds is there to hold it; a name the disk has not is kept and marked
+// missing, and so is a missing folder with the names the list gives in it; a line leading out of the folder,
+// by "..", from elsewhere or through a link, is counted as left out.
+TEST_F(CatalogueListTest, ACorrectedListIsExactlyItsEntriesAndSaysWhatIsNotOnTheDisk) {
     state_.BaseFolder.setText(nameToLine(folder_));
-    state_.MapList.setText("a.txt\r\n../outside.txt\r\nsub/deeper/2.jpg\r\nпропал.txt\r\n\r\n");
-    const std::vector<std::string> lines = ofList();
+    std::string list = "a.txt\r\n../outside.txt\r\nsub/deeper/2.jpg\r\nпропал.txt\r\nнет/там.txt\r\n" +
+                       nameToLine(at("другая папка/x.txt")) + "\r\n";
+    if (links_) list += "to folder/через ссылку.txt\r\n";
+    state_.MapList.setText(list);
+    const RecordingSink sink = sinkOfList();
     std::vector<std::string> kinds;
-    for (const std::string& line : lines) kinds.push_back(line.substr(0, line.find(' ', line.find(' ') + 1)));
-    EXPECT_EQ(kinds,
-              (std::vector<std::string>{"folder <top>", "file <top>/a.txt", "file <top>/пропал.txt", "folder <top>/sub",
-                                        "folder <top>/sub/deeper", "file <top>/sub/deeper/2.jpg"}));
-    EXPECT_EQ(lines[1].substr(0, 19), "file <top>/a.txt 5 ");
-    EXPECT_EQ(lines[2].substr(0, lines[2].rfind(' ')), "file <top>/пропал.txt -1");
+    for (const std::string& line : sink.lines) {
+        const std::string kind = line.substr(0, line.find(' ', line.find(' ') + 1));
+        if (kind != "folder <top>/to") kinds.push_back(kind + (line.find(" missing") != std::string::npos ? " missing" : ""));
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"folder <top>", "file <top>/a.txt", "file <top>/пропал.txt missing",
+                                               "folder <top>/sub", "folder <top>/sub/deeper",
+                                               "file <top>/sub/deeper/2.jpg", "folder <top>/нет missing",
+                                               "file <top>/нет/там.txt missing"}));
+    EXPECT_EQ(sink.lines[1].substr(0, 19), "file <top>/a.txt 5 ");
+    EXPECT_EQ(sink.lines[2], "file <top>/пропал.txt -1 0 missing");
+    // A folder the list goes into lists what the list names in it, so that the page opens it.
+    EXPECT_EQ(sink.lines[3].substr(sink.lines[3].rfind(' ')), " 2");
+    EXPECT_EQ(sink.lines[4].substr(sink.lines[4].rfind(' ')), " 1");
+    EXPECT_EQ(sink.linesOutside, links_ ? 3u : 2u);
+    EXPECT_FALSE(sink.emptyList);
 }
+
+// An empty list is said to be one, apart from a list of an empty folder.
+TEST_F(CatalogueListTest, AnEmptyListIsToldFromAnEmptyFolder) {
+    state_.BaseFolder.setText(nameToLine(folder_));
+    for (const char* list : {"", "\r\n"}) {
+        state_.MapList.setText(list);
+        const RecordingSink sink = sinkOfList();
+        EXPECT_TRUE(sink.emptyList) << list;
+        EXPECT_EQ(sink.linesOutside, 0u);
+        EXPECT_EQ(sink.lines.size(), 1u);
+    }
+    state_.MapList.setText("../вне.txt\r\n");
+    EXPECT_FALSE(sinkOfList().emptyList);
+}
+
+// The page carries the marks the page script shows: a missing file as [name], the count of missing files and
+// of lines left out, an empty list.
+TEST_F(CatalogueListTest, ThePageCarriesWhatTheListCouldNotCatalogue) {
+    state_.BaseFolder.setText(nameToLine(folder_));
+    state_.MapList.setText("a.txt\r\nпропал.txt\r\n../вне.txt\r\n");
+    SaveCatalogue(state_, mainWindow_);
+    std::string page = bytesOf(fsbrowse::childPath(folder_, "index_catalogue.htm"));
+    EXPECT_NE(page.find("[\"пропал.txt\"],-1,"), std::string::npos);
+    EXPECT_NE(page.find("],\"missing\":1,\"outside\":1}</script>"), std::string::npos);
+    EXPECT_EQ(page.find("\"emptyList\":1"), std::string::npos);
+
+    state_.MapList.setText("");
+    SaveCatalogue(state_, mainWindow_);
+    page = bytesOf(fsbrowse::childPath(folder_, "index_catalogue.htm"));
+    EXPECT_NE(page.find("],\"emptyList\":1}</script>"), std::string::npos);
+}
+
+// A list deeper than the folders held open at once: the folders closed on the way down are opened again,
+// each from its parent, for what the list names after the deep branch.
+TEST_F(CatalogueListTest, AListDeeperThanTheFoldersHeldOpenIsReadWhole) {
+    std::string deep = "глубь";
+    for (int level = 0; level < 90; ++level) deep += "/d";
+    put("каталог/" + deep + "/f.txt", "f");
+    put("каталог/глубь/z/g.txt", "gg");
+    state_.BaseFolder.setText(nameToLine(folder_));
+    state_.MapList.setText(deep + "/f.txt\r\nглубь/z/g.txt\r\nглубь/d/d/d/h.txt\r\n");
+    const std::vector<std::string> lines = ofList();
+    std::vector<std::string> files;
+    for (const std::string& line : lines)
+        if (line.rfind("file ", 0) == 0) files.push_back(line.substr(0, line.find(' ', line.find(' ') + 1)) +
+                                                         (line.find(" missing") != std::string::npos ? " missing" : ""));
+    EXPECT_EQ(files, (std::vector<std::string>{"file <top>/глубь/d/d/d/h.txt missing", "file <top>/" + deep + "/f.txt",
+                                               "file <top>/глубь/z/g.txt"}));
+    // The catalogued folder, глубь, its 90 folders d and z, and the three files.
+    EXPECT_EQ(lines.size(), 96u);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("unread"), std::string::npos) << line;
+}
+
+#ifndef _WIN32
+// A folder swapped for a link to another folder, and back, over and over while lists are catalogued: the
+// catalogue lists it as the folder or as the link it is at that moment, and never enters the link.
+TEST_F(CatalogueListTest, AFolderSwappedForALinkIsNeverEntered) {
+    put("каталог/d/inside.txt", "i");
+    put("вне/secret.txt", "secret");
+    ASSERT_EQ(::symlink(at("вне").c_str(), at("каталог/spare").c_str()), 0);
+    const std::string d = at("каталог/d"), spare = at("каталог/spare");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop)
+            ::syscall(SYS_renameat2, AT_FDCWD, d.c_str(), AT_FDCWD, spare.c_str(), 2 /* RENAME_EXCHANGE */);
+    });
+    // Names looked at after d and before d is opened make the moment between the two longer.
+    std::vector<std::string> list = {"d/inside.txt", "d/secret.txt"};
+    for (int i = 0; i < 300; ++i) list.push_back("z" + std::to_string(i));
+    int escapes = 0, tries = 0;
+    for (; tries < 300; ++tries) {
+        RecordingSink sink;
+        catalogueListed(folder_, list, sink);
+        for (const std::string& line : sink.lines)
+            if (line.rfind("file <top>/d/secret.txt 6 ", 0) == 0) ++escapes;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(escapes, 0) << "of " << tries << " tries";
+}
+#endif
 
 TEST_F(CatalogueListTest, SaveCatalogueWritesThePageIntoTheBaseFolderWithTheNotice) {
     enter(folder_);
@@ -187,6 +296,7 @@ TEST_F(CatalogueListTest, SaveCatalogueWritesThePageIntoTheBaseFolderWithTheNoti
     SaveCatalogue(state_, mainWindow_);
     EXPECT_TRUE(mainWindow_.saveNoticeVisible);
     EXPECT_EQ(mainWindow_.savedFolder, state_.BaseFolder.text());
+    EXPECT_EQ(mainWindow_.savedFile, "index_catalogue.htm");
     const std::string page = bytesOf(fsbrowse::childPath(folder_, "index_catalogue.htm"));
     EXPECT_NE(page.find("\"a.txt\""), std::string::npos);
     EXPECT_EQ(page.find("Бета.txt"), std::string::npos);

@@ -83,6 +83,7 @@ private slots:
     void nestedFailureStopsTheOuterCommand();
     void failedSaveLeavesTheNoticeAlone();
     void catalogueSaveKeepsTheCorrectedList();
+    void catalogueSaysWhatTheListCouldNotCatalogue();
     void failedCatalogueSaveSaysWhatTheMapsSays();
     void shellOpenings();
 
@@ -541,11 +542,34 @@ void Form1CommandsTest::catalogueSaveKeepsTheCorrectedList() {
         QVERIFY2(catalogue.find(kept) != std::string::npos, kept);
     QVERIFY(catalogue.find("b.htm") == std::string::npos);
     QVERIFY(catalogue.find("sub1") == std::string::npos);
+    // The notice in the map's form, naming the file it saved; the map's save says its own again.
     QVERIFY(!Form1->Label8->isHidden() && !Form1->Edit4->isHidden());
+    QCOMPARE(Form1->Label8->text(), QStringLiteral("Директория, в которой сохранился index_catalogue.htm:"));
     QCOMPARE(Form1->Edit4->text(), utf8ToQString(fx->cat));
     // The map itself is not written by it.
     QVERIFY(!std::filesystem::exists(at(fx->cat, "index_QZ5.htm")));
     QCOMPARE(page(), 2);
+    click(Form1->Button6);
+    QCOMPARE(Form1->Label8->text(), QStringLiteral("Директория, в которой сохранился HTML файл:"));
+}
+
+// What the list names that the page cannot show as an entry of the folder is said on the page: a name not on
+// the disk is marked, a line leading out of the folder counted, an empty list told from an empty folder.
+void Form1CommandsTest::catalogueSaysWhatTheListCouldNotCatalogue() {
+    click(Form1->CheckBox1);
+    Form1->Memo1->setPlainText(QStringLiteral("a.txt\nнет такого.txt\n../вне.txt"));
+    click(Form1->CheckBox4);
+    click(Form1->Button7);
+    QVERIFY(fx->errors.empty());
+    std::string catalogue = readFile(at(fx->cat, "index_catalogue.htm"));
+    QVERIFY(catalogue.find("[\"нет такого.txt\"],-1,") != std::string::npos);
+    QVERIFY(catalogue.find("],\"missing\":1,\"outside\":1}</script>") != std::string::npos);
+
+    Form1->Memo1->setPlainText(QString());
+    click(Form1->Button7);
+    QVERIFY(fx->errors.empty());
+    catalogue = readFile(at(fx->cat, "index_catalogue.htm"));
+    QVERIFY(catalogue.find("],\"emptyList\":1}</script>") != std::string::npos);
 }
 
 void Form1CommandsTest::failedCatalogueSaveSaysWhatTheMapsSays() {

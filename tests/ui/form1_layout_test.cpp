@@ -76,6 +76,10 @@ void Form1LayoutTest::layout() {
     Form1->mainPort().showSaveNotice(fx->cat);
     QVERIFY(!Form1->Edit4->isHidden());
     uitest::verifyLayout(Form1);
+    if (QTest::currentTestFailed()) return;
+    // The catalogue's notice, its caption naming the file, fits as the map's does.
+    Form1->mainPort().showCatalogueSaveNotice(fx->cat, "index_catalogue.htm");
+    uitest::verifyLayout(Form1);
 }
 
 void Form1LayoutTest::controls_data() {
@@ -164,13 +168,14 @@ void Form1LayoutTest::hintsOnlyWhereNamed() {
         {"Button4", QStringLiteral("Сохранить после внесения изменений")},
         {"Button5", QStringLiteral("Задать параметры HTML перед формированием карты")},
         {"Edit3", QStringLiteral("Имя получаещегося htm файла")},
-        {"Button7",
-         QStringLiteral("Сохранить список шага 2 с размерами и датами как страницу-каталог index_catalogue.htm")},
+        {"Button7", QStringLiteral("Список с размерами и датами")},
     };
     QMap<QString, QString> found;
     for (QWidget* w : Form1->findChildren<QWidget*>())
         if (!w->toolTip().isEmpty()) found.insert(w->objectName(), w->toolTip());
     QCOMPARE(found, expected);
+    // The catalogue's hint is no longer than the one beside it on its page.
+    QVERIFY(found["Button7"].size() <= found["Edit3"].size());
 }
 
 // The box shows the entries of the filter it browses with (what each entry lists is the browsing's own test),

@@ -528,7 +528,7 @@ def test_accessibility(browser, url, profile):
 def test_browser(exe, root):
     browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
     if browser is None:
-        print("browser: skipped, chromium is not installed (scripts/deps.sh installs it)")
+        print("browser: skipped, chromium is not installed (scripts/deps.sh test installs it)")
         return 77
     want = expected(root, "tree-files")
     want.pop(b"")

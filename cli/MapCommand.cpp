@@ -156,8 +156,7 @@ class PageTarget {
 public:
     // `ownFile`: FOLDER/NAME, the page's place unless the options name another; `folder`: the folder its
     // links are made from.
-    PageTarget(const Options& options, const std::string& ownFile, const std::string& folder)
-        : linkFolder_(folder) {
+    PageTarget(const Options& options, const std::string& ownFile, const std::string& folder) : linkFolder_(folder) {
         if (options.toStdout) {
             path_ = "-";
             return;
@@ -191,9 +190,7 @@ public:
     // The folder the page's links must lead from: the one it is really written in.
     const std::string& linkFolder() const { return linkFolder_; }
     // The file the page went to, for the line that says so.
-    std::string savedAs() const {
-        return named_ && !named_->replacedFile().empty() ? named_->replacedFile() : path_;
-    }
+    std::string savedAs() const { return named_ && !named_->replacedFile().empty() ? named_->replacedFile() : path_; }
     [[noreturn]] void fail(const Error& e) const { throw CommandError(path_, e, own_ ? ElsewhereHint : ""); }
 
 private:
@@ -249,8 +246,7 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
     for (const std::string& given : options.folders) {
         const std::string folder = fsbrowse::absoluteFolder(given);
         // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
-        if (isWalk(options.list) && belowADotName(folder))
-            throw CommandError(folder, cannotSelectBelowDot(given));
+        if (isWalk(options.list) && belowADotName(folder)) throw CommandError(folder, cannotSelectBelowDot(given));
         folders.push_back(folder);
     }
     const std::string& folder = folders.front();
@@ -298,8 +294,7 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
             const auto failures = catalogueFolder(top, options.list, options.mask, writer, watch);
             foldersBefore = foldersNow;
             filesBefore = filesNow;
-            for (const CatalogueFailure& failure : failures)
-                problems.push_back({failure.path, failure.message});
+            for (const CatalogueFailure& failure : failures) problems.push_back({failure.path, failure.message});
         } catch (const Error& e) {
             if (drawn) std::fputc('\n', stderr);
             throw CommandError(top, e);

@@ -351,9 +351,11 @@ TEST_F(OrvistaMap, FailuresExitOneWithThePathAndTheReason) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "orvista-map: " + dir.path() + Sep + "missing/page.htm: " + noPath + Eol);
 
+        // Windows says a missing folder's name in one of two ways, by how it was asked.
         run = runMap({"--format", format, join(dir.path(), "nowhere")}, dir.path());
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "orvista-map: " + join(dir.path(), "nowhere") + ": " + noFile + Eol);
+        const std::string nowhere = "orvista-map: " + join(dir.path(), "nowhere") + ": ";
+        EXPECT_TRUE(run.err == nowhere + noFile + Eol || run.err == nowhere + noPath + Eol) << run.err;
 
         // A file given as FOLDER: the system's reason for it, which Windows words in more than one way.
         run = runMap({"--format", format, join(dir.path(), "plain.txt")}, dir.path());

@@ -2,7 +2,7 @@
 # Builds everything (warnings as errors) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+scripts/deps.sh test
 # The catalogue tests' tools, pinned by the lock file beside them: axe-core for the browser test's
 # accessibility check, eslint for the lint run of the page script.
 (cd tests/catalogue && npm ci --no-audit --no-fund)

@@ -20,12 +20,15 @@ Error cannotCreateFile(const std::string& path, int err) { return cannotCreateFi
 Error cannotOpenFile(const std::string& path, int err) { return cannotOpenFile(path, systemReason(err)); }
 
 Error cannotCreateFile(const std::string& path, const std::string& reason) {
-    return Error(fileMessage("Cannot create file", path, reason));
+    return Error(fileMessage("Cannot create file", path, reason), reason);
 }
 
 Error cannotOpenFile(const std::string& path, const std::string& reason) {
-    return Error(fileMessage("Cannot open file", path, reason));
+    return Error(fileMessage("Cannot open file", path, reason), reason);
 }
+
+StreamWriteError::StreamWriteError(int err)
+    : Error("Stream write error", err != 0 ? systemReason(err) : std::string()), code_(err) {}
 
 StreamWriteError streamWriteError(int err) { return StreamWriteError(err); }
 
@@ -48,7 +51,7 @@ Error ioError(int err) {
     // A system code without a class-library code is shown by its own number: passing it through
     // inOutError would let ENETDOWN (100) read "Read beyond end of file".
     const int code = platform::inOutCode(err);
-    return code != 0 ? inOutError(code) : Error("I/O error " + std::to_string(err));
+    return Error(code != 0 ? inOutError(code).what() : "I/O error " + std::to_string(err), systemReason(err));
 }
 
 std::string systemReason(int err) {

@@ -8,9 +8,17 @@ namespace orv {
 
 // The one error type of the program. Its message is exactly the text the user sees in the message box
 // (before the final-period rule), built where the failure happens, path and system reason included.
+// Where the failure has a reason of the system's own ("Permission denied"), it is kept apart as well: a
+// command-line tool says the path and that reason, as cp and find do, where the window shows the message.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+    // The system's reason alone, without a final period; empty when the message is the program's own.
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // An error about one folder whose message does not name it (entering or reading the folder): the message is
@@ -19,7 +27,7 @@ public:
 class FolderError : public Error {
 public:
     FolderError(std::string folder, const Error& error, int code = 0)
-        : Error(error.what()), folder_(std::move(folder)), code_(code) {}
+        : Error(error), folder_(std::move(folder)), code_(code) {}
     const std::string& folder() const { return folder_; }
     // The system's code of the failure, where it came from one; 0 otherwise.
     int code() const { return code_; }
@@ -31,7 +39,7 @@ private:
 
 // "Cannot create file "<path>". <reason>"; the path is made absolute against the current directory and the
 // reason is the system's description of the error code (errno on POSIX, GetLastError() on Windows) without
-// trailing blanks, line breaks and periods.
+// trailing blanks, line breaks and periods. The reason is the error's reason() too.
 Error cannotCreateFile(const std::string& path, int err);
 // "Cannot open file "<path>". <reason>", filled the same way.
 Error cannotOpenFile(const std::string& path, int err);
@@ -44,7 +52,8 @@ extern const char* const NotARegularFile;
 // show the message as it is, the command says the system's reason after the file's path.
 class StreamWriteError : public Error {
 public:
-    explicit StreamWriteError(int err) : Error("Stream write error"), code_(err) {}
+    // The system's reason of `err` is the error's reason(), as for any error that has one.
+    explicit StreamWriteError(int err);
     int code() const { return code_; }
 
 private:
@@ -57,7 +66,7 @@ Error streamReadError();
 // (platform::inOutCode): on POSIX ENOENT "File not found"; ENOTDIR, ENAMETOOLONG, EINVAL "Invalid filename";
 // EMFILE, ENFILE "Too many open files"; EACCES, EPERM, EROFS "File access denied"; ENOSPC, EDQUOT "Disk
 // full"; on Windows the codes 2 to 5 are the class library's own and a full disk is "Disk full"; any other
-// code gives "I/O error <code>".
+// code gives "I/O error <code>". The system's own description is its reason().
 Error ioError(int err);
 // The class library's message for its own I/O error code: 2 "File not found", 3 "Invalid filename", 4 "Too
 // many open files", 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full", 106 "Invalid

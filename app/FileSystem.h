@@ -54,6 +54,9 @@ public:
 
     void write(std::string_view bytes);
     void commit();
+    // The file the bytes replace (the end of the links followed), the name as given where no link was
+    // followed; empty where they are written straight through.
+    const std::string& replacedFile() const;
 
 private:
     struct Handle;

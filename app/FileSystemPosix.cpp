@@ -267,6 +267,7 @@ OutputPlace placeOfOutput(const std::string& fileName) {
 
 struct NamedOutput::Handle {
     std::string name;
+    std::string replaced;
     std::unique_ptr<FileReplacement> replacement;
     Descriptor stream;
 };
@@ -279,6 +280,7 @@ NamedOutput::NamedOutput(const std::string& fileName) : handle_(new Handle) {
     switch (place.kind) {
     case OutputPlace::Replace:
         h.replacement = std::make_unique<FileReplacement>(place.path);
+        h.replaced = place.path;
         break;
     case OutputPlace::Descriptor:
         h.stream.reset(::fcntl(place.descriptor, F_DUPFD_CLOEXEC, 3));
@@ -296,6 +298,8 @@ NamedOutput::NamedOutput(const std::string& fileName) : handle_(new Handle) {
 }
 
 NamedOutput::~NamedOutput() = default;
+
+const std::string& NamedOutput::replacedFile() const { return handle_->replaced; }
 
 void NamedOutput::write(std::string_view bytes) {
     Handle& h = *handle_;

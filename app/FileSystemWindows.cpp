@@ -250,6 +250,7 @@ std::string linkTarget(const std::string& fileName) {
 }  // namespace
 
 struct NamedOutput::Handle {
+    std::string replaced;
     std::unique_ptr<FileReplacement> replacement;
     orv::Handle stream;
 };
@@ -276,9 +277,12 @@ NamedOutput::NamedOutput(const std::string& fileName) : handle_(new Handle) {
         if (!target.empty()) place = target;
     }
     h.replacement = std::make_unique<FileReplacement>(place);
+    h.replaced = place;
 }
 
 NamedOutput::~NamedOutput() = default;
+
+const std::string& NamedOutput::replacedFile() const { return handle_->replaced; }
 
 void NamedOutput::write(std::string_view bytes) {
     Handle& h = *handle_;

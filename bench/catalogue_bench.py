@@ -127,7 +127,7 @@ def main():
 
     browser = chromium()
     if browser is None:
-        print("\nchromium is not installed: no load figures (scripts/deps.sh installs it)")
+        print("\nchromium is not installed: no load figures (scripts/deps.sh test installs it)")
         return
     blank = os.path.join(out_dir, "blank.htm")
     with open(blank, "w") as f:

@@ -76,7 +76,7 @@ def main():
 
     for tool in ("tree", "find"):
         if shutil.which(tool) is None:
-            sys.exit(f"{tool} is not installed (scripts/deps.sh installs it)")
+            sys.exit(f"{tool} is not installed (scripts/deps.sh test installs it)")
     exe = os.path.abspath(args.orvista_map)
     if not os.access(exe, os.X_OK):
         sys.exit(f"{exe} is not built (run scripts/build.sh)")

@@ -260,7 +260,7 @@ def main():
 
     missing = xs.missing_tools()
     if missing:
-        sys.exit(f"needs {', '.join(missing)} (scripts/deps.sh installs them)")
+        sys.exit(f"needs {', '.join(missing)} (scripts/deps.sh test installs them)")
     orvista = os.path.realpath(os.path.join(args.bin, "orvista"))
     orvista_map = os.path.realpath(os.path.join(args.bin, "orvista-map"))
     for exe in (orvista, orvista_map):

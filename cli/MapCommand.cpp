@@ -9,6 +9,7 @@
 
 #include "app/Cp1251.h"
 #include "app/Error.h"
+#include "app/FileSystem.h"
 #include "app/Frame.h"
 #include "app/Platform.h"
 #include "app/SharedState.h"
@@ -21,6 +22,7 @@
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"
 #include "lists/Browsing.h"
+#include "lists/CatalogueList.h"
 #include "lists/CatalogueWalk.h"
 #include "lists/SimpleLists.h"
 #include "lists/TreeLists.h"
@@ -129,13 +131,6 @@ void buildParameterisedMap(const Options& options, SharedState& state, MainWindo
     MakeParameterisedMap(state, params, mainWindow);
 }
 
-// A page that could not be written to its end: the system's reason after the page's path, as cp says it
-// ("No space left on device"), where the windows say "Stream write error".
-CommandError pageWriteFailed(const std::string& page, const StreamWriteError& e) {
-    if (e.code() == 0) return CommandError(page, e.what());
-    return CommandError(page, systemReason(e.code()), true);
-}
-
 // Standard output, set binary first, takes the page's bytes as they are.
 void writeBytesToStdout(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
@@ -153,6 +148,98 @@ bool belowADotName(const std::string& folder) {
     return false;
 }
 
+// Said after the failure of a page saved into the catalogued folder itself: a disc, a folder of another user's.
+const char* const ElsewhereHint = "-o FILE writes the page elsewhere";
+
+// Where the page goes, made ready before the walk, as a shell opens a redirection before its command runs:
+// a page that cannot be written there stops the run before its longest part, not after it.
+class PageTarget {
+public:
+    // `ownFile`: FOLDER/NAME, the page's place unless the options name another; `folder`: the folder its
+    // links are made from.
+    PageTarget(const Options& options, const std::string& ownFile, const std::string& folder) : linkFolder_(folder) {
+        if (options.toStdout) {
+            path_ = "-";
+            return;
+        }
+        if (options.outputFile) {
+            path_ = *options.outputFile;
+            try {
+                named_.emplace(path_);
+            } catch (const Error& e) {
+                fail(e);
+            }
+            // A page that replaces a file is read from that file's folder, the end of any link followed; one
+            // written into a device or a pipe goes wherever its reader puts it, and its links lead from
+            // FOLDER, as on standard output.
+            const std::string& replaced = named_->replacedFile();
+            if (!replaced.empty()) linkFolder_ = fsbrowse::absoluteFolder(platform::folderOfFile(replaced));
+            return;
+        }
+        path_ = ownFile;
+        own_ = true;
+        // Tried and let go: the page itself is saved after the walk, as the windows save it.
+        try {
+            FileReplacement trial(ownFile);
+        } catch (const Error& e) {
+            fail(e);
+        }
+    }
+
+    bool toStdout() const { return path_ == "-"; }
+    NamedOutput* named() { return named_ ? &*named_ : nullptr; }
+    // The folder the page's links must lead from: the one it is really written in.
+    const std::string& linkFolder() const { return linkFolder_; }
+    // The file the page went to, for the line that says so.
+    std::string savedAs() const { return named_ && !named_->replacedFile().empty() ? named_->replacedFile() : path_; }
+    [[noreturn]] void fail(const Error& e) const { throw CommandError(path_, e, own_ ? ElsewhereHint : ""); }
+
+private:
+    std::string path_, linkFolder_;
+    bool own_ = false;
+    std::optional<NamedOutput> named_;
+};
+
+// On a terminal, after the progress, where the page went: the one thing a user who ran the command wants
+// to know next. Nothing when the output is standard output, whose user knows.
+void tellWhereThePageWent(const PageTarget& target, bool onTerminal) {
+    if (!onTerminal || target.toStdout()) return;
+    platform::writeText(stderr, "orvista-map: saved " + target.savedAs() + "\n");
+}
+
+// The map's links lead from FOLDER, where the windows save it. A page written into another folder has
+// `prefix`, the way from there to FOLDER, put before each link. In the map every "<a href=\"" starts a link:
+// the names, titles and link texts around them are HTML text, in which no "<" stands.
+class LinkRebase {
+public:
+    LinkRebase(std::string prefix, BytesSink out) : prefix_(std::move(prefix)), out_(std::move(out)) {}
+    void operator()(std::string_view bytes) {
+        static constexpr std::string_view Open = "<a href=\"";
+        buffer_.clear();
+        buffer_.reserve(bytes.size() + prefix_.size() * 64);
+        for (const char c : bytes) {
+            buffer_ += c;
+            matched_ = c == Open[matched_] ? matched_ + 1 : (c == '<' ? 1 : 0);
+            if (matched_ == Open.size()) {
+                buffer_ += prefix_;
+                matched_ = 0;
+            }
+        }
+        out_(buffer_);
+    }
+
+private:
+    std::string prefix_;
+    BytesSink out_;
+    std::string buffer_;
+    std::size_t matched_ = 0;  // how much of Open the bytes so far end with, across slices
+};
+
+// "1 folder", "2 folders".
+std::string counted(std::uint64_t n, const char* thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 // The catalogue lists what the road lists, read straight from the disk with sizes and dates, and is saved
 // into the catalogued folder as the map is. A folder it cannot read is marked in the page and given back.
 std::vector<FolderProblem> runCatalogue(const Options& options) {
@@ -160,24 +247,27 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
     for (const std::string& given : options.folders) {
         const std::string folder = fsbrowse::absoluteFolder(given);
         // As on the map's tree roads: the folder tree has no item for a folder at or below a hidden one.
-        if (isWalk(options.list) && belowADotName(folder))
-            throw CommandError(folder, cannotSelectBelowDot(given).what());
+        if (isWalk(options.list) && belowADotName(folder)) throw CommandError(folder, cannotSelectBelowDot(given));
         folders.push_back(folder);
     }
     const std::string& folder = folders.front();
-    // The page's links lead from where it is saved; one on standard output lands where the user puts it,
+    // Saved into the first folder, that folder must be there first: its own error names it.
+    if (!options.toStdout && !options.outputFile) {
+        try {
+            fsbrowse::enterFolder(folder);
+        } catch (const Error& e) {
+            throw CommandError(folder, e);
+        }
+    }
+    // The page's links lead from where it is written; one on standard output lands where the user puts it,
     // and its links lead from the first folder, where it would be saved.
-    const std::string page = options.toStdout     ? std::string("-")
-                             : options.outputFile ? *options.outputFile
-                                                  : fsbrowse::childPath(folder, options.name.value_or(DefaultPageFileName));
-    const std::string pageFolder =
-        options.outputFile ? fsbrowse::absoluteFolder(platform::folderOfFile(*options.outputFile)) : folder;
+    PageTarget target(options, fsbrowse::childPath(folder, options.name.value_or(CataloguePageFileName)), folder);
     std::string title = options.title.value_or("");
     if (!options.title) {
         title = folders.size() == 1 ? "Каталог папки " : "Каталог папок ";
         for (std::size_t i = 0; i < folders.size(); ++i) title += (i ? ", " : "") + folders[i];
     }
-    CatalogueWriter writer(title, pageFolder, static_cast<std::int64_t>(std::time(nullptr)));
+    CatalogueWriter writer(title, target.linkFolder(), static_cast<std::int64_t>(std::time(nullptr)));
     std::vector<FolderProblem> problems;
     // The walk cannot know its end: the terminal shows what it has listed, at most ten times a second.
     CatalogueWatch watch;
@@ -185,6 +275,11 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
     std::uint64_t foldersBefore = 0, filesBefore = 0, foldersNow = 0, filesNow = 0;
     auto lastDraw = std::chrono::steady_clock::now();
     bool drawn = false;
+    const auto draw = [&](const char* end) {
+        std::fprintf(stderr, "\rorvista-map: cataloguing %s, %s%s", counted(foldersNow, "folder").c_str(),
+                     counted(filesNow, "file").c_str(), end);
+        std::fflush(stderr);
+    };
     if (showProgress)
         watch.progress = [&](std::uint64_t folders, std::uint64_t files) {
             foldersNow = foldersBefore + folders;
@@ -193,45 +288,45 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
             if (drawn && now - lastDraw < std::chrono::milliseconds(100)) return;
             lastDraw = now;
             drawn = true;
-            std::fprintf(stderr, "\rorvista-map: cataloguing %llu folders, %llu files",
-                         static_cast<unsigned long long>(foldersNow), static_cast<unsigned long long>(filesNow));
-            std::fflush(stderr);
+            draw("");
         };
     for (const std::string& top : folders) {
         try {
             const auto failures = catalogueFolder(top, options.list, options.mask, writer, watch, options.hidden);
             foldersBefore = foldersNow;
             filesBefore = filesNow;
-            for (const CatalogueFailure& failure : failures)
-                problems.push_back({failure.path, failure.message});
+            for (const CatalogueFailure& failure : failures) problems.push_back({failure.path, failure.message});
         } catch (const Error& e) {
             if (drawn) std::fputc('\n', stderr);
-            throw CommandError(top, e.what());
+            throw CommandError(top, e);
         }
     }
-    if (drawn) {
-        std::fprintf(stderr, "\rorvista-map: cataloguing %llu folders, %llu files\n",
-                     static_cast<unsigned long long>(foldersNow), static_cast<unsigned long long>(filesNow));
-    }
+    if (drawn) draw("\n");
     try {
-        if (options.toStdout) {
+        if (target.toStdout()) {
             // The page's bytes as they are, as the saved file holds them.
             platform::setBinaryStandardOutput();
             writeCataloguePage(writer);
-        } else if (options.outputFile) {
-            writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) { writer.writePage(sink); });
+        } else if (NamedOutput* named = target.named()) {
+            writer.writePage([named](std::string_view bytes) { named->write(bytes); });
+            named->commit();
         } else {
-            saveCataloguePage(page, writer);
+            saveCataloguePage(fsbrowse::childPath(folder, options.name.value_or(CataloguePageFileName)), writer);
         }
-    } catch (const StreamWriteError& e) {
-        throw pageWriteFailed(page, e);
     } catch (const Error& e) {
-        throw CommandError(page, e.what());
+        target.fail(e);
     }
+    tellWhereThePageWent(target, showProgress);
     return problems;
 }
 
 }  // namespace
+
+std::string CommandError::text() const {
+    std::string text = reason_.empty() ? messageBoxText(what()) : reason_;
+    if (!hint_.empty()) text += " (" + hint_ + ")";
+    return text;
+}
 
 std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& store, const std::string& workFolder) {
     Options options = input;
@@ -240,10 +335,20 @@ std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& sto
     if (options.format == Format::Catalogue) return runCatalogue(options);
     options.folder = absoluteName(options.folder);
 
+    // FOLDER first, then the page's place, then the walk: each error as early as it can be known.
+    try {
+        fsbrowse::enterFolder(options.folder);
+    } catch (const Error& e) {
+        throw CommandError(options.folder, e);
+    }
+    PageTarget target(options, fsbrowse::childPath(options.folder, options.name.value_or(DefaultPageFileName)),
+                      options.folder);
+
     StandaloneState standalone;
     SharedState& state = standalone.state;
     RecordingMainWindow mainWindow;
-    TerminalTreeWindow treeWindow(!options.quiet && platform::isTerminal(stderr));
+    const bool showProgress = !options.quiet && platform::isTerminal(stderr);
+    TerminalTreeWindow treeWindow(showProgress);
     std::optional<LineSource> structureLines;
 
     try {
@@ -258,46 +363,47 @@ std::vector<FolderProblem> runMapCommand(const Options& input, WorkingStore& sto
             state.PageFileName.setText(*options.name);
     } catch (const FolderError& e) {
         // A walk names the folder it failed at, wherever below FOLDER that is.
-        throw CommandError(e.folder(), e.what());
+        throw CommandError(e.folder(), e);
     } catch (const Error& e) {
-        throw CommandError(options.folder, e.what());
+        throw CommandError(options.folder, e);
     }
 
-    const std::string page = options.toStdout     ? std::string("-")
-                             : options.outputFile ? *options.outputFile
-                                                  : mapPageFile(state);
     try {
         // The page's own CR LF, byte for byte: a text-mode stream would make every LF CR LF again.
-        if (options.toStdout) platform::setBinaryStandardOutput();
+        if (target.toStdout()) platform::setBinaryStandardOutput();
+        // A page written into FOLDER has the windows' links as they are; one written elsewhere leads them
+        // from there.
+        BytesSink named;
+        if (NamedOutput* output = target.named()) {
+            named = [output](std::string_view bytes) { output->write(bytes); };
+            const std::string prefix = pageLink(target.linkFolder(), options.folder);
+            if (!prefix.empty()) named = LinkRebase(prefix, std::move(named));
+        }
         std::string storage;
         if (options.parameterised()) {
-            if (options.toStdout)
+            if (target.toStdout())
                 writeToStdout(state.HtmlText.peekText(storage));
-            else if (options.outputFile)
-                writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) {
-                    toCp1251InSlices(state.HtmlText.peekText(storage), sink);
-                });
+            else if (named)
+                toCp1251InSlices(state.HtmlText.peekText(storage), named);
             else
                 SaveMap(state, mainWindow);
         } else {
             // The quick map is never shown here: it goes to its file or to standard output as it is built.
             const LineSource* lines = structureLines ? &*structureLines : nullptr;
-            if (options.toStdout)
+            if (target.toStdout())
                 MakeQuickMapInto(state, mainWindow, writeBytesToStdout, lines);
-            else if (options.outputFile)
-                writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) {
-                    MakeQuickMapInto(state, mainWindow, sink, lines);
-                });
+            else if (named)
+                MakeQuickMapInto(state, mainWindow, named, lines);
             else
                 MakeAndSaveQuickMap(state, mainWindow, lines);
             treeWindow.finish();
         }
-        if (options.toStdout && std::fflush(stdout) != 0) throw streamWriteError(platform::lastError());
-    } catch (const StreamWriteError& e) {
-        throw pageWriteFailed(page, e);
+        if (NamedOutput* output = target.named()) output->commit();
+        if (target.toStdout() && std::fflush(stdout) != 0) throw streamWriteError(platform::lastError());
     } catch (const Error& e) {
-        throw CommandError(page, e.what());
+        target.fail(e);
     }
+    tellWhereThePageWent(target, showProgress);
     return {};
 }
 

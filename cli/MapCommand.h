@@ -4,24 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "app/Error.h"
 #include "app/WorkingStore.h"
 #include "cli/Options.h"
 
 namespace orv::cli {
 
 // An operation's error (orv::Error) with the folder or file it concerns: FOLDER while the road and the page
-// are built, the page's file (or "-", standard output) while it is written.
-// `systemWords`: the message is the system's reason as the system words it, said as it is (no period added).
+// are built, the page's file (or "-", standard output) while it is written; and, where there is one, a word
+// on what to do instead.
 class CommandError : public std::runtime_error {
 public:
-    CommandError(std::string path, const std::string& message, bool systemWords = false)
-        : std::runtime_error(message), path_(std::move(path)), systemWords_(systemWords) {}
+    CommandError(std::string path, const Error& error, std::string hint = {})
+        : std::runtime_error(error.what()), path_(std::move(path)), reason_(error.reason()), hint_(std::move(hint)) {}
     const std::string& path() const { return path_; }
-    bool systemWords() const { return systemWords_; }
+    // What the command says after the path: the system's reason alone where the error has one, as cp and
+    // find say it (the path is said once, before it), else the text the window's message box would show;
+    // then the hint in brackets.
+    std::string text() const;
 
 private:
-    std::string path_;
-    bool systemWords_;
+    std::string path_, reason_, hint_;
 };
 
 // A folder the catalogue could not read, or not to its end, while the page was still made: its path and the

@@ -10,6 +10,7 @@
 #include "app/SharedState.h"
 #include "app/Version.h"
 #include "htmlmap/HtmlMap.h"
+#include "lists/CatalogueList.h"
 
 namespace orv::cli {
 
@@ -49,9 +50,11 @@ std::uint32_t colourValue(const char* option, const std::string& text) {
 const std::vector<OptionRow>& optionTable() {
     static const std::vector<OptionRow> rows = {
         {'l', "list", "files|folders|tree|tree-files",
-         "what the page lists: the files of FOLDER (default), its subfolders,\n"
-         "its whole subtree of folders, or the subtree with the files in it",
+         "what the page lists: the files of FOLDER (the map's default), its\n"
+         "subfolders, its whole subtree of folders, or the subtree with the files\n"
+         "in it (the catalogue's default)",
          [](Options& o, const std::string& v) {
+             o.listGiven = true;
              if (v == "files")
                  o.list = ListKind::Files;
              else if (v == "folders")
@@ -82,7 +85,8 @@ const std::vector<OptionRow>& optionTable() {
          [](Options& o, const std::string&) { o.hidden = true; }},
         {'m', "mask", "MASK", "file mask, as in the filter box (\"*.jpg;*.png\"); default *.*",
          [](Options& o, const std::string& v) { o.mask = v; }},
-        {0, "name", "FILE", std::string("page file name; default ") + DefaultPageFileName,
+        {0, "name", "FILE", std::string("page file name; default ") + DefaultPageFileName + " (the catalogue's: " +
+             CataloguePageFileName + ")",
          [](Options& o, const std::string& v) { o.name = v; }},
         {0, "title", "TEXT", "page title (the catalogue's: default \"Каталог папки FOLDER\")", [](Options& o, const std::string& v) { o.title = v; }},
         {0, "bg", "COLOUR", "background colour, #RRGGBB or R,G,B",
@@ -98,14 +102,13 @@ const std::vector<OptionRow>& optionTable() {
              try {
                  (void)StrToInt(v);
              } catch (const Error& e) {
-                 throw UsageError(messageBoxText(e.what()));
+                 throw UsageError(std::string("option '--font-size': ") + e.what());
              }
              o.fontSize = v;
          }},
         {'o', "output", "FILE",
-         "write the page to FILE instead of FOLDER/NAME; its links stay relative\n"
-         "to FOLDER (the catalogue's: to FILE's folder); - is standard output\n"
-         "(the map in Windows-1251)",
+         "write the page to FILE instead of FOLDER/NAME, its links leading from\n"
+         "the folder FILE is in; - is standard output (the map in Windows-1251)",
          [](Options& o, const std::string& v) {
              // No file has an empty name: taken as the current directory, it would fail only after the walk.
              if (v.empty()) throw UsageError("option '--output' takes a file name or -, not ''");
@@ -261,6 +264,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         throw UsageError("--hidden is an option of the catalogue, not of the map");
     if (options.format == Format::Catalogue && options.mapLooks())
         throw UsageError("--bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
+    if (options.format == Format::Catalogue && !options.listGiven) options.list = ListKind::TreeFiles;
     if (operands.empty()) throw UsageError("no FOLDER given");
     if (operands.size() > 1 && options.format != Format::Catalogue)
         throw UsageError("more than one FOLDER given: '" + operands[1] + "'");

@@ -21,6 +21,8 @@ enum class Format { Map, Catalogue };
 
 struct Options {
     ListKind list = ListKind::Files;
+    // Whether -l chose the road: the catalogue's own default is the whole tree.
+    bool listGiven = false;
     Format format = Format::Map;
     std::string mask = "*.*";
     std::optional<std::string> name;

@@ -63,9 +63,8 @@ int main(int argc, char** argv) {
         // The working folder is gone by now: a broken pipe may end the run as it would have.
         awaitTheStopsEnd();
         endAsABrokenPipeWould();
-        // The text the window's message box would show, after the folder or file it concerns; a write cut
-        // short in the system's own words.
-        reportError(e.path() + ": " + (e.systemWords() ? std::string(e.what()) : orv::messageBoxText(e.what())));
+        // The folder or file it concerns, then what failed there.
+        reportError(e.path() + ": " + e.text());
         return 1;
     } catch (const std::exception& e) {
         awaitTheStopsEnd();

@@ -26,18 +26,23 @@ if(ORVISTA_BUILD_UI)
 endif()
 install(FILES data/completion/orvista-map DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
-# The man pages go in compressed, as Debian wants them; gzip -n keeps the package reproducible.
+# The man pages: their options made from each program's own --help (cmake/ManPage.cmake), the rest from
+# data/man/*.1.in; they go in compressed, as Debian wants them, and gzip -n keeps the package reproducible.
 set(ORV_MAN_PAGES orvista-map)
 if(ORVISTA_BUILD_UI)
   list(APPEND ORV_MAN_PAGES orvista)
 endif()
 set(ORV_MAN_OUTPUTS)
 foreach(page ${ORV_MAN_PAGES})
-  set(out ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  set(made ${PROJECT_BINARY_DIR}/man/${page}.1)
+  set(out ${made}.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/man/${page}.1 > ${out}
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/man/${page}.1
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${page}> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+            -DTEMPLATE=${PROJECT_SOURCE_DIR}/data/man/${page}.1.in -DOUTPUT=${made}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    COMMAND gzip -9nc ${made} > ${out}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/man/${page}.1.in ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake ${page}
     VERBATIM)
   list(APPEND ORV_MAN_OUTPUTS ${out})
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -53,6 +58,14 @@ add_custom_command(OUTPUT ${ORV_CHANGELOG}
   VERBATIM)
 add_custom_target(orvista_deb_docs ALL DEPENDS ${ORV_CHANGELOG})
 install(FILES data/deb/copyright ${ORV_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvista)
+
+# Everything `cmake --install` copies that the build makes, and nothing else: what ./run.sh builds, so that
+# the install works after it alone.
+add_custom_target(orvista_installable DEPENDS orvista_man orvista_deb_docs)
+add_dependencies(orvista_installable orvista-map)
+if(ORVISTA_BUILD_UI)
+  add_dependencies(orvista_installable orvista)
+endif()
 
 # The .deb: cpack -G DEB in the build folder (or cmake --build build --target package).
 set(CPACK_GENERATOR DEB)

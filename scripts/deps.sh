@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever the build, the tests and the program need and this machine lacks.
-# With the argument "windows": what the Windows build and its tests under Wine need instead.
+# Installs, with apt-get, whatever this machine lacks of what building and running the program need
+# (./run.sh). With the argument "test": that and what the tests need as well (./test.sh). With the argument
+# "windows": what the Windows build and its tests under Wine need instead.
 set -euo pipefail
 if [ "${1:-}" = windows ]; then
   # Qt for Windows is built from Debian's qt6-base source (scripts/windows-qt.sh) with the host's moc, rcc
@@ -9,10 +10,15 @@ if [ "${1:-}" = windows ]; then
             qt6-base-dev qt6-base-dev-tools qt6-translations-l10n nsis python3 xvfb xauth openbox xdotool
             x11-utils fonts-dejavu-core)
 else
-  packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev
-            qt6-translations-l10n fonts-dejavu-core python3 xvfb xauth openbox xdotool x11-utils tree
-            dpkg-dev file lintian desktop-file-utils appstream bash-completion groff-base chromium
-            nodejs)
+  # The build, the program's windows (Qt's Russian texts, a font with Cyrillic glyphs) and its install.
+  packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+            qt6-translations-l10n fonts-dejavu-core)
+  if [ "${1:-}" = test ]; then
+    # GoogleTest; the windows under Xvfb and openbox driven with xdotool; the packaging checks; the
+    # catalogue page in Chromium and its script under node; git for the test of the README's own path.
+    packages+=(libgtest-dev python3 xvfb xauth openbox xdotool x11-utils tree dpkg-dev file lintian
+               desktop-file-utils appstream bash-completion groff-base chromium nodejs git)
+  fi
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
@@ -28,7 +34,7 @@ for p in "${packages[@]}"; do
 done
 # npm installs the catalogue tests' own tools (tests/catalogue/package.json: axe-core, eslint); a node that brings its own npm
 # needs no Debian one.
-[ "${1:-}" = windows ] || command -v npm >/dev/null 2>&1 || missing+=(npm)
+[ "${1:-}" != test ] || command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()

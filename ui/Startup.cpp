@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -150,6 +151,37 @@ int HandleCommandLine(int argc, char** argv) {
                                      "Without a display use orvista-map, the same map from the command line\n"
                                      "(orvista-map --help).\n");
             return 0;
+        }
+    }
+    // Anything else is a mistake the user should hear of, not windows opened as if nothing had been said;
+    // only Qt's own options go on to Qt.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string problem;
+        if (arg.size() < 2 || arg[0] != '-') {
+            problem = "unexpected argument '" + arg + "'";
+        } else {
+            // Qt takes its options with one dash or two, and a few with "=value".
+            const std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+            const std::string bare = name.substr(0, name.find('='));
+            static const char* const takesValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                                     "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                                     "display", "geometry", "style", "stylesheet"};
+            static const char* const switches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync",
+                                                   "testability", "qmljsdebugger"};
+            const auto among = [](const std::string& word, const auto& names) {
+                return std::find(std::begin(names), std::end(names), word) != std::end(names);
+            };
+            if (among(bare, takesValue)) {
+                if (bare == name && ++i >= argc) problem = "option '" + arg + "' needs a value";
+            } else if (!among(bare, switches)) {
+                problem = "unknown option '" + arg + "'";
+            }
+        }
+        if (!problem.empty()) {
+            orv::platform::useStartingConsole();
+            orv::platform::writeText(stderr, "orvista: " + problem + "\nTry 'orvista --help'.\n");
+            return 2;
         }
     }
     return -1;

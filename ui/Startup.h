@@ -10,8 +10,9 @@ class QApplication;
 int RunProgram(QApplication& app);
 
 // The program's own command line, read before anything else: --version (-V) and --help (-h) print their
-// text to standard output and give the exit code 0; any other argument is left to Qt. Returns -1 when the
-// program should go on and open its windows.
+// text to standard output and give the exit code 0; Qt's own options (-platform, -style, ...) are left to
+// Qt; any other argument is a usage error, said on standard error with the --help hint, exit code 2.
+// Returns -1 when the program should go on and open its windows.
 int HandleCommandLine(int argc, char** argv);
 
 // The desktop identity: the window icon, the desktop entry's name (which also gives the window class a

@@ -12,7 +12,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     leaveRemovedCurrentFolder();
-    // Qt takes its own options (-platform, ...); the program leaves every argument but its own two alone.
+    // Qt takes its own options (-platform, ...), the only ones HandleCommandLine leaves to it.
     QApplication app(argc, argv);
     return RunProgram(app);
 }

@@ -241,14 +241,15 @@ def test_data(exe, root):
     for args in (["--format", "html"], ["--format", "catalogue", "--bg", "#000000"], [root]):
         done = run(exe, *args, root)
         check(done.returncode == 2, f"{args}: exit {done.returncode}, not 2")
-    check(not os.path.exists(os.path.join(root, "index_QZ5.htm")), "a page written by a failed run")
+    for name in ("index_QZ5.htm", "index_catalogue.htm"):
+        check(not os.path.exists(os.path.join(root, name)), "a page written by a failed run")
     # The tree roads refuse a folder at or below a hidden one, which the folder tree has no item for.
     hidden = os.path.join(root, ".git", "objects")
     for road in ("tree", "tree-files"):
         done = run(exe, "--format", "catalogue", "--list", road, "--quiet", hidden)
         check(done.returncode == 1 and b"begin with a dot" in done.stderr,
               f"{road}: a folder below a hidden one was catalogued: exit {done.returncode}, {done.stderr!r}")
-        check(not os.path.exists(os.path.join(hidden, "index_QZ5.htm")), f"{road}: a page in the hidden folder")
+        check(not os.path.exists(os.path.join(hidden, "index_catalogue.htm")), f"{road}: a page in the hidden folder")
     if WINE is None:
         test_options(exe, root)
         test_unreadable(exe, root)
@@ -460,23 +461,33 @@ def test_page_in_use(browser, url, profile):
 
 
 def test_links_from_elsewhere(browser, exe, root, want):
-    """A page written elsewhere with -o: every link still leads to its entry, from the page's own folder."""
+    """A page written elsewhere with -o: every link still leads to its entry, from the folder the page is
+    really written in, also when -o names a link in a third folder that leads there."""
     elsewhere = tempfile.mkdtemp(prefix="orvista-elsewhere-")
     try:
         page = os.path.join(elsewhere, "нет", "каталог.htm")
         os.makedirs(os.path.dirname(page))
-        done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", "-o", page, root)
-        check(done.returncode == 0, f"-o elsewhere: exit {done.returncode}: {done.stderr!r}")
-        with tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
-            walker, _ = dump(browser, "file://" + urllib.parse.quote(page) + "#open=9", profile)
-        targets = set()
-        for href, _ in walker.links:
-            check(not href.startswith(("/", "file:")), f"not a relative link: {href}")
-            target = os.path.normpath(os.path.join(b(os.path.dirname(page)), urllib.parse.unquote_to_bytes(href)))
-            check(os.path.lexists(target), f"{href} leads nowhere from the page's folder")
-            targets.add(target)
-        for path in want:
-            check(os.path.normpath(os.path.join(b(root), path)) in targets, f"no link for {path!r}")
+        outputs = [page]
+        if WINE is None:
+            os.makedirs(os.path.join(elsewhere, "a", "b"))
+            link = os.path.join(elsewhere, "a", "b", "ссылка.htm")
+            os.symlink(os.path.join("..", "..", "нет", "каталог.htm"), link)
+            outputs.append(link)
+        for output in outputs:
+            done = run(exe, "--format", "catalogue", "--quiet", "-o", output, root)
+            check(done.returncode == 0, f"-o {output}: exit {done.returncode}: {done.stderr!r}")
+            check(os.path.isfile(page) and (output == page or os.path.islink(output)), f"-o {output}: no page")
+            with tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
+                walker, _ = dump(browser, "file://" + urllib.parse.quote(page) + "#open=9", profile)
+            targets = set()
+            for href, _ in walker.links:
+                check(not href.startswith(("/", "file:")), f"-o {output}: not a relative link: {href}")
+                target = os.path.normpath(os.path.join(b(os.path.dirname(page)), urllib.parse.unquote_to_bytes(href)))
+                check(os.path.lexists(target), f"-o {output}: {href} leads nowhere from the page's folder")
+                targets.add(target)
+            for path in want:
+                check(os.path.normpath(os.path.join(b(root), path)) in targets, f"-o {output}: no link for {path!r}")
+            os.remove(page)
     finally:
         shutil.rmtree(elsewhere)
 
@@ -517,13 +528,15 @@ def test_accessibility(browser, url, profile):
 def test_browser(exe, root):
     browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
     if browser is None:
-        print("browser: skipped, chromium is not installed (scripts/deps.sh installs it)")
+        print("browser: skipped, chromium is not installed (scripts/deps.sh test installs it)")
         return 77
     want = expected(root, "tree-files")
     want.pop(b"")
-    done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", root)
+    # The catalogue's own road and name: the whole tree, beside the map rather than in its place.
+    done = run(exe, "--format", "catalogue", "--quiet", root)
     check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
-    page = os.path.join(root, "index_QZ5.htm")
+    check(not os.path.exists(os.path.join(root, "index_QZ5.htm")), "the catalogue saved under the map's name")
+    page = os.path.join(root, "index_catalogue.htm")
     url = "file://" + urllib.parse.quote(page)
     with tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
         # Every folder open: every entry has its row.

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #ifdef _WIN32
@@ -328,35 +329,53 @@ TEST_F(OrvistaMap, ParameterisedDefaultsOfTheFolders) {
     EXPECT_EQ(readBytes(join(folder, "index_QZ5.htm")), expectedPage(shape, FixtureFolders));
 }
 
-// A failed operation: one line, the folder or file it concerns, then the message box's text, in UTF-8
-// whatever the names.
-TEST_F(OrvistaMap, FailuresExitOneWithThePathAndTheMessageBoxText) {
-    // The system's own reason for a missing folder on the way: ERROR_PATH_NOT_FOUND's text on Windows.
+// A failed operation: one line, the folder or file it concerns, then the system's reason, as cp and find
+// say it, in UTF-8 whatever the names. A page that cannot be saved into FOLDER itself points to -o.
+TEST_F(OrvistaMap, FailuresExitOneWithThePathAndTheReason) {
+    // The system's own reasons: on Windows ERROR_FILE_NOT_FOUND's, ERROR_PATH_NOT_FOUND's and
+    // ERROR_DIRECTORY's texts.
+    const std::string noFile = OnWindows ? systemText(2) : "No such file or directory";
     const std::string noPath = OnWindows ? systemText(3) : "No such file or directory";
-    for (const std::string name : {"missing/x.htm", "Нет папки/日本.htm"}) {
-        const Outcome run = runMap({"--name", name, folder}, dir.path());
+    const std::string hint = " (-o FILE writes the page elsewhere)";
+    touch(join(dir.path(), "plain.txt"));
+    for (const char* format : {"map", "catalogue"}) {
+        SCOPED_TRACE(format);
+        for (const std::string name : {"missing/x.htm", "Нет папки/日本.htm"}) {
+            const Outcome run = runMap({"--format", format, "--name", name, folder}, dir.path());
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "orvista-map: " + folder + "/" + name + ": " + noPath + hint + Eol);
+        }
+
+        // -o is taken against the starting directory, the name as given.
+        Outcome run = runMap({"--format", format, "-o", "missing/page.htm", "catalogue"}, dir.path());
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "orvista-map: " + folder + "/" + name + ": Cannot create file \"" + folder + "/" + name +
-                               "\". " + noPath + "." + Eol);
+        EXPECT_EQ(run.err, "orvista-map: " + dir.path() + Sep + "missing/page.htm: " + noPath + Eol);
+
+        // Windows says a missing folder's name in one of two ways, by how it was asked.
+        run = runMap({"--format", format, join(dir.path(), "nowhere")}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        const std::string nowhere = "orvista-map: " + join(dir.path(), "nowhere") + ": ";
+        EXPECT_TRUE(run.err == nowhere + noFile + Eol || run.err == nowhere + noPath + Eol) << run.err;
+
+        // A file given as FOLDER: the system's reason for it, which Windows words in more than one way.
+        run = runMap({"--format", format, join(dir.path(), "plain.txt")}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        if (OnWindows) {
+            EXPECT_EQ(run.err.rfind("orvista-map: " + join(dir.path(), "plain.txt") + ": ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.find("Invalid filename"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "orvista-map: " + join(dir.path(), "plain.txt") + ": Not a directory" + Eol);
+        }
+
+        // A line break in the name cannot split the line. Windows refuses such a name before looking for it
+        // (ERROR_INVALID_NAME, 123).
+        run = runMap({"--format", format, join(dir.path(), "no\nwhere")}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orvista-map: " + join(dir.path(), "no?where") + ": " +
+                               (OnWindows ? systemText(123) : "No such file or directory") + Eol);
+        EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
+        EXPECT_FALSE(exists(join(folder, "index_catalogue.htm")));
     }
-
-    // -o is taken against the starting directory, the name as given.
-    Outcome run = runMap({"-o", "missing/page.htm", "catalogue"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvista-map: " + dir.path() + Sep + "missing/page.htm: Cannot create file \"" + dir.path() +
-                           Sep + "missing/page.htm\". " + noPath + "." + Eol);
-
-    run = runMap({join(dir.path(), "nowhere")}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvista-map: " + join(dir.path(), "nowhere") + ": File not found." + Eol);
-
-    // A line break in the name cannot split the line. Windows refuses such a name before looking for it
-    // (ERROR_INVALID_NAME, 123, which has no message of the class library's own).
-    run = runMap({join(dir.path(), "no\nwhere")}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvista-map: " + join(dir.path(), "no?where") + ": " +
-                           (OnWindows ? "I/O error 123" : "File not found") + "." + Eol);
-    EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
 }
 
 // A usage error: one line saying what is wrong, then where to look, exit 2, nothing written.
@@ -375,8 +394,9 @@ TEST_F(OrvistaMap, UsageErrorsExitTwoWithOneLineAndAHint) {
         {{"--bg", "256,0,0", folder}, "orvista-map: option '--bg': '256,0,0" + notColour},
         {{"--text=#12345", folder}, "orvista-map: option '--text': '#12345" + notColour},
         // The font-size box's own message, final period included.
-        {{"--font-size", "abc", folder}, "orvista-map: 'abc' is not a valid integer value."},
-        {{"--font-size=", folder}, "orvista-map: '' is not a valid integer value."},
+        // The font-size box's own words, after the option.
+        {{"--font-size", "abc", folder}, "orvista-map: option '--font-size': 'abc' is not a valid integer value"},
+        {{"--font-size=", folder}, "orvista-map: option '--font-size': '' is not a valid integer value"},
         {{}, "orvista-map: no FOLDER given"},
         {{folder, folder}, "orvista-map: more than one FOLDER given: '" + folder + "'"},
         {{folder, "--name"}, "orvista-map: option '--name' needs a value"},
@@ -405,7 +425,7 @@ TEST_F(OrvistaMap, HelpAndVersion) {
         EXPECT_EQ(help.out.rfind("Usage: orvista-map [OPTIONS] FOLDER" + Eol, 0), 0u);
         for (const std::string& listed :
              std::vector<std::string>{"-h, --help", "-V, --version", "-l, --list", "-m, --mask", "-o, --output FILE",
-                                      "-q, --quiet", "--stdout", "stay relative to FOLDER"})
+                                      "-q, --quiet", "--stdout", "links leading from the folder FILE is in"})
             EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
         // Within 80 columns; a help text that goes on below its option is indented under it.
         std::size_t from = 0;
@@ -425,21 +445,30 @@ TEST_F(OrvistaMap, HelpAndVersion) {
     }
 }
 
-// -o FILE writes the page there, its links still relative to FOLDER; "-" is standard output, as --stdout.
+// -o FILE writes the page there, its links leading from FILE's folder; "-" is standard output, as --stdout,
+// its links as from FOLDER.
 TEST_F(OrvistaMap, OutputToAFileOrToStandardOutput) {
     PageShape shape;
     shape.title = "Список директории " + folder;
     const std::string page = expectedPage(shape, files);
+    std::vector<Entry> fromAbove = files;
+    for (Entry& e : fromAbove) e.href = "catalogue/" + e.href;
 
     Outcome run = runMap({"-o", "elsewhere.htm", "catalogue"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readBytes(join(dir.path(), "elsewhere.htm")), page);
+    EXPECT_EQ(readBytes(join(dir.path(), "elsewhere.htm")), expectedPage(shape, fromAbove));
     EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
 
     run = runMap({"--output=" + join(dir.path(), "again.htm"), "--name", "ignored.htm", folder}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readBytes(join(dir.path(), "again.htm")), page);
+    EXPECT_EQ(readBytes(join(dir.path(), "again.htm")), expectedPage(shape, fromAbove));
     EXPECT_FALSE(exists(join(folder, "ignored.htm")));
+
+    // Into FOLDER itself under another name: the windows' page, byte for byte.
+    run = runMap({"-o", join(folder, "other.htm"), folder}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readBytes(join(folder, "other.htm")), page);
+    fs::remove(pathOf(join(folder, "other.htm")));
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"-o", "-", folder},
                                                                                       {"-o-", folder},
@@ -572,6 +601,8 @@ TEST_F(OrvistaMapTree, AWalkThatCannotEnterAFolderNamesThatFolder) {
     makeFolders(tmp);
     fs::permissions(pathOf(tmp), fs::perms(01777));
     fs::permissions(pathOf(join(folder, "a/b")), fs::perms(0));
+    // The page's place is fine: the walk is what fails.
+    fs::permissions(pathOf(folder), fs::perms(0777));
     for (const char* road : {"tree", "tree-files"}) {
         SCOPED_TRACE(road);
         orvtest::ProcessLaunch launch;
@@ -582,7 +613,7 @@ TEST_F(OrvistaMapTree, AWalkThatCannotEnterAFolderNamesThatFolder) {
         launch.asNobody = true;
         const Outcome run = orvtest::runProcess(launch);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "orvista-map: " + join(folder, "a/b") + ": File access denied." + Eol);
+        EXPECT_EQ(run.err, "orvista-map: " + join(folder, "a/b") + ": Permission denied" + Eol);
         EXPECT_FALSE(exists(join(folder, "index_QZ5.htm")));
     }
     fs::permissions(pathOf(join(folder, "a/b")), fs::perms(0755));
@@ -735,6 +766,34 @@ TEST_F(OrvistaMapNames, EveryLinkReachesItsEntryOnEveryRoad) {
         const std::vector<std::string> targets = linkTargets(page);
         EXPECT_EQ(std::multiset<std::string>(targets.begin(), targets.end()), expected);
         for (const std::string& target : targets) EXPECT_TRUE(exists(join(folder, target))) << target;
+
+        // Written elsewhere with -o, the page leads every link from the folder it lands in: another folder,
+        // or the one a link in a third folder leads to.
+        const std::string real = join(dir.path(), "real"), page2 = join(real, "page.htm");
+        makeFolders(real);
+        std::vector<std::string> outputs = {page2};
+        if (!OnWindows) {
+            makeFolders(join(dir.path(), "links/deeper"));
+            const std::string link = join(dir.path(), "links/deeper/page.htm");
+            fs::remove(pathOf(link));
+            fs::create_symlink("../../real/page.htm", pathOf(link));
+            outputs.push_back(link);
+        }
+        for (const std::string& output : outputs) {
+            SCOPED_TRACE(output);
+            const Outcome elsewhere = runMap({"--list", r.road, "-o", output, folder}, dir.path());
+            ASSERT_EQ(elsewhere.status, 0) << elsewhere.err;
+            std::multiset<std::string> reached;
+            for (const std::string& target : linkTargets(readBytes(page2))) {
+                const fs::path resolved = (pathOf(real) / pathOf(target)).lexically_normal();
+                EXPECT_TRUE(fs::exists(resolved)) << target;
+                reached.insert(utf8Of(resolved.lexically_relative(pathOf(folder)).generic_u8string()));
+            }
+            std::multiset<std::string> want;
+            for (const std::string& entry : expected) want.insert(entry.empty() ? "." : entry);
+            EXPECT_EQ(reached, want);
+            fs::remove(pathOf(page2));
+        }
     }
 }
 
@@ -798,17 +857,17 @@ TEST_F(OrvistaMapWorkingFiles, ThePageNeverGoesThroughALink) {
 // A folder or FIFO named like the page is a clear error at once.
 TEST_F(OrvistaMapWorkingFiles, AFolderOrFifoNamedLikeThePageIsAnError) {
     // Windows refuses to open a folder as a file with ERROR_ACCESS_DENIED, and gives its own text for it.
+    const std::string hint = " (-o FILE writes the page elsewhere)";
     const Outcome folderNamed = runMapAs({{"--name", "sub", folder}, dir.path(), programPath(), tmp}, 20);
     EXPECT_EQ(folderNamed.status, 1);
-    EXPECT_EQ(folderNamed.err, "orvista-map: " + folder + "/sub: Cannot create file \"" + folder + "/sub\". " +
-                                   (OnWindows ? systemText(5) : "Is a directory") + "." + Eol);
+    EXPECT_EQ(folderNamed.err,
+              "orvista-map: " + folder + "/sub: " + (OnWindows ? systemText(5) : "Is a directory") + hint + Eol);
 
     if (OnWindows) GTEST_SKIP() << "Windows: the file system has no FIFOs";
     ASSERT_EQ(makeFifo(join(folder, "fifo.htm")), 0);
     const Outcome fifo = runMapAs({{"--name", "fifo.htm", folder}, dir.path(), programPath(), tmp}, 20);
     EXPECT_EQ(fifo.status, 1);
-    EXPECT_EQ(fifo.err, "orvista-map: " + folder + "/fifo.htm: Cannot create file \"" + folder +
-                            "/fifo.htm\". Not a regular file.\n");
+    EXPECT_EQ(fifo.err, "orvista-map: " + folder + "/fifo.htm: Not a regular file" + hint + "\n");
 }
 
 // Two runs at once on two trees give the pages each gives alone.
@@ -932,6 +991,9 @@ TEST_F(OrvistaMapWorkingFiles, AnOutputTheUserNamesIsWrittenAsARedirectionWrites
         std::vector<std::string> names;  // what the case's folder holds afterwards
         std::vector<std::string> links;  // names below it that must still be symbolic links
         int pages = 1;  // how many pages `got` holds after `before`
+        // The way from the folder the page lands in to FOLDER, before each link; none for a page that goes
+        // through a device, pipe or descriptor, whose links lead from FOLDER as on standard output.
+        std::string linksFrom = "";
     };
     const std::vector<Case> cases = {
         {"a FIFO with a reader", R"(mkfifo "$D/fifo"; cat "$D/fifo" > "$D/got" & "$P" -q -o "$D/fifo" "$F"; s=$?
@@ -948,11 +1010,11 @@ TEST_F(OrvistaMapWorkingFiles, AnOutputTheUserNamesIsWrittenAsARedirectionWrites
         {"a link to a file in another folder",
          R"(mkdir "$D/there"; echo old > "$D/there/page.htm"; ln -s there/page.htm "$D/link.htm"
             "$P" -q -o "$D/link.htm" "$F")",
-         "there/page.htm", "", {"link.htm", "there"}, {"link.htm"}},
+         "there/page.htm", "", {"link.htm", "there"}, {"link.htm"}, 1, "../../catalogue/"},
         {"a chain of links to a file not made yet",
          R"(mkdir "$D/a" "$D/there"; ln -s ../there/new.htm "$D/a/one.htm"; ln -s a/one.htm "$D/two.htm"
             "$P" -q -o "$D/two.htm" "$F")",
-         "there/new.htm", "", {"a", "there", "two.htm"}, {"two.htm", "a/one.htm"}},
+         "there/new.htm", "", {"a", "there", "two.htm"}, {"two.htm", "a/one.htm"}, 1, "../../catalogue/"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -963,7 +1025,13 @@ TEST_F(OrvistaMapWorkingFiles, AnOutputTheUserNamesIsWrittenAsARedirectionWrites
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         std::string expected = c.before;
-        for (int p = 0; p < c.pages; ++p) expected += page;
+        PageShape shape;
+        shape.title = "Список директории " + folder;
+        const std::string rebased = expectedPage(shape, {{"a.txt", c.linksFrom + "a.txt", "a.txt"}});
+        if (c.linksFrom.empty()) {
+            EXPECT_EQ(rebased, page);
+        }
+        for (int p = 0; p < c.pages; ++p) expected += rebased;
         if (!c.got.empty()) {
             EXPECT_TRUE(readBytes(join(own, c.got)) == expected) << c.got;
         }
@@ -1008,8 +1076,7 @@ TEST_F(OrvistaMapWorkingFiles, AFolderNamedByTheOutputIsAnError) {
     const std::string sub = join(folder, "sub");
     const Outcome run = runMapAs({{"-q", "-o", sub, folder}, dir.path(), programPath(), tmp});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvista-map: " + sub + ": Cannot create file \"" + sub + "\". " +
-                           (OnWindows ? systemText(5) : "Is a directory") + "." + Eol);
+    EXPECT_EQ(run.err, "orvista-map: " + sub + ": " + (OnWindows ? systemText(5) : "Is a directory") + Eol);
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "sub"}));
 }
 
@@ -1052,12 +1119,12 @@ TEST_F(OrvistaMapWorkingFiles, AFileItsUserMayNotWriteIsRefusedAndKept) {
 #endif
     }
     const std::string denied = OnWindows ? systemText(5) : "Permission denied";
-    for (const auto& [args, file] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"-q", folder}, named}, {{"-q", "-o", other, folder}, other}}) {
+    for (const auto& [args, file, hint] : std::vector<std::tuple<std::vector<std::string>, std::string, std::string>>{
+             {{"-q", folder}, named, " (-o FILE writes the page elsewhere)"}, {{"-q", "-o", other, folder}, other, ""}}) {
         SCOPED_TRACE(file);
         const Outcome run = runMapAs({args, dir.path(), program, tmp, true});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "orvista-map: " + file + ": Cannot create file \"" + file + "\". " + denied + "." + Eol);
+        EXPECT_EQ(run.err, "orvista-map: " + file + ": " + denied + hint + Eol);
         EXPECT_EQ(readBytes(file), "x");
     }
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "index_QZ5.htm", "other.htm", "sub"}));
@@ -1125,3 +1192,82 @@ TEST_F(OrvistaMapWorkingFiles, ABrokenPipeLeavesNothingBehind) {
     }
 #endif
 }
+
+// The catalogue is of the whole tree unless -l says otherwise, and is saved as the windows save it,
+// "index_catalogue.htm", beside a map rather than over it.
+TEST_F(OrvistaMapWorkingFiles, TheCatalogueTakesTheWholeTreeAndANameOfItsOwn) {
+    touch(join(folder, "sub/deep.txt"));
+    const std::string map = join(folder, "index_QZ5.htm");
+    touch(map);
+    Outcome run = runMapAs({{"--format", "catalogue", folder}, dir.path(), programPath(), tmp});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readBytes(map), "x");
+    const std::string page = readBytes(join(folder, "index_catalogue.htm"));
+    EXPECT_NE(page.find("deep.txt"), std::string::npos);
+    run = runMapAs({{"--format", "catalogue", "-l", "files", "--stdout", folder}, dir.path(), programPath(), tmp});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("a.txt"), std::string::npos);
+    EXPECT_EQ(run.out.find("deep.txt"), std::string::npos);
+}
+
+#ifndef _WIN32
+// The page's place is made ready before the walk: a place it cannot be written in is said at once, and the
+// walk, here one that would fail (the map) or mark a folder (the catalogue), never starts. As nobody, whom
+// a mode-000 folder refuses.
+TEST_F(OrvistaMapWorkingFiles, ThePagesPlaceIsCheckedBeforeTheWalk) {
+    makeFolders(join(folder, "sub/closed"));
+    setMode(join(folder, "sub/closed"), fs::perms(0));
+    const std::string missing = join(dir.path(), "missing/page.htm");
+    const std::string hint = " (-o FILE writes the page elsewhere)";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"-l", "tree", "-o", missing, folder}, missing + ": No such file or directory"},
+        {{"-l", "tree-files", "-o", missing, folder}, missing + ": No such file or directory"},
+        {{"--format", "catalogue", "-o", missing, folder}, missing + ": No such file or directory"},
+        // The catalogued folder itself refuses the page: -o is the way out.
+        {{"-l", "tree", folder}, folder + "/index_QZ5.htm: Permission denied" + hint},
+        {{"--format", "catalogue", folder}, folder + "/index_catalogue.htm: Permission denied" + hint},
+    };
+    setMode(folder, fs::perms(0755));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const Outcome run = runMapAs({c.args, dir.path(), programPath(), tmp, true});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orvista-map: " + c.err + "\n");
+    }
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "sub"}));
+    setMode(join(folder, "sub/closed"), fs::perms(0755));
+}
+
+// On a terminal the progress counts with the right plural, and one line after it says where the page went;
+// with -q, or off a terminal, nothing.
+TEST_F(OrvistaMapWorkingFiles, OnATerminalTheLastLineSaysWhereThePageWent) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give a terminal";
+    const std::string elsewhere = join(dir.path(), "page.htm");
+    // script(1) gives the command a terminal and copies what it writes into $D/typescript.
+    const std::string onTerminal = R"SH(script -qec "$(printf '%q ' "$@")" "$D/typescript" >/dev/null; s=$?
+        sed 's/\r$//' "$D/typescript" | tr '\r' '\n' | sed '/^Script \(started\|done\) on /d; /^$/d'
+        rm -f "$D/typescript"; exit $s)SH";
+    const auto terminalRun = [&](const std::vector<std::string>& args) {
+        std::string command = "set -- \"$P\"";
+        for (const std::string& a : args) command += " '" + a + "'";
+        return runScript(command + "\n" + onTerminal, folder, dir.path(), dir.path(), tmp);
+    };
+    Outcome run = terminalRun({"--format", "catalogue", folder});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("cataloguing 2 folders, 1 file\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.rfind("orvista-map: ", run.out.size() - 2)),
+              "orvista-map: saved " + folder + "/index_catalogue.htm\n");
+    run = terminalRun({"-l", "tree-files", "-o", elsewhere, folder});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.rfind("orvista-map: ", run.out.size() - 2)),
+              "orvista-map: saved " + elsewhere + "\n");
+    run = terminalRun({"-q", "--format", "catalogue", folder});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "");
+    run = terminalRun({"--format", "catalogue", "--stdout", folder});
+    EXPECT_EQ(run.out.find("saved"), std::string::npos);
+}
+#endif

@@ -570,7 +570,7 @@ def main():
 
     missing = xs.missing_tools() + ([] if not args.wine or shutil.which("wine") else ["wine"])
     if missing:
-        print(f"SKIP: the end-to-end test needs {', '.join(missing)} (scripts/deps.sh installs them)")
+        print(f"SKIP: the end-to-end test needs {', '.join(missing)} (scripts/deps.sh test installs them)")
         return xs.SKIP
     for exe in (args.orvista, args.orvista_map):
         if not os.access(exe, os.X_OK):

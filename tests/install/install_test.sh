@@ -3,6 +3,8 @@
 # installed files checked by the desktop's own validators, both programs run from there.
 # `install_test.sh deb BUILD`: the .deb made by CPack, checked by lintian and, as root, installed for real
 # with apt-get, then the installed orvista-map run as `nobody` and the installed orvista started.
+# `install_test.sh readme BUILD SOURCE`: the README's path on a clean clone of SOURCE: ./run.sh alone, then
+# the README's install and uninstall commands as written.
 # Exit 0 passed, 1 failed, 77 skipped (the reason is printed).
 set -uo pipefail
 mode=$1
@@ -87,7 +89,7 @@ check_tree() {
            share/applications/io.github.orvista.Orvista.desktop \
            share/metainfo/io.github.orvista.Orvista.metainfo.xml \
            share/icons/hicolor/scalable/apps/orvista.svg share/icons/hicolor/48x48/apps/orvista.png \
-           share/icons/hicolor/256x256/apps/orvista.png share/man/man1/orvista-map.1.gz \
+           share/icons/hicolor/256x256/apps/orvista.png share/man/man1/orvista-map.1.gz share/man/man1/orvista.1.gz \
            share/bash-completion/completions/orvista-map; do
     [ -f "$root/$f" ] || fail "not installed: $f"
   done
@@ -96,9 +98,11 @@ check_tree() {
   echo "--- appstreamcli validate"
   appstreamcli validate --no-net "$root/share/metainfo/io.github.orvista.Orvista.metainfo.xml" ||
     fail "appstreamcli validate"
-  # The man page reads.
-  zcat "$root/share/man/man1/orvista-map.1.gz" | groff -man -Tutf8 2>&1 >/dev/null | grep . &&
-    fail "the man page has groff warnings"
+  # The man pages read.
+  for page in orvista-map orvista; do
+    zcat "$root/share/man/man1/$page.1.gz" | groff -man -Tutf8 2>&1 >/dev/null | grep . &&
+      fail "the man page $page.1 has groff warnings"
+  done
   # The completion offers the options and the --list values.
   if [ -f /usr/share/bash-completion/bash_completion ]; then
     local words
@@ -148,8 +152,49 @@ deb)
     fi
   fi
   ;;
+readme)
+  # The README's own path on a clean clone: ./run.sh alone (on a machine without a display it builds, then
+  # the program says it needs one), then the README's install and uninstall lines, word for word, into a
+  # home of the test's own.
+  source=$(cd "$3" && pwd)
+  have git || { echo "SKIP: git is not installed (scripts/deps.sh test installs it)"; exit 77; }
+  git -c safe.directory='*' -C "$source" rev-parse --git-dir >/dev/null 2>&1 ||
+    { echo "SKIP: $source is no git checkout"; exit 77; }
+  git -c safe.directory='*' clone -q "$source" "$work/clone" || { fail "git clone"; exit 1; }
+  cd "$work/clone"
+  install_line=$(grep -m1 '^cmake --install build --prefix ~/.local' README.md | sed 's/ *#.*$//')
+  uninstall_line=$(grep -m1 '^xargs .*build/install_manifest.txt' README.md | sed 's/ *#.*$//')
+  [ -n "$install_line" ] || fail "the README has no 'cmake --install build --prefix ~/.local' line"
+  [ -n "$uninstall_line" ] || fail "the README has no 'xargs ... build/install_manifest.txt' line"
+  mkdir -p "$work/home"
+  # A compiler cache shared with other builds, where there is one: the clone's compiles are the same.
+  launcher=()
+  have ccache && launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$work/clone")
+  echo "--- ./run.sh"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" "${launcher[@]}" ./run.sh \
+    >"$work/run.log" 2>&1
+  rc=$?
+  tail -n 3 "$work/run.log"
+  [ $rc -eq 1 ] && tail -n 1 "$work/run.log" | grep -q "needs a display" ||
+    fail "./run.sh without a display exited $rc, not with the program's own word that it needs one"
+  for f in build/bin/orvista build/bin/orvista-map; do [ -x "$f" ] || fail "./run.sh built no $f"; done
+  [ ! -e build/tests ] || fail "./run.sh built the tests"
+  echo "--- $install_line"
+  (export HOME="$work/home"; eval "$install_line") >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "$install_line"; }
+  [ -s build/install_manifest.txt ] || fail "no build/install_manifest.txt"
+  check_tree "$work/home/.local"
+  [ "$("$work/home/.local/bin/orvista-map" --version)" = "orvista-map 2.11" ] || fail "the installed orvista-map"
+  echo "--- $uninstall_line"
+  (export HOME="$work/home"; eval "$uninstall_line") || fail "$uninstall_line"
+  while IFS= read -r f; do
+    [ ! -e "$f" ] || fail "left after the uninstall: $f"
+  done <build/install_manifest.txt
+  left=$(find "$work/home/.local" -type f 2>/dev/null | head -n 5)
+  [ -z "$left" ] || fail "files left under ~/.local: $left"
+  ;;
 *)
-  echo "usage: $0 destdir|deb BUILD"; exit 2 ;;
+  echo "usage: $0 destdir|deb|readme BUILD [SOURCE]"; exit 2 ;;
 esac
 
 if [ $failures -gt 0 ]; then

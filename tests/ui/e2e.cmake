@@ -17,5 +17,5 @@ if(TARGET orvista AND TARGET orvista-map AND Python3_Interpreter_FOUND)
   # (the package install, the browser) for the two cores.
   set_tests_properties(e2e_roads PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE)
 elseif(NOT Python3_Interpreter_FOUND)
-  message(STATUS "python3 not found: the end-to-end test is left out (scripts/deps.sh installs it)")
+  message(STATUS "python3 not found: the end-to-end test is left out (scripts/deps.sh test installs it)")
 endif()

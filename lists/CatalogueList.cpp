@@ -212,7 +212,7 @@ private:
 
     void markFailed(const std::string& path, int error) {
         sink_.markUnread(readReason(error));
-        failures.push_back({path, messageBoxText(ioError(error).what())});
+        failures.push_back(catalogueFailure(path, error));
     }
 
     struct OpenFolder {

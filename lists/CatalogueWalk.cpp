@@ -174,7 +174,7 @@ private:
             own.mtime = folder.date();
             addUnopened(parent, own, CatalogueSink::Nothing);
             sink_.markUnread(LoopReason);
-            failures.push_back({path, messageBoxText(LoopMessage)});
+            failures.push_back({path, LoopMessage});
             return true;
         }
         return false;
@@ -311,7 +311,7 @@ private:
     }
 
     void report(const std::string& path, int error) {
-        failures.push_back({path, messageBoxText(ioError(error).what())});
+        failures.push_back(catalogueFailure(path, error));
     }
 
     ListKind kind_;
@@ -330,6 +330,11 @@ private:
 };
 
 }  // namespace
+
+CatalogueFailure catalogueFailure(const std::string& path, int error) {
+    const Error e = ioError(error);
+    return {path, e.reason().empty() ? messageBoxText(e.what()) : e.reason()};
+}
 
 std::vector<CatalogueFailure> catalogueFolder(const std::string& folder, ListKind kind, const std::string& mask,
                                               CatalogueSink& sink, const CatalogueWatch& watch, bool hidden) {

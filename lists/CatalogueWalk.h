@@ -10,12 +10,15 @@
 
 namespace orv {
 
-// A folder the catalogue could not read, or not to its end: the folder's path and the message the window's
-// message box would show for it.
+// A folder the catalogue could not read, or not to its end: the folder's path and what went wrong there, in
+// the system's words where the system gave the reason ("Permission denied"), as find says it.
 struct CatalogueFailure {
     std::string path;
     std::string message;
 };
+
+// The failure of `path` for the system's error code `error`.
+CatalogueFailure catalogueFailure(const std::string& path, int error);
 
 // Points where a caller may look on while a catalogue is made.
 struct CatalogueWatch {

@@ -16,11 +16,14 @@
 #include "cli/TerminalGauge.h"
 #include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/FolderReading.h"
+#include "cli/CatalogueGrowth.h"
 #include "htmlmap/Catalogue.h"
+#include "htmlmap/CatalogueTops.h"
 #include "htmlmap/HtmlMap.h"
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"
 #include "lists/Browsing.h"
+#include "lists/CatalogueExclusions.h"
 #include "lists/CatalogueWalk.h"
 #include "lists/SimpleLists.h"
 #include "lists/TreeLists.h"
@@ -156,20 +159,29 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
             throw CommandError(folder, cannotSelectBelowDot(given).what());
         folders.push_back(folder);
     }
-    const std::string& folder = folders.front();
+    // A page grown (--update) is read first: one that is not a catalogue of ours is refused before any walk.
+    std::optional<CataloguePageData> grown;
+    std::optional<std::string> outputFile = options.outputFile;
+    if (options.update) {
+        outputFile = absoluteName(*options.update);
+        grown.emplace(readPageToGrow(*outputFile));
+    }
+    const std::vector<CatalogueTopStep> steps = planCatalogueTops(grown ? &*grown : nullptr, folders, options.removeTops);
+    const std::string folder = folders.empty() ? std::string() : folders.front();
     // The page's links lead from where it is saved; one on standard output lands where the user puts it,
     // and its links lead from the first folder, where it would be saved.
-    const std::string page = options.toStdout     ? std::string("-")
-                             : options.outputFile ? *options.outputFile
-                                                  : fsbrowse::childPath(folder, options.name.value_or(DefaultPageFileName));
+    const std::string page = options.toStdout ? std::string("-")
+                             : outputFile     ? *outputFile
+                                              : fsbrowse::childPath(folder, options.name.value_or(DefaultPageFileName));
     const std::string pageFolder =
-        options.outputFile ? fsbrowse::absoluteFolder(platform::folderOfFile(*options.outputFile)) : folder;
-    std::string title = options.title.value_or("");
-    if (!options.title) {
+        outputFile ? fsbrowse::absoluteFolder(platform::folderOfFile(*outputFile)) : folder;
+    std::string title = options.title.value_or(grown ? grown->title() : "");
+    if (!options.title && !grown) {
         title = folders.size() == 1 ? "Каталог папки " : "Каталог папок ";
         for (std::size_t i = 0; i < folders.size(); ++i) title += (i ? ", " : "") + folders[i];
     }
-    CatalogueWriter writer(title, pageFolder, static_cast<std::int64_t>(std::time(nullptr)));
+    const auto madeAt = static_cast<std::int64_t>(std::time(nullptr));
+    CatalogueWriter writer(title, pageFolder, madeAt);
     std::vector<FolderProblem> problems;
     // The walk cannot know its end: the terminal shows what it has listed, at most ten times a second.
     CatalogueWatch watch;
@@ -189,9 +201,25 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
                          static_cast<unsigned long long>(foldersNow), static_cast<unsigned long long>(filesNow));
             std::fflush(stderr);
         };
-    for (const std::string& top : folders) {
+    const CatalogueExclusions exclusions(options.excludes);
+    std::uint64_t excluded = 0;
+    if (!exclusions.empty())
+        watch.leaveOut = [&](std::string_view below, std::string_view name, bool isFolder) {
+            const bool out = exclusions.leavesOut(below, name, isFolder);
+            excluded += out ? 1 : 0;
+            return out;
+        };
+    for (const CatalogueTopStep& step : steps) {
+        if (step.kept) {
+            grown->replayTop(*step.kept, writer);
+            continue;
+        }
+        const std::string& top = step.folder;
+        if (options.linkBase) writer.setNextTopLink(linkWithBase(*options.linkBase, top, steps.size()));
+        excluded = 0;
         try {
             const auto failures = catalogueFolder(top, options.list, options.mask, writer, watch);
+            writer.setTopFacts(catalogueTopMembers({madeAt, step.volume, options.excludes, excluded}));
             foldersBefore = foldersNow;
             filesBefore = filesNow;
             for (const CatalogueFailure& failure : failures)
@@ -210,8 +238,8 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
             // The page's bytes as they are, as the saved file holds them.
             platform::setBinaryStandardOutput();
             writeCataloguePage(writer);
-        } else if (options.outputFile) {
-            writeNamedOutputInPieces(*options.outputFile, [&](const BytesSink& sink) { writer.writePage(sink); });
+        } else if (outputFile) {
+            writeNamedOutputInPieces(*outputFile, [&](const BytesSink& sink) { writer.writePage(sink); });
         } else {
             saveCataloguePage(page, writer);
         }

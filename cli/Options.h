@@ -37,6 +37,12 @@ struct Options {
     std::string folder;
     // Every FOLDER given, `folder` first: the catalogue takes several.
     std::vector<std::string> folders;
+    // The catalogue's own: patterns of what is left out; the base of its links; the page it grows
+    // (--update PAGE) and the catalogued folders it drops from that page.
+    std::vector<std::string> excludes;
+    std::optional<std::string> linkBase;
+    std::optional<std::string> update;
+    std::vector<std::string> removeTops;
 
     // Any page parameter makes the map the parameterised map; the catalogue takes a title of its own.
     bool parameterised() const { return format == Format::Map && (title || mapLooks()); }

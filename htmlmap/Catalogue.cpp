@@ -142,7 +142,9 @@ std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder
              folder.linkTarget != nullptr, std::string(), std::string(), std::string(), std::string()};
     if (parent < 0) {
         open_.topPath = std::string(folder.name);
-        open_.topLink = pageLink(pageFolder_, open_.topPath);
+        open_.topLink = nextTopLink_ ? *nextTopLink_ : pageLink(pageFolder_, open_.topPath);
+        nextTopLink_.reset();
+        topFacts_.emplace_back();
     }
     if (folder.linkTarget != nullptr) {
         open_.linkTarget = std::string(*folder.linkTarget);
@@ -154,6 +156,12 @@ std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder
     fileData_ += '[';
     folderOpen_ = true;
     return static_cast<std::int32_t>(folders_++);
+}
+
+void CatalogueWriter::setNextTopLink(std::string link) { nextTopLink_ = std::move(link); }
+
+void CatalogueWriter::setTopFacts(std::string members) {
+    if (!topFacts_.empty()) topFacts_.back() = std::move(members);
 }
 
 void CatalogueWriter::markUnread(std::string_view reason) {
@@ -236,11 +244,22 @@ std::string CatalogueWriter::pageHead() const {
     // The summary's figures are the page script's to write, in the one form the rows have too.
     head += "<p id=\"summary\"></p>\n";
     head += CatalogueBody;
-    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":3,\"made\":";
+    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":";
+    appendNumber(head, CatalogueDataVersion);
+    head += ",\"made\":";
     appendNumber(head, madeAt_);
+    head += ",\"title\":";
+    appendJsonName(head, title_);
     head += ",\"sep\":";
     appendJsonName(head, std::string(1, platform::Separator));
-    head += ",\"d\":[";
+    // Each catalogued folder's facts, in their order.
+    head += ",\"tops\":[";
+    for (std::size_t i = 0; i < topFacts_.size(); ++i) {
+        head += i == 0 ? "{" : ",{";
+        head += std::string_view(topFacts_[i]).substr(topFacts_[i].empty() ? 0 : 1);
+        head += '}';
+    }
+    head += "],\"d\":[";
     return head;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/CatalogueSink.h"
 
@@ -29,6 +31,11 @@ public:
     std::int32_t addFolder(std::int32_t parent, const Entry& folder, Listed listed) override;
     void addFile(const Entry& file) override;
     void markUnread(std::string_view reason) override;
+    // The link of the next catalogued folder (parent -1), in place of the one from the page's folder.
+    void setNextTopLink(std::string link);
+    // The facts of the catalogued folder added last (CatalogueTops.h): JSON members, each with a leading
+    // ",", written as they are.
+    void setTopFacts(std::string members);
 
     std::uint64_t folderCount() const { return folders_ == 0 ? 0 : folders_ - 1; }
     std::uint64_t fileCount() const { return files_; }
@@ -56,6 +63,7 @@ private:
 
     std::string title_, pageFolder_;
     std::int64_t madeAt_;
+    // In the head, "tops": one object per catalogued folder with its facts. Then
     // [parent, name, age, listed, number of files, their size] per folder, with a seventh element
     // {"path": path, "href": link} for a catalogued folder (its name empty), {"link": text} for a link,
     // {"unread": reason} for a folder not read to its end; the first catalogued
@@ -72,10 +80,15 @@ private:
         std::string linkTarget, unreadReason;
         std::string topPath, topLink;
     } open_;
+    std::optional<std::string> nextTopLink_;
+    std::vector<std::string> topFacts_;
     bool folderOpen_ = false;
     bool filesListed_ = false;
     std::uint64_t folders_ = 0, files_ = 0, totalSize_ = 0;
 };
+
+// The version of the page's data layout, in its data ("v"): a page of another version is not read back.
+constexpr int CatalogueDataVersion = 4;
 
 // Saves the page as `path`, replacing the file whole (FileReplacement): a failed write leaves the old page as
 // it was. Errors as the whole-text write.

@@ -72,6 +72,7 @@ public:
                             : kind_ == ListKind::TreeFiles ? CatalogueSink::Both
                                                            : CatalogueSink::Subfolders;
         frames_.clear();
+        top_ = folder;
         enter(-1, folder, folder, std::move(top), CatalogueEntry{}, listed, ahead ? &entries : nullptr);
         if (!walk) {
             // One folder: its subfolders are listed, not opened.
@@ -157,9 +158,11 @@ private:
         ++folders_;
         if (error != 0) markFailed(path, error, readReason(error));
         std::vector<CatalogueEntry> subfolders, files;
-        for (CatalogueEntry& e : entries) (e.folder ? subfolders : files).push_back(std::move(e));
+        for (CatalogueEntry& e : entries)
+            if (!e.folder || kind_ == ListKind::Files || !leftOut(path, e))
+                (e.folder ? subfolders : files).push_back(std::move(e));
         sortEntries(subfolders);
-        if (listsFiles(kind_)) addFiles(files);
+        if (listsFiles(kind_)) addFiles(path, files);
         if (watch_.progress) watch_.progress(folders_, files_);
         frames_.push_back({std::move(folder), name, path, number, std::move(subfolders), 0});
         closeFarthest();
@@ -206,8 +209,25 @@ private:
         ++folders_;
     }
 
-    void addFiles(std::vector<CatalogueEntry>& files) {
+    // Whether the user chose to leave out `entry` of the folder `path`.
+    bool leftOut(const std::string& path, const CatalogueEntry& entry) const {
+        if (!watch_.leaveOut) return false;
+        std::string below = path.size() > top_.size() ? path.substr(top_.size()) : std::string();
+        while (!below.empty() && platform::isSeparator(below.front())) below.erase(0, 1);
+        for (char& c : below)
+            if (platform::isSeparator(c)) c = '/';
+        return watch_.leaveOut(below, entry.name, entry.folder);
+    }
+
+    void addFiles(const std::string& path, std::vector<CatalogueEntry>& files) {
         sortEntries(files);
+        if (watch_.leaveOut)
+            files.erase(std::remove_if(files.begin(), files.end(),
+                                       [&](const CatalogueEntry& file) {
+                                           return (everyName_ || fsbrowse::nameMatchesMask(file.name, mask_)) &&
+                                                  leftOut(path, file);
+                                       }),
+                        files.end());
         std::string_view target;
         if (everyName_) {
             for (const CatalogueEntry& file : files) sink_.addFile(sinkEntry(file, target));
@@ -250,6 +270,7 @@ private:
     CatalogueSink& sink_;
     const CatalogueWatch& watch_;
     bool everyName_;
+    std::string top_;
     std::vector<Frame> frames_;
     // frames_[1 .. closedFrames_] have their folders closed.
     std::size_t closedFrames_ = 0;

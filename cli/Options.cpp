@@ -104,6 +104,7 @@ const std::vector<OptionRow>& optionTable() {
                  o.format = Format::Catalogue;
              else
                  throw UsageError("option '--format' takes map or catalogue, not '" + v + "'");
+             o.formatGiven = true;
          }},
         {'m', "mask", "MASK", "file mask, as in the filter box (\"*.jpg;*.png\"); default *.*",
          [](Options& o, const std::string& v) { o.mask = v; }},
@@ -162,7 +163,6 @@ const std::vector<OptionRow>& optionTable() {
          [](Options& o, const std::string& v) {
              if (v.empty()) throw UsageError("option '--update' takes a page, not ''");
              o.update = v;
-             o.format = Format::Catalogue;
          }},
         {0, "remove-top", "FOLDER", "with --update: drop the catalogued folder FOLDER from PAGE",
          [](Options& o, const std::string& v) {
@@ -310,6 +310,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (options.help || options.version) return options;
     if (options.format == Format::Catalogue && options.mapLooks())
         throw UsageError("--bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
+    // Only a catalogue grows: --update alone says which page.
+    if (options.update && !options.formatGiven) options.format = Format::Catalogue;
     if (options.format != Format::Catalogue) {
         if (!options.excludes.empty()) throw UsageError("--exclude is an option of the catalogue (--format catalogue)");
         if (options.linkBase) throw UsageError("--link-base is an option of the catalogue (--format catalogue)");

@@ -22,6 +22,7 @@ enum class Format { Map, Catalogue };
 struct Options {
     ListKind list = ListKind::Files;
     Format format = Format::Map;
+    bool formatGiven = false;  // --format was given
     std::string mask = "*.*";
     std::optional<std::string> name;
     std::optional<std::string> title;

@@ -264,7 +264,7 @@ std::string CatalogueWriter::pageHead() const {
 }
 
 std::string_view CatalogueWriter::scriptPart() {
-    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueTextScript + CatalogueScript +
+    static const std::string part = std::string("]}</script>\n<script>\n") + CatalogueTextScript + CatalogueDisksScript + CatalogueScript +
                                     "</script>\n<script type=\"application/json\" id=\"orvista-files\">[";
     return part;
 }

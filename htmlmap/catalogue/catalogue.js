@@ -52,6 +52,10 @@
   var tops = [];
   var topPath = {};
   var topHref = {};
+  // The facts of each catalogued folder (its disk, when it was read, what was left out), as a line of text,
+  // and what else a search finds it by.
+  var topFacts = {};
+  var topSearched = {};
   var nextFile = folderCount;
   for (folder = 0; folder < folderCount; folder++) {
     var record = records[folder];
@@ -75,6 +79,9 @@
       topPath[folder] = extra.path;
       topHref[folder] = extra.href;
       names[folder] = extra.path;
+      var own = data.tops ? data.tops[tops.length - 1] : null;
+      topFacts[folder] = CatalogueDisks.facts(own, text);
+      topSearched[folder] = CatalogueDisks.searchedText(own);
     }
   }
   fileStart[folderCount] = nextFile;
@@ -149,6 +156,9 @@
     if (filesListed) {
       parts.push('всего ' + text.humanSize(total));
       summaryLine.setAttribute('title', text.exactSize(total));
+    }
+    if (singleTop && topFacts[tops[0]]) {
+      parts.push(topFacts[tops[0]]);
     }
     var unread = Object.keys(unreadReason).length;
     if (unread > 0) {
@@ -420,6 +430,9 @@
       if (unreadReason[entry] !== undefined) {
         note = '⚠ ' + unreadReason[entry] + (note ? ' · ' + note : '');
       }
+      if (isFolder && parent[entry] < 0 && topFacts[entry]) {
+        note = topFacts[entry] + (note ? ' · ' + note : '');
+      }
       parts.note.textContent = note;
       fillCells(parts, entry);
       row.setAttribute('aria-level', String(level));
@@ -543,17 +556,22 @@
     var position = 1;
     var index;
     nameStarts = new Float64Array(entryCount + 1);
-    var whole = '\u0000' + names.join('\u0000') + '\u0000';
+    // A catalogued folder is found by its disk's label too.
+    var searched = names.slice();
+    tops.forEach(function (top) {
+      searched[top] = topSearched[top] ? names[top] + ' ' + topSearched[top] : names[top];
+    });
+    var whole = '\u0000' + searched.join('\u0000') + '\u0000';
     var lowered = text.folded(whole);
     if (lowered.length === whole.length) {
       for (index = 0; index < entryCount; index++) {
         nameStarts[index] = position;
-        position += names[index].length + 1;
+        position += searched[index].length + 1;
       }
     } else {
       var parts = new Array(entryCount);
       for (index = 0; index < entryCount; index++) {
-        parts[index] = text.folded(names[index]);
+        parts[index] = text.folded(searched[index]);
         nameStarts[index] = position;
         position += parts[index].length + 1;
       }

@@ -35,6 +35,9 @@ public:
     // The folder added last could not be read, or not to its end: what it lists is what could be read.
     // `reason` says why, for the reader of the catalogue.
     virtual void markUnread(std::string_view reason) = 0;
+    // The folder added last stands for an archive file of `ownSize` bytes, and what is added below it is the
+    // archive's contents (their own sizes and dates), none of it on the disk as such.
+    virtual void markArchive(std::int64_t ownSize) { (void)ownSize; }
 };
 
 }  // namespace orv

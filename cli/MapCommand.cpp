@@ -201,6 +201,7 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
                          static_cast<unsigned long long>(foldersNow), static_cast<unsigned long long>(filesNow));
             std::fflush(stderr);
         };
+    watch.readArchives = options.archives;
     const CatalogueExclusions exclusions(options.excludes);
     std::uint64_t excluded = 0;
     if (!exclusions.empty())

@@ -9,6 +9,7 @@
 #include "app/Error.h"
 #include "app/SharedState.h"
 #include "app/Version.h"
+#include "fsbrowse/ArchiveListing.h"
 #include "htmlmap/HtmlMap.h"
 
 namespace orv::cli {
@@ -169,6 +170,14 @@ const std::vector<OptionRow>& optionTable() {
              if (v.empty()) throw UsageError("option '--remove-top' takes a folder, not ''");
              o.removeTops.push_back(v);
          }},
+        {0, "archives", nullptr,
+         "catalogue: list what is inside zip, 7z, tar, ISO and cpio files below\n"
+         "each of them",
+         [](Options& o, const std::string&) {
+             if (!fsbrowse::archivesReadable())
+                 throw UsageError("--archives: this build reads no archives (it was built without libarchive)");
+             o.archives = true;
+         }},
         {'q', "quiet", nullptr, "no progress on standard error",
          [](Options& o, const std::string&) { o.quiet = true; }},
         {'V', "version", nullptr, "print the version and exit",
@@ -315,6 +324,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (options.format != Format::Catalogue) {
         if (!options.excludes.empty()) throw UsageError("--exclude is an option of the catalogue (--format catalogue)");
         if (options.linkBase) throw UsageError("--link-base is an option of the catalogue (--format catalogue)");
+        if (options.archives) throw UsageError("--archives is an option of the catalogue (--format catalogue)");
         if (options.update) throw UsageError("--update is an option of the catalogue, not of the map");
     }
     if (!options.removeTops.empty() && !options.update) throw UsageError("--remove-top needs --update PAGE");

@@ -44,6 +44,7 @@ struct Options {
     std::optional<std::string> linkBase;
     std::optional<std::string> update;
     std::vector<std::string> removeTops;
+    bool archives = false;
 
     // Any page parameter makes the map the parameterised map; the catalogue takes a title of its own.
     bool parameterised() const { return format == Format::Map && (title || mapLooks()); }

@@ -51,6 +51,11 @@ public:
     // kept).
     int read(bool files, std::vector<CatalogueEntry>& entries) const;
 
+    // A regular file of this folder opened for reading by its name, never through a symbolic link (an
+    // archive whose entries a catalogue lists): its descriptor, or -1 with the system's code in `error`
+    // (POSIX; on Windows always -1 with ENOSYS).
+    int openFile(const std::string& name, int& error) const;
+
     // Each system's own handle on the folder.
     struct State;
     // One name's entry as it is now (not followed when it is a link); false when there is no such entry.

@@ -167,3 +167,15 @@ std::optional<CatalogueFolder> CatalogueReadAhead::take(const std::string&, std:
 }
 
 }  // namespace orv::fsbrowse
+
+#include <cerrno>
+
+namespace orv::fsbrowse {
+
+// Archives are not read on Windows (no libarchive in its build).
+int CatalogueFolder::openFile(const std::string&, int& error) const {
+    error = ENOSYS;
+    return -1;
+}
+
+}  // namespace orv::fsbrowse

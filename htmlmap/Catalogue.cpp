@@ -139,7 +139,7 @@ std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder
     closeFolder();
     // An age is the seconds from the date to the time of cataloguing: short for recent files.
     open_ = {parent, parent < 0 ? std::string() : std::string(folder.name), madeAt_ - folder.mtime, listed, 0, 0,
-             folder.linkTarget != nullptr, std::string(), std::string(), std::string(), std::string()};
+             folder.linkTarget != nullptr, -1, std::string(), std::string(), std::string(), std::string()};
     if (parent < 0) {
         open_.topPath = std::string(folder.name);
         open_.topLink = nextTopLink_ ? *nextTopLink_ : pageLink(pageFolder_, open_.topPath);
@@ -162,6 +162,11 @@ void CatalogueWriter::setNextTopLink(std::string link) { nextTopLink_ = std::mov
 
 void CatalogueWriter::setTopFacts(std::string members) {
     if (!topFacts_.empty()) topFacts_.back() = std::move(members);
+}
+
+void CatalogueWriter::markArchive(std::int64_t ownSize) {
+    if (!folderOpen_ || open_.parent < 0) return;
+    open_.archiveSize = ownSize < 0 ? 0 : ownSize;
 }
 
 void CatalogueWriter::markUnread(std::string_view reason) {
@@ -221,6 +226,14 @@ void CatalogueWriter::closeFolder() {
     } else if (open_.link) {
         folderData_ += ",{\"link\":";
         appendJsonName(folderData_, open_.linkTarget);
+        folderData_ += '}';
+    } else if (open_.archiveSize >= 0) {
+        folderData_ += ",{\"arc\":";
+        appendNumber(folderData_, open_.archiveSize);
+        if (!open_.unreadReason.empty()) {
+            folderData_ += ",\"unread\":";
+            appendJsonName(folderData_, open_.unreadReason);
+        }
         folderData_ += '}';
     } else if (!open_.unreadReason.empty()) {
         folderData_ += ",{\"unread\":";

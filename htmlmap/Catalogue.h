@@ -31,6 +31,7 @@ public:
     std::int32_t addFolder(std::int32_t parent, const Entry& folder, Listed listed) override;
     void addFile(const Entry& file) override;
     void markUnread(std::string_view reason) override;
+    void markArchive(std::int64_t ownSize) override;
     // The link of the next catalogued folder (parent -1), in place of the one from the page's folder.
     void setNextTopLink(std::string link);
     // The facts of the catalogued folder added last (CatalogueTops.h): JSON members, each with a leading
@@ -66,7 +67,8 @@ private:
     // In the head, "tops": one object per catalogued folder with its facts. Then
     // [parent, name, age, listed, number of files, their size] per folder, with a seventh element
     // {"path": path, "href": link} for a catalogued folder (its name empty), {"link": text} for a link,
-    // {"unread": reason} for a folder not read to its end; the first catalogued
+    // {"unread": reason} for a folder not read to its end, {"arc": its own size} for an archive (with
+    // "unread" when it could not be read to its end); the first catalogued
     // folder's files; one array [name, size, age, ...] per folder, the catalogued folder's left empty. A
     // link's name is [name, text].
     std::string folderData_, rootFiles_, fileData_;
@@ -77,6 +79,7 @@ private:
         Listed listed = Nothing;
         std::uint64_t files = 0, size = 0;
         bool link = false;
+        std::int64_t archiveSize = -1;  // an archive's own size; -1 for a folder
         std::string linkTarget, unreadReason;
         std::string topPath, topLink;
     } open_;

@@ -387,6 +387,8 @@ void CataloguePageData::replayTop(std::size_t index, CatalogueWriter& writer) co
         }
         if (const Json* unread = extra ? extra->find("unread") : nullptr; unread && unread->kind == Json::String)
             writer.markUnread(unread->text);
+        if (const Json* archive = extra ? extra->find("arc") : nullptr; archive && archive->kind == Json::Number)
+            writer.markArchive(archive->number);
         const std::vector<Json>& files = data_->filesOf(i);
         for (std::size_t k = 0; k < files.size(); k += 3) {
             CatalogueSink::Entry file;

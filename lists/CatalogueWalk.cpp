@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "app/Error.h"
 #include "app/Platform.h"
+#include "fsbrowse/ArchiveListing.h"
 #include "fsbrowse/CatalogueFolder.h"
 #include "fsbrowse/Masks.h"
 #include "fsbrowse/Names.h"
+#include "lists/CatalogueArchives.h"
 
 namespace orv {
 
@@ -162,7 +165,15 @@ private:
             if (!e.folder || kind_ == ListKind::Files || !leftOut(path, e))
                 (e.folder ? subfolders : files).push_back(std::move(e));
         sortEntries(subfolders);
+        // An archive read is listed as the folder of what it holds, in place of its file.
+        std::vector<CatalogueEntry> archives;
+        if (watch_.readArchives && listsFiles(kind_)) {
+            const auto isArchive = [](const CatalogueEntry& e) { return !e.link && fsbrowse::looksLikeArchive(e.name); };
+            std::copy_if(files.begin(), files.end(), std::back_inserter(archives), isArchive);
+            files.erase(std::remove_if(files.begin(), files.end(), isArchive), files.end());
+        }
         if (listsFiles(kind_)) addFiles(path, files);
+        if (!archives.empty()) addArchives(number, path, folder, archives);
         if (watch_.progress) watch_.progress(folders_, files_);
         frames_.push_back({std::move(folder), name, path, number, std::move(subfolders), 0});
         closeFarthest();
@@ -207,6 +218,27 @@ private:
         if (!entry.link) folder.size = 0;
         sink_.addFolder(parent, folder, listed);
         ++folders_;
+    }
+
+    // The archives among a folder's listed files, each with what it holds below it.
+    void addArchives(std::int32_t number, const std::string& path, const CatalogueFolder& folder,
+                     std::vector<CatalogueEntry>& files) {
+        sortEntries(files);
+        for (const CatalogueEntry& file : files) {
+            if (!everyName_ && !fsbrowse::nameMatchesMask(file.name, mask_)) continue;
+            if (leftOut(path, file)) continue;
+            int error = 0;
+            const int fd = folder.openFile(file.name, error);
+            fsbrowse::ArchiveListing listing;
+            if (fd < 0)
+                listing.problem = systemReason(error);
+            else
+                listing = fsbrowse::listArchive(fd);
+            std::string_view target;
+            const std::string problem = addArchive(sink_, number, sinkEntry(file, target), std::move(listing));
+            ++folders_;
+            if (!problem.empty()) failures.push_back({joined(path, file.name), problem});
+        }
     }
 
     // Whether the user chose to leave out `entry` of the folder `path`.

@@ -30,6 +30,9 @@ struct CatalogueWatch {
     // path of its folder below the catalogued one ("/" between names, "" for that one). A folder left out is
     // not entered.
     std::function<bool(std::string_view below, std::string_view name, bool folder)> leaveOut;
+    // Whether what is inside archives (fsbrowse/ArchiveListing.h) is listed below each archive file the list
+    // shows; an archive that cannot be read, or not to its end, is marked and given back as a failure.
+    bool readArchives = false;
 };
 
 // Catalogues `folder` (absolute) into `sink` as a list of `kind` lists it: the entries of the browsing

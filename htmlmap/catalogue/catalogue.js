@@ -55,6 +55,9 @@
   // The facts of each catalogued folder (its disk, when it was read, what was left out), as a line of text,
   // and what else a search finds it by.
   var topFacts = {};
+  // An archive's own size by entry; for each folder the archive it lies in (itself for an archive), or -1.
+  var archiveSize = {};
+  var archiveOf = new Int32Array(folderCount);
   var topSearched = {};
   var nextFile = folderCount;
   for (folder = 0; folder < folderCount; folder++) {
@@ -73,6 +76,9 @@
     }
     if (extra && extra.unread !== undefined) {
       unreadReason[folder] = extra.unread;
+    }
+    if (extra && extra.arc !== undefined) {
+      archiveSize[folder] = extra.arc;
     }
     if (record[0] < 0) {
       tops.push(folder);
@@ -111,9 +117,14 @@
   // start. A folder's total is what is listed below it, links counted as themselves.
   for (folder = folderCount - 1; folder >= 0; folder--) {
     var owner = parent[folder];
+    var isArchive = archiveSize[folder] !== undefined;
+    // An archive counts on its disk as the file it is: its own size, one entry.
+    if (isArchive) {
+      size[folder] = archiveSize[folder];
+    }
     if (owner >= 0) {
       size[owner] += size[folder];
-      entriesInside[owner] += entriesInside[folder] + 1;
+      entriesInside[owner] += (isArchive ? 0 : entriesInside[folder]) + 1;
     }
   }
   for (folder = 0; folder < folderCount; folder++) {
@@ -125,7 +136,14 @@
     subfolderStart[folder + 1] += subfolderStart[folder];
   }
   var fillAt = subfolderStart.slice(0, folderCount);
+  var archivedFolders = 0;
+  var archivedFiles = 0;
   for (folder = 0; folder < folderCount; folder++) {
+    archiveOf[folder] = archiveSize[folder] !== undefined ? folder : parent[folder] >= 0 ? archiveOf[parent[folder]] : -1;
+    if (archiveOf[folder] >= 0) {
+      archivedFolders++;
+      archivedFiles += fileStart[folder + 1] - fileStart[folder];
+    }
     if (parent[folder] >= 0) {
       depth[folder] = depth[parent[folder]] + 1;
       subfolderList[fillAt[parent[folder]]++] = folder;
@@ -142,9 +160,14 @@
   function writeSummary() {
     var quoted = tops.map(function (top) { return '«' + text.shownName(topPath[top]) + '»'; }).join(', ');
     var parts = [(singleTop ? 'Папка ' : 'Папки ') + quoted, 'каталог составлен ' + text.dateText(madeAt)];
-    var folders = folderCount - tops.length;
+    // What lies inside archives is told apart; an archive is a file of its folder.
+    var archives = Object.keys(archiveSize).length;
+    var folders = folderCount - tops.length - archivedFolders;
     parts.push(text.countText(folders, ['папка', 'папки', 'папок']) + ', ' +
-               text.countText(fileCount, ['файл', 'файла', 'файлов']));
+               text.countText(fileCount - archivedFiles + archives, ['файл', 'файла', 'файлов']));
+    if (archives > 0) {
+      parts.push('в архивах: ' + text.countText(archivedFolders - archives + archivedFiles, ['объект', 'объекта', 'объектов']));
+    }
     var filesListed = false;
     var total = 0;
     tops.forEach(function (top) {
@@ -178,6 +201,11 @@
     return folderHref[owner];
   }
   function href(entry) {
+    // What lies in an archive has no place of its own on the disk: it leads to the archive.
+    var archive = archiveOf[entry < folderCount ? entry : parent[entry]];
+    if (archive >= 0) {
+      return hrefOfFolder(parent[archive]) + text.percentEncoded(names[archive]);
+    }
     if (entry < folderCount) {
       var own = hrefOfFolder(entry);
       return own === '' ? '.' : own.slice(0, -1);
@@ -420,7 +448,8 @@
       var level = results ? 1 : rowDepth(entry) - baseDepth + 1;
       parts.name.style.paddingLeft = (level - 1) * INDENT + 'px';
       var target = linkText[entry];
-      parts.icon.className = target !== undefined ? 'i k' : isFolder ? 'i f' : 'i l';
+      var archive = archiveOf[isFolder ? entry : parent[entry]];
+      parts.icon.className = target !== undefined ? 'i k' : archive === entry ? 'i a' : isFolder ? 'i f' : 'i l';
       parts.link.textContent = text.shownName(names[entry]);
       parts.link.setAttribute('href', href(entry));
       var note = results && parent[entry] >= 0 ? folderPathShown(parent[entry]) : '';
@@ -429,6 +458,9 @@
       }
       if (unreadReason[entry] !== undefined) {
         note = '⚠ ' + unreadReason[entry] + (note ? ' · ' + note : '');
+      }
+      if (archive >= 0) {
+        note = (archive === entry ? 'архив' : 'в архиве') + (note ? ' · ' + note : '');
       }
       if (isFolder && parent[entry] < 0 && topFacts[entry]) {
         note = topFacts[entry] + (note ? ' · ' + note : '');

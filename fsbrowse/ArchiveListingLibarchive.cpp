@@ -6,6 +6,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <array>
@@ -37,7 +38,36 @@ bool looksLikeArchive(std::string_view name) {
     return false;
 }
 
+namespace {
+
+// libarchive turns the names an archive keeps as UTF-16 (7z, zip's Unicode fields, Joliet) into UTF-8
+// through the C library, in the locale of the thread: a UTF-8 one for the listing alone, whatever the
+// program's locale is (the "C" of a program that never set one would lose every name outside ASCII).
+class Utf8Locale {
+public:
+    Utf8Locale() {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+            if ((locale_ = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0))) != static_cast<locale_t>(0))
+                break;
+        if (locale_ != static_cast<locale_t>(0)) previous_ = ::uselocale(locale_);
+    }
+    ~Utf8Locale() {
+        if (locale_ == static_cast<locale_t>(0)) return;
+        ::uselocale(previous_);
+        ::freelocale(locale_);
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+private:
+    locale_t locale_ = static_cast<locale_t>(0);
+    locale_t previous_ = static_cast<locale_t>(0);
+};
+
+}  // namespace
+
 ArchiveListing listArchive(int fd) {
+    const Utf8Locale utf8;
     ArchiveListing listing;
     archive* reader = archive_read_new();
     archive_read_support_filter_all(reader);

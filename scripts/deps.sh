@@ -12,7 +12,7 @@ else
   packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgtest-dev
             qt6-translations-l10n fonts-dejavu-core python3 xvfb xauth openbox xdotool x11-utils tree
             dpkg-dev file lintian desktop-file-utils appstream bash-completion groff-base chromium
-            nodejs)
+            nodejs libarchive-dev libarchive-tools zip p7zip-full xorriso)
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -10,19 +10,26 @@ by choice, links with a base, and a page grown with --update.
   update    --update replaces one of two folders while the other is gone from the disk, keeps the other with
             its date, equals a fresh catalogue when all are there; --remove-top; an old, a damaged and a
             foreign page refused and kept byte for byte
-  browser   in headless Chromium: a folder's disk facts shown on its row, and a search by a disk's label
-            finds its folder (exit 77 when chromium is missing)
+  archives  --archives on archives of each kind made by bsdtar, zip, 7z and xorriso: what each holds, with
+            its own sizes and dates, below the archive, which keeps its own size; damaged, encrypted and
+            unknown ones marked, each with one line, the walk going on; names that would leave the archive
+            kept as text; an archive inside an archive not opened; a zip of a million entries listed to the
+            bound, in bounded memory
+  browser   in headless Chromium: a folder's disk facts shown on its row, a search by a disk's label finds
+            its folder, and what lies in an archive leads to the archive (exit 77 when chromium is missing)
 """
 import argparse
 import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.parse
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from catalogue_test import check, dump, page_data, read_back  # noqa: E402
@@ -247,6 +254,173 @@ def test_update(root):
           "old, damaged and foreign pages refused and kept")
 
 
+ARCHIVE_SOURCE = {"Фото/лето.jpg": b"j" * 3000, "Фото/Пустая/": None, "a.txt": b"hello", "b #1.txt": b"",
+                  "deep/er/still/c.bin": os.urandom(700)}
+
+
+def make_source(folder):
+    for i, (name, data) in enumerate(sorted(ARCHIVE_SOURCE.items())):
+        path = os.path.join(folder, name)
+        if data is None:
+            os.makedirs(path, exist_ok=True)
+        else:
+            write(path, data)
+            os.utime(path, (1600000000 + i * 3600, 1600000000 + i * 3600))
+    for top, dirs, _ in os.walk(folder, topdown=False):
+        for d in dirs:
+            os.utime(os.path.join(top, d), (1500000000, 1500000000))
+
+
+def tool(*args, cwd):
+    done = subprocess.run(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check(done.returncode == 0, f"{args}: {done.stderr.decode()}")
+
+
+def million_entry_zip(path, count):
+    """A zip of `count` empty entries, written straight (zip64 end records), as a hostile one would come;
+    written as it goes, so that the test itself stays small (a child forked from it starts as large)."""
+    offset, size = 0, 0
+    with open(path, "wb") as f, tempfile.TemporaryFile() as directory:
+        for i in range(count):
+            name = b"%07d" % i
+            header = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0x21, 0, 0, 0, len(name), 0) + name
+            entry = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0x21, 0, 0, 0, len(name),
+                                0, 0, 0, 0, 0, offset) + name
+            f.write(header)
+            directory.write(entry)
+            offset += len(header)
+            size += len(entry)
+        directory.seek(0)
+        shutil.copyfileobj(directory, f)
+        f.write(struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, size, offset))
+        f.write(struct.pack("<IIQI", 0x07064B50, 0, offset + size, 1))
+        f.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0))
+
+
+def archive_rows(blocks):
+    """{archive name: (its record's extra, {path inside: (kind, size, mtime)})} for each archive below the
+    catalogued folder."""
+    data, files = blocks["folders"], blocks["files"]
+    made, records = data["made"], data["d"]
+    files = [data["root"], *files[1:]]
+    out, inside = {}, {}
+    for i, rec in enumerate(records):
+        extra = rec[6] if len(rec) > 6 else {}
+        if "arc" in extra:
+            out[rec[1]] = (extra, {})
+            inside[i] = (rec[1], "")
+        elif rec[0] in inside:
+            archive, below = inside[rec[0]]
+            path = below + rec[1]
+            out[archive][1][path] = ("folder", None, made - rec[2])
+            inside[i] = (archive, path + "/")
+        if i in inside:
+            archive, below = inside[i]
+            own = files[i]
+            for k in range(0, len(own), 3):
+                name = own[k] if isinstance(own[k], str) else own[k][0]
+                out[archive][1][below + name] = ("file", own[k + 1], made - own[k + 2])
+    return out
+
+
+def test_archives(root):
+    missing = [t for t in ("bsdtar", "zip", "7z", "xorriso") if not shutil.which(t)]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed (scripts/deps.sh installs them)")
+        return 77
+    source, shelf = os.path.join(root, "source"), os.path.join(root, "shelf")
+    make_source(source)
+    os.makedirs(shelf)
+    kinds = {
+        "t.tar": ["bsdtar", "-cf"], "t.tar.gz": ["bsdtar", "-czf"], "t.tar.bz2": ["bsdtar", "-cjf"],
+        "t.tar.xz": ["bsdtar", "-cJf"], "t.cpio": ["bsdtar", "--format", "newc", "-cf"],
+        "t.zip": ["zip", "-qrX"], "t.7z": ["7z", "a", "-bd", "-bso0"],
+        "t.iso": ["xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o"],
+    }
+    for name, command in kinds.items():
+        tool(*command, os.path.join(shelf, name), ".", cwd=source)
+    # An archive inside an archive is listed as the file it is.
+    tool("bsdtar", "-cf", os.path.join(shelf, "outer.tar"), "t.zip", cwd=shelf)
+    # Names that would leave the archive, and one too long to keep whole.
+    with zipfile.ZipFile(os.path.join(shelf, "hostile.zip"), "w") as z:
+        for name in ["../../evil.txt", "/etc/abs.txt", "ok/../../up.txt", "./in/x.txt", "L" * 10000]:
+            z.writestr(name, "x")
+    # What cannot be read: unknown, damaged, encrypted.
+    write(os.path.join(shelf, "unknown.zip"), b"not an archive at all\n")
+    write(os.path.join(source, "big.bin"), os.urandom(300000))
+    tool("bsdtar", "-czf", os.path.join(root, "whole.tar.gz"), "big.bin", cwd=source)
+    with open(os.path.join(root, "whole.tar.gz"), "rb") as f:
+        write(os.path.join(shelf, "damaged.tar.gz"), f.read()[:150000])
+    os.remove(os.path.join(source, "big.bin"))
+    tool("7z", "a", "-bd", "-bso0", "-psecret", "-mhe=on", os.path.join(shelf, "secret.7z"), ".", cwd=source)
+    write(os.path.join(shelf, "plain.txt"), b"p")
+
+    page = os.path.join(root, "shelf.htm")
+    done = run("--format", "catalogue", "-l", "tree-files", "--archives", "-o", page, shelf)
+    lines = done.stderr.decode().splitlines()
+    check(done.returncode == 1, f"exit {done.returncode}")
+    bad = {"unknown.zip", "damaged.tar.gz", "secret.7z"}
+    check(sorted(lines) == sorted(l for l in lines if l.startswith("orvista-map: " + shelf + "/")) and
+          {l.split(": ")[1].rsplit("/", 1)[1] for l in lines} == bad and len(lines) == 3,
+          f"the lines for the archives that cannot be read: {lines}")
+    with open(page, "rb") as f:
+        blocks = page_data(f.read())
+    rows = archive_rows(blocks)
+    want = {}
+    for name, data in ARCHIVE_SOURCE.items():
+        parts = name.rstrip("/").split("/")
+        for k in range(1, len(parts)):
+            want["/".join(parts[:k])] = "folder"
+        want[name.rstrip("/")] = "folder" if data is None else "file"
+    for name in kinds:
+        extra, inside = rows[name]
+        check(extra == {"arc": os.path.getsize(os.path.join(shelf, name))}, f"{name}: {extra}")
+        check({p: k for p, (k, _, _) in inside.items()} == want, f"{name}: holds {sorted(inside)}")
+        for path, data in ARCHIVE_SOURCE.items():
+            if data is None:
+                continue
+            _, size, mtime = inside[path]
+            st = os.stat(os.path.join(source, path))
+            check(size == len(data), f"{name}: {path} is {size} bytes")
+            check(abs(mtime - st.st_mtime) <= 2, f"{name}: {path} dated {mtime}, not {int(st.st_mtime)}")
+    outer = rows["outer.tar"][1]
+    check(outer == {"t.zip": ("file", os.path.getsize(os.path.join(shelf, "t.zip")), outer["t.zip"][2])},
+          f"an archive inside an archive was opened: {outer}")
+    hostile = rows["hostile.zip"][1]
+    check(set(hostile) == {"../../evil.txt", "/etc/abs.txt", "ok/../../up.txt", "in", "in/x.txt", "L" * 4096},
+          f"names that would leave the archive: {sorted(hostile)}")
+    # A damaged one lists what could be read before the damage.
+    for name, could_read in [("unknown.zip", set()), ("secret.7z", set()), ("damaged.tar.gz", {"big.bin"})]:
+        extra, inside = rows[name]
+        check(set(extra) == {"arc", "unread"} and set(inside) <= could_read, f"{name}: {extra} {sorted(inside)}")
+    out, _, _, _ = read_back(json.loads(json.dumps(blocks)))
+    check(out[b"plain.txt"][0] == "file" and out[b"t.zip"][0] == "folder" and
+          sum(1 for p in out if p == b"t.zip") == 1, "the archives are not listed in place of their files")
+
+    # Without --archives an archive is a file like any other.
+    plain = catalogue(os.path.join(root, "plain.htm"), shelf)
+    check(not archive_rows(plain), "archives read without --archives")
+
+    # A million entries: listed to the bound, the rest said, in bounded memory.
+    bomb_folder = os.path.join(root, "bomb")
+    os.makedirs(bomb_folder)
+    million_entry_zip(os.path.join(bomb_folder, "bomb.zip"), 1000000)
+    child = subprocess.Popen([EXE, "-q", "--format", "catalogue", "-l", "tree-files", "--archives", "-o",
+                              os.path.join(root, "bomb.htm"), bomb_folder], stderr=subprocess.PIPE)
+    errors = child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    peak = usage.ru_maxrss
+    check(child.returncode == 1 and b"more than 100000 entries" in errors, f"bomb: {errors.decode()}")
+    with open(os.path.join(root, "bomb.htm"), "rb") as f:
+        extra, inside = archive_rows(page_data(f.read()))["bomb.zip"]
+    check(len(inside) == 100000 and "unread" in extra, f"bomb: {len(inside)} entries listed")
+    # libarchive holds a zip's central directory (about 170 bytes an entry) while it reads it.
+    check(peak < 512 * 1024, f"bomb: {peak // 1024} MB at most in memory")
+    print(f"archives: every kind listed with own sizes and dates; damaged, encrypted, unknown marked; hostile "
+          f"names kept as text; a million entries bounded ({peak // 1024} MB)")
+
+
 def test_browser(root):
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
@@ -255,8 +429,11 @@ def test_browser(root):
     one, two = os.path.join(root, "one"), os.path.join(root, "two")
     write(os.path.join(one, "a.txt"))
     write(os.path.join(two, "b.txt"))
+    with zipfile.ZipFile(os.path.join(one, "h.zip"), "w") as z:
+        z.writestr("../../evil.txt", "x")
+        z.writestr("in/ok.txt", "x")
     page = os.path.join(root, "disks.htm")
-    catalogue(page, "--exclude", "*.tmp", one, two)
+    catalogue(page, "--exclude", "*.tmp", "--archives", one, two)
     with open(page, "rb") as f:
         text = f.read()
     # A label as a disk would bring it: the page's data is the program's, written again with one.
@@ -272,7 +449,12 @@ def test_browser(root):
     walker, shown = dump(browser, url + "#q=" + urllib.parse.quote("архив"), profile)
     labels = [label for _, label in walker.links]
     check(labels == [one], f"a search by the label found {labels}")
-    print("browser: the disk's facts on its row, a search by its label finds it")
+    for query in ("evil", "ok.txt", "h.zip"):
+        walker, shown = dump(browser, url + "#q=" + urllib.parse.quote(query), profile)
+        check([href for href, _ in walker.links] == ["one/h.zip"], f"{query}: links {walker.links}")
+        check("в архиве" in shown or query == "h.zip", f"{query}: not marked as an archive's contents")
+    print("browser: the disk's facts on its row, a search by its label finds it, an archive's contents lead "
+          "to the archive")
     return 0
 
 
@@ -280,13 +462,13 @@ def main():
     global EXE
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--orvista-map", required=True)
-    ap.add_argument("part", choices=["volume", "exclude", "update", "browser"])
+    ap.add_argument("part", choices=["volume", "exclude", "update", "archives", "browser"])
     args = ap.parse_args()
     EXE = args.orvista_map
     with tempfile.TemporaryDirectory(prefix="orvista-disks-") as root:
         try:
             status = {"volume": test_volume, "exclude": test_exclude, "update": test_update,
-                      "browser": test_browser}[args.part](root)
+                      "archives": test_archives, "browser": test_browser}[args.part](root)
         except AssertionError as e:
             print(f"FAILED: {e}")
             return 1

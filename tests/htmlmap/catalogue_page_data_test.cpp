@@ -24,7 +24,8 @@ std::string dataOf(const std::string& page) {
 }
 
 // Two catalogued folders with every kind of record: hostile names, a link to a folder and one to a file, a
-// folder not read to its end, a size that could not be read, facts of each folder.
+// folder not read to its end, a size that could not be read, archives (one read, one not), facts of each
+// folder.
 void fill(CatalogueWriter& writer) {
     const std::string_view folderTarget = "../elsewhere", fileTarget = "caf\xE9";
     CatalogueSink::Entry top{"/media/фото диск", 0, 1000, nullptr};
@@ -41,9 +42,16 @@ void fill(CatalogueWriter& writer) {
     writer.markUnread("нет доступа к папке");
     writer.addFile({"unknown size", -1, 800, nullptr});
     writer.addFolder(sub, {"to elsewhere", 12, 700, &folderTarget}, CatalogueSink::Nothing);
+    const std::int32_t archive = writer.addFolder(0, {"a.zip", 0, 650, nullptr}, CatalogueSink::Both);
+    writer.markArchive(4321);
+    writer.addFile({"../in archive", 99, 640, nullptr});
+    writer.addFolder(archive, {"inner", 0, 630, nullptr}, CatalogueSink::Both);
+    writer.addFolder(0, {"b.7z", 0, 620, nullptr}, CatalogueSink::Both);
+    writer.markArchive(10);
+    writer.markUnread("архив не удалось прочитать: Truncated input file");
     writer.setNextTopLink("https://nas/b/");
     writer.addFolder(-1, {"/media/b", 0, 600, nullptr}, CatalogueSink::Subfolders);
-    writer.addFolder(3, {"only folders", 0, 500, nullptr}, CatalogueSink::Subfolders);
+    writer.addFolder(6, {"only folders", 0, 500, nullptr}, CatalogueSink::Subfolders);
 }
 
 TEST(CataloguePageData, APageReadBackAndWrittenAgainHoldsTheSameData) {

@@ -1,13 +1,17 @@
 // Archives read with libarchive: the formats a catalogue lists (zip, 7z, tar, ISO 9660, cpio) under any of
-// its compressions, the headers alone (libarchive skips each entry's data), from a descriptor the walk
-// opened without following a link.
+// its compressions the build of libarchive has (the Windows one: gzip and xz), the headers alone (libarchive
+// skips each entry's data), from a descriptor the walk opened without following a link.
 
 #include "fsbrowse/ArchiveListing.h"
 
 #include <archive.h>
 #include <archive_entry.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <locale.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cctype>
@@ -40,6 +44,14 @@ bool looksLikeArchive(std::string_view name) {
 
 namespace {
 
+#ifdef _WIN32
+// On Windows libarchive turns the names into UTF-8 with the system's own conversions, whatever the locale.
+struct Utf8Locale {};
+
+void closeDescriptor(int fd) { ::_close(fd); }
+#else
+void closeDescriptor(int fd) { ::close(fd); }
+
 // libarchive turns the names an archive keeps as UTF-16 (7z, zip's Unicode fields, Joliet) into UTF-8
 // through the C library, in the locale of the thread: a UTF-8 one for the listing alone, whatever the
 // program's locale is (the "C" of a program that never set one would lose every name outside ASCII).
@@ -63,6 +75,7 @@ private:
     locale_t locale_ = static_cast<locale_t>(0);
     locale_t previous_ = static_cast<locale_t>(0);
 };
+#endif
 
 }  // namespace
 
@@ -112,7 +125,7 @@ ArchiveListing listArchive(int fd) {
         if (status == ARCHIVE_FATAL) listing.problem = error();
     }
     archive_read_free(reader);
-    ::close(fd);
+    closeDescriptor(fd);
     return listing;
 }
 

@@ -52,8 +52,8 @@ public:
     int read(bool files, std::vector<CatalogueEntry>& entries) const;
 
     // A regular file of this folder opened for reading by its name, never through a symbolic link (an
-    // archive whose entries a catalogue lists): its descriptor, or -1 with the system's code in `error`
-    // (POSIX; on Windows always -1 with ENOSYS).
+    // archive whose entries a catalogue lists): its descriptor (on Windows the C runtime's), or -1 with an
+    // errno code in `error`.
     int openFile(const std::string& name, int& error) const;
 
     // Each system's own handle on the folder.

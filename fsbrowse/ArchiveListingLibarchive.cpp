@@ -80,7 +80,7 @@ private:
 }  // namespace
 
 ArchiveListing listArchive(int fd) {
-    const Utf8Locale utf8;
+    [[maybe_unused]] const Utf8Locale utf8;
     ArchiveListing listing;
     archive* reader = archive_read_new();
     archive_read_support_filter_all(reader);

@@ -54,7 +54,8 @@ std::vector<CatalogueTopStep> planCatalogueTops(const CataloguePageData* grown, 
             // A drive letter names whatever disk is in it now: the same folder is the same path on the same
             // volume. Where there are no serials, the path alone.
             const std::string& serial = step.kept ? grown->tops()[*step.kept].serial : step.volume.serial;
-            if (!sameFolder(step.folder, folder) || (!serial.empty() && !volume.serial.empty() && serial != volume.serial))
+            if (!sameFolder(step.folder, folder) ||
+                (!serial.empty() && !volume.serial.empty() && serial != volume.serial))
                 continue;
             step = {folder, std::nullopt, volume};
             placed = true;

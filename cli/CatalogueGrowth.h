@@ -14,9 +14,9 @@
 namespace orv::cli {
 
 struct CatalogueTopStep {
-    std::string folder;                // absolute
-    std::optional<std::size_t> kept;   // the page's catalogued folder kept as it was; none: read now
-    VolumeFacts volume;                // of a folder read now
+    std::string folder;               // absolute
+    std::optional<std::size_t> kept;  // the page's catalogued folder kept as it was; none: read now
+    VolumeFacts volume;               // of a folder read now
 };
 
 // The page to grow, read back. Throws CommandError(page, ...): the reading's error, or

@@ -32,9 +32,9 @@ bool archivesReadable() { return true; }
 
 bool looksLikeArchive(std::string_view name) {
     static const std::array<std::string_view, 22> suffixes = {
-        ".zip", ".7z", ".tar", ".tgz", ".taz", ".tbz", ".tbz2", ".tb2", ".txz", ".tlz", ".tzst",
-        ".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst", ".tar.lz", ".tar.lzma", ".tar.z", ".iso", ".cpio",
-        ".cpio.gz", ".cpio.xz"};
+        ".zip",      ".7z",    ".tar",  ".tgz",    ".taz",     ".tbz",    ".tbz2",    ".tb2",
+        ".txz",      ".tlz",   ".tzst", ".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst", ".tar.lz",
+        ".tar.lzma", ".tar.z", ".iso",  ".cpio",   ".cpio.gz", ".cpio.xz"};
     const std::string lower = lowered(name);
     for (std::string_view suffix : suffixes)
         if (lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -101,7 +101,8 @@ ArchiveListing listArchive(int fd) {
         int status = ARCHIVE_OK;
         while ((status = archive_read_next_header(reader, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
             if (listing.members.size() == MaxArchiveMembers) {
-                listing.problem = "more than " + std::to_string(MaxArchiveMembers) + " entries: the rest are not listed";
+                listing.problem =
+                    "more than " + std::to_string(MaxArchiveMembers) + " entries: the rest are not listed";
                 break;
             }
             ArchiveMember member;

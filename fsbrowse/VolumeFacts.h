@@ -12,7 +12,6 @@ namespace orv::fsbrowse {
 
 using orv::VolumeFacts;
 
-
 // The facts of the volume `folder` (absolute) lies on. Nothing known when the system cannot say.
 VolumeFacts volumeFactsOf(const std::string& folder);
 

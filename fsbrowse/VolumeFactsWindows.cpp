@@ -22,18 +22,12 @@ std::string withFinalSeparator(std::string path) {
 
 const char* driveTypeName(UINT type) {
     switch (type) {
-    case DRIVE_REMOVABLE:
-        return "removable";
-    case DRIVE_FIXED:
-        return "fixed";
-    case DRIVE_REMOTE:
-        return "network";
-    case DRIVE_CDROM:
-        return "cdrom";
-    case DRIVE_RAMDISK:
-        return "ram";
-    default:
-        return "";
+    case DRIVE_REMOVABLE: return "removable";
+    case DRIVE_FIXED: return "fixed";
+    case DRIVE_REMOTE: return "network";
+    case DRIVE_CDROM: return "cdrom";
+    case DRIVE_RAMDISK: return "ram";
+    default: return "";
     }
 }
 

@@ -46,7 +46,8 @@ private:
     static constexpr int MaxDepth = 16;
 
     void skipBlanks() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
             ++at_;
     }
     char peek() {
@@ -134,7 +135,10 @@ private:
         unsigned value = 0;
         for (int i = 0; i < 4; ++i) {
             const char c = text_[at_++];
-            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
             if (digit < 0) damaged();
             value = value * 16 + static_cast<unsigned>(digit);
         }
@@ -176,24 +180,12 @@ private:
             switch (e) {
             case '"':
             case '\\':
-            case '/':
-                out += e;
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
+            case '/': out += e; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
             case 'u': {
                 const unsigned unit = readHex4();
                 if (unit >= 0xDC80 && unit <= 0xDCFF) {
@@ -211,8 +203,7 @@ private:
                 }
                 break;
             }
-            default:
-                damaged();
+            default: damaged();
             }
         }
     }
@@ -223,15 +214,9 @@ private:
 
 void writeJson(std::string& out, const Json& value) {
     switch (value.kind) {
-    case Json::Null:
-        out += "null";
-        break;
-    case Json::Number:
-        out += std::to_string(value.number);
-        break;
-    case Json::String:
-        appendJsonName(out, value.text);
-        break;
+    case Json::Null: out += "null"; break;
+    case Json::Number: out += std::to_string(value.number); break;
+    case Json::String: appendJsonName(out, value.text); break;
     case Json::Array:
         out += '[';
         for (std::size_t i = 0; i < value.items.size(); ++i) {
@@ -272,9 +257,8 @@ const Json& member(const Json& object, std::string_view key, Json::Kind kind) {
 }
 
 bool isName(const Json& value) {
-    return value.kind == Json::String ||
-           (value.kind == Json::Array && value.items.size() == 2 && value.items[0].kind == Json::String &&
-            value.items[1].kind == Json::String);
+    return value.kind == Json::String || (value.kind == Json::Array && value.items.size() == 2 &&
+                                          value.items[0].kind == Json::String && value.items[1].kind == Json::String);
 }
 
 }  // namespace

@@ -41,9 +41,10 @@ std::vector<std::string> partsOf(const std::string& path) {
 
 void emit(CatalogueSink& sink, std::int32_t number, const Node& node) {
     std::vector<const fsbrowse::ArchiveMember*> files = node.files;
-    std::stable_sort(files.begin(), files.end(), [](const fsbrowse::ArchiveMember* a, const fsbrowse::ArchiveMember* b) {
-        return fsbrowse::nameLess(a->path, b->path);
-    });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const fsbrowse::ArchiveMember* a, const fsbrowse::ArchiveMember* b) {
+                         return fsbrowse::nameLess(a->path, b->path);
+                     });
     for (const fsbrowse::ArchiveMember* file : files) {
         CatalogueSink::Entry entry{file->path, file->size, file->mtime, nullptr};
         const std::string_view target = file->linkTarget;

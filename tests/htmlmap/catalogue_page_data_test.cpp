@@ -105,7 +105,8 @@ TEST(CataloguePageData, AnythingButAPageOfThisVersionIsRefused) {
         {"a lone high surrogate", replaced("sub\\udcff", "sub\\ud800")},
         {"facts missing", replaced("\"tops\":[{", "\"tops\":[],\"x\":[{")},
         {"a fraction", replaced("\"made\":2000", "\"made\":2000.5")},
-        {"deep nesting", replaced("\"made\":2000", "\"made\":2000,\"x\":" + std::string(100, '[') + std::string(100, ']'))},
+        {"deep nesting",
+         replaced("\"made\":2000", "\"made\":2000,\"x\":" + std::string(100, '[') + std::string(100, ']'))},
     };
     for (const auto& c : cases) {
         try {

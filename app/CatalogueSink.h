@@ -48,6 +48,9 @@ public:
         (void)outside;
         (void)empty;
     }
+    // The folder added last stands for an archive file of `ownSize` bytes, and what is added below it is the
+    // archive's contents (their own sizes and dates), none of it on the disk as such.
+    virtual void markArchive(std::int64_t ownSize) { (void)ownSize; }
 };
 
 }  // namespace orv

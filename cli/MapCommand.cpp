@@ -17,12 +17,15 @@
 #include "cli/TerminalGauge.h"
 #include "fsbrowse/FolderPaths.h"
 #include "fsbrowse/FolderReading.h"
+#include "cli/CatalogueGrowth.h"
 #include "htmlmap/Catalogue.h"
+#include "htmlmap/CatalogueTops.h"
 #include "htmlmap/HtmlMap.h"
 #include "htmlmap/ParamsModel.h"
 #include "htmlmap/ScriptedColourDialog.h"
 #include "lists/Browsing.h"
 #include "lists/CatalogueList.h"
+#include "lists/CatalogueExclusions.h"
 #include "lists/CatalogueWalk.h"
 #include "lists/SimpleLists.h"
 #include "lists/TreeLists.h"
@@ -250,9 +253,18 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
         if (isWalk(options.list) && belowADotName(folder)) throw CommandError(folder, cannotSelectBelowDot(given));
         folders.push_back(folder);
     }
-    const std::string& folder = folders.front();
+    // A page grown (--update) is read first: one that is not a catalogue of ours is refused before any walk.
+    // It is then written as a page the user names with -o.
+    std::optional<CataloguePageData> grown;
+    Options written = options;
+    if (options.update) {
+        written.outputFile = absoluteName(*options.update);
+        grown.emplace(readPageToGrow(*written.outputFile));
+    }
+    const std::vector<CatalogueTopStep> steps = planCatalogueTops(grown ? &*grown : nullptr, folders, options.removeTops);
+    const std::string folder = folders.empty() ? std::string() : folders.front();
     // Saved into the first folder, that folder must be there first: its own error names it.
-    if (!options.toStdout && !options.outputFile) {
+    if (!written.toStdout && !written.outputFile) {
         try {
             fsbrowse::enterFolder(folder);
         } catch (const Error& e) {
@@ -261,13 +273,14 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
     }
     // The page's links lead from where it is written; one on standard output lands where the user puts it,
     // and its links lead from the first folder, where it would be saved.
-    PageTarget target(options, fsbrowse::childPath(folder, options.name.value_or(CataloguePageFileName)), folder);
-    std::string title = options.title.value_or("");
-    if (!options.title) {
+    PageTarget target(written, fsbrowse::childPath(folder, options.name.value_or(CataloguePageFileName)), folder);
+    std::string title = options.title.value_or(grown ? grown->title() : "");
+    if (!options.title && !grown) {
         title = folders.size() == 1 ? "Каталог папки " : "Каталог папок ";
         for (std::size_t i = 0; i < folders.size(); ++i) title += (i ? ", " : "") + folders[i];
     }
-    CatalogueWriter writer(title, target.linkFolder(), static_cast<std::int64_t>(std::time(nullptr)));
+    const auto madeAt = static_cast<std::int64_t>(std::time(nullptr));
+    CatalogueWriter writer(title, target.linkFolder(), madeAt);
     std::vector<FolderProblem> problems;
     // The walk cannot know its end: the terminal shows what it has listed, at most ten times a second.
     CatalogueWatch watch;
@@ -290,9 +303,26 @@ std::vector<FolderProblem> runCatalogue(const Options& options) {
             drawn = true;
             draw("");
         };
-    for (const std::string& top : folders) {
+    watch.readArchives = options.archives;
+    const CatalogueExclusions exclusions(options.excludes);
+    std::uint64_t excluded = 0;
+    if (!exclusions.empty())
+        watch.leaveOut = [&](std::string_view below, std::string_view name, bool isFolder) {
+            const bool out = exclusions.leavesOut(below, name, isFolder);
+            excluded += out ? 1 : 0;
+            return out;
+        };
+    for (const CatalogueTopStep& step : steps) {
+        if (step.kept) {
+            grown->replayTop(*step.kept, writer);
+            continue;
+        }
+        const std::string& top = step.folder;
+        if (options.linkBase) writer.setNextTopLink(linkWithBase(*options.linkBase, top, steps.size()));
+        excluded = 0;
         try {
             const auto failures = catalogueFolder(top, options.list, options.mask, writer, watch, options.hidden);
+            writer.setTopFacts(catalogueTopMembers({madeAt, step.volume, options.excludes, excluded}));
             foldersBefore = foldersNow;
             filesBefore = filesNow;
             for (const CatalogueFailure& failure : failures) problems.push_back({failure.path, failure.message});

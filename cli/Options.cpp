@@ -9,6 +9,7 @@
 #include "app/Error.h"
 #include "app/SharedState.h"
 #include "app/Version.h"
+#include "fsbrowse/ArchiveListing.h"
 #include "htmlmap/HtmlMap.h"
 #include "lists/CatalogueList.h"
 
@@ -47,6 +48,36 @@ std::uint32_t colourValue(const char* option, const std::string& text) {
     return *parsed;
 }
 
+// A link base ends in "/" and is a relative reference or a URL of a scheme a browser opens as a document
+// link: a "javascript:" or "data:" base would make every link of the page run or show what it holds.
+std::string checkedLinkBase(const std::string& text) {
+    const auto colon = text.find(':');
+    const auto slash = text.find('/');
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
+        std::string scheme = text.substr(0, colon);
+        for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "file" && scheme != "smb")
+            throw UsageError("option '--link-base' takes an http, https, ftp, file or smb URL or a relative one, not '" +
+                             text + "'");
+    }
+    if (text.empty()) throw UsageError("option '--link-base' takes a URL, not ''");
+    // Bytes a URL cannot hold as they are go percent-encoded; the rest is the user's URL as given.
+    std::string out;
+    static const char hex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '`') {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    if (out.back() != '/') out += '/';
+    return out;
+}
+
 const std::vector<OptionRow>& optionTable() {
     static const std::vector<OptionRow> rows = {
         {'l', "list", "files|folders|tree|tree-files",
@@ -77,6 +108,7 @@ const std::vector<OptionRow>& optionTable() {
                  o.format = Format::Catalogue;
              else
                  throw UsageError("option '--format' takes map or catalogue, not '" + v + "'");
+             o.formatGiven = true;
          }},
         {0, "hidden", nullptr,
          "the catalogue lists hidden entries too (names beginning with \".\"; on\n"
@@ -120,6 +152,39 @@ const std::vector<OptionRow>& optionTable() {
          [](Options& o, const std::string&) {
              o.toStdout = true;
              o.outputFile.reset();
+         }},
+        {0, "exclude", "PATTERN",
+         "catalogue: leave out the entries whose names match PATTERN (the masks'\n"
+         "syntax); with a \"/\", those whose paths below FOLDER match it; may be\n"
+         "given again",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("option '--exclude' takes a pattern, not ''");
+             o.excludes.push_back(v);
+         }},
+        {0, "link-base", "URL",
+         "catalogue: links as URL and the path below FOLDER, for a page put on\n"
+         "a web server or a share",
+         [](Options& o, const std::string& v) { o.linkBase = checkedLinkBase(v); }},
+        {0, "update", "PAGE",
+         "catalogue: read the catalogue page PAGE, read the FOLDERs again into\n"
+         "it (each in place of the same folder, or added), keep the others as\n"
+         "they were, and replace PAGE",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("option '--update' takes a page, not ''");
+             o.update = v;
+         }},
+        {0, "remove-top", "FOLDER", "with --update: drop the catalogued folder FOLDER from PAGE",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("option '--remove-top' takes a folder, not ''");
+             o.removeTops.push_back(v);
+         }},
+        {0, "archives", nullptr,
+         "catalogue: list what is inside zip, 7z, tar, ISO and cpio files below\n"
+         "each of them",
+         [](Options& o, const std::string&) {
+             if (!fsbrowse::archivesReadable())
+                 throw UsageError("--archives: this build reads no archives (it was built without libarchive)");
+             o.archives = true;
          }},
         {'q', "quiet", nullptr, "no progress on standard error",
          [](Options& o, const std::string&) { o.quiet = true; }},
@@ -260,11 +325,31 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (options.help || options.version) return options;
+    // Only a catalogue grows: --update alone says which page.
+    if (options.update && !options.formatGiven) options.format = Format::Catalogue;
     if (options.hidden && options.format != Format::Catalogue)
         throw UsageError("--hidden is an option of the catalogue, not of the map");
     if (options.format == Format::Catalogue && options.mapLooks())
         throw UsageError("--bg, --text, --link, --vlink and --font-size are options of the map, not of the catalogue");
     if (options.format == Format::Catalogue && !options.listGiven) options.list = ListKind::TreeFiles;
+    if (options.format != Format::Catalogue) {
+        if (!options.excludes.empty()) throw UsageError("--exclude is an option of the catalogue (--format catalogue)");
+        if (options.linkBase) throw UsageError("--link-base is an option of the catalogue (--format catalogue)");
+        if (options.archives) throw UsageError("--archives is an option of the catalogue (--format catalogue)");
+        if (options.update) throw UsageError("--update is an option of the catalogue, not of the map");
+    }
+    if (!options.removeTops.empty() && !options.update) throw UsageError("--remove-top needs --update PAGE");
+    if (options.update) {
+        // The page it grows is the page it writes, where its links lead from.
+        if (options.toStdout || options.outputFile || options.name)
+            throw UsageError("--update writes PAGE itself: -o, --stdout and --name do not go with it");
+        if (operands.empty() && options.removeTops.empty()) throw UsageError("no FOLDER given");
+        for (const std::string& folder : operands)
+            if (folder.empty()) throw UsageError("FOLDER is empty");
+        options.folder = operands.empty() ? std::string() : operands.front();
+        options.folders = operands;
+        return options;
+    }
     if (operands.empty()) throw UsageError("no FOLDER given");
     if (operands.size() > 1 && options.format != Format::Catalogue)
         throw UsageError("more than one FOLDER given: '" + operands[1] + "'");

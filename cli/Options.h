@@ -24,6 +24,7 @@ struct Options {
     // Whether -l chose the road: the catalogue's own default is the whole tree.
     bool listGiven = false;
     Format format = Format::Map;
+    bool formatGiven = false;  // --format was given
     std::string mask = "*.*";
     std::optional<std::string> name;
     std::optional<std::string> title;
@@ -41,6 +42,13 @@ struct Options {
     std::string folder;
     // Every FOLDER given, `folder` first: the catalogue takes several.
     std::vector<std::string> folders;
+    // The catalogue's own: patterns of what is left out; the base of its links; the page it grows
+    // (--update PAGE) and the catalogued folders it drops from that page.
+    std::vector<std::string> excludes;
+    std::optional<std::string> linkBase;
+    std::optional<std::string> update;
+    std::vector<std::string> removeTops;
+    bool archives = false;
 
     // Any page parameter makes the map the parameterised map; the catalogue takes a title of its own.
     bool parameterised() const { return format == Format::Map && (title || mapLooks()); }

@@ -71,6 +71,11 @@ public:
     // whose status could not be read (that entry listed unexamined, the reading gone on).
     int read(const CatalogueChoice& choice, std::vector<CatalogueEntry>& entries, HiddenTally& hidden) const;
 
+    // A regular file of this folder opened for reading by its name, never through a symbolic link (an
+    // archive whose entries a catalogue lists): its descriptor (on Windows the C runtime's), or -1 with an
+    // errno code in `error`.
+    int openFile(const std::string& name, int& error) const;
+
     // Each system's own handle on the folder.
     struct State;
     // One name's entry as it is now (not followed when it is a link, which is listed as a link whatever it

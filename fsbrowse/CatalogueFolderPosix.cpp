@@ -213,3 +213,25 @@ bool CatalogueFolder::look(const std::string& name, CatalogueEntry& entry) const
 }
 
 }  // namespace orv::fsbrowse
+
+namespace orv::fsbrowse {
+
+int CatalogueFolder::openFile(const std::string& name, int& error) const {
+    // Non-blocking, so that a name that became a FIFO meanwhile is not waited on; the type is checked on
+    // what was opened.
+    const int fd = ::openat(state_->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace orv::fsbrowse

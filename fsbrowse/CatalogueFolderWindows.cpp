@@ -188,3 +188,37 @@ bool CatalogueReadAhead::giveBackDescriptors() { return false; }
 std::size_t foldersToKeepOpen() { return 128; }
 
 }  // namespace orv::fsbrowse
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+
+namespace orv::fsbrowse {
+
+// The file's own entry is opened (FILE_FLAG_OPEN_REPARSE_POINT): a link or junction of that name is refused,
+// never followed; the handle becomes a C runtime descriptor, which the archive reader reads.
+int CatalogueFolder::openFile(const std::string& name, int& error) const {
+    const HANDLE file = ::CreateFileW((state_->path + L'\\' + platform::wide(name)).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        ::CloseHandle(file);
+        error = EINVAL;
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(file);
+        error = EMFILE;
+    }
+    return fd;
+}
+
+}  // namespace orv::fsbrowse

@@ -124,3 +124,15 @@ std::vector<std::string> namesMatching(const std::vector<std::string>& sortedNam
 }
 
 }  // namespace orv::fsbrowse
+
+namespace orv::fsbrowse {
+
+bool nameMatchesMask(std::string_view name, std::string_view mask) {
+    const std::vector<Pattern> patterns = patternsOf(mask);
+    const std::u32string foldedName = folded(name);
+    for (const Pattern& pattern : patterns)
+        if (pattern.everyName || globMatch(foldedName, pattern.folded)) return true;
+    return false;
+}
+
+}  // namespace orv::fsbrowse

@@ -15,5 +15,7 @@ namespace orv::fsbrowse {
 std::vector<std::string> namesMatching(const std::vector<std::string>& sortedNames, std::string_view mask);
 // Whether namesMatching lists every name of any list once, as it is: a mask of one "*.*" and no other pattern.
 bool takesEveryNameOnce(std::string_view mask);
+// Whether one pattern of `mask` matches `name`, as namesMatching matches it.
+bool nameMatchesMask(std::string_view name, std::string_view mask);
 
 }  // namespace orv::fsbrowse

@@ -2,6 +2,7 @@
 
 #include "fsbrowse/FolderReading.h"
 #include "fsbrowse/Volumes.h"
+#include "fsbrowse/MountInfoPosix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,9 +15,6 @@
 
 namespace orv::fsbrowse {
 
-namespace {
-
-// Mount points in /proc/self/mountinfo escape blanks, tabs, new lines and backslashes as "\ooo".
 std::string unescapeMountPath(const std::string& text) {
     auto octal = [](char c) { return c >= '0' && c <= '7'; };
     std::string out;
@@ -30,6 +28,8 @@ std::string unescapeMountPath(const std::string& text) {
     }
     return out;
 }
+
+namespace {
 
 bool isUserVolume(const std::string& mountPoint) {
     for (const char* base : {"/media", "/run/media", "/mnt"}) {

@@ -139,10 +139,13 @@ std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder
     closeFolder();
     // An age is the seconds from the date to the time of cataloguing: short for recent files.
     open_ = {parent, parent < 0 ? std::string() : std::string(folder.name), madeAt_ - folder.mtime, listed, 0, 0,
-             folder.linkTarget != nullptr, folder.missing, std::string(), std::string(), std::string(), std::string()};
+             folder.linkTarget != nullptr, folder.missing, -1, std::string(), std::string(), std::string(),
+             std::string()};
     if (parent < 0) {
         open_.topPath = std::string(folder.name);
-        open_.topLink = pageLink(pageFolder_, open_.topPath);
+        open_.topLink = nextTopLink_ ? *nextTopLink_ : pageLink(pageFolder_, open_.topPath);
+        nextTopLink_.reset();
+        topFacts_.emplace_back();
     }
     if (folder.linkTarget != nullptr) {
         open_.linkTarget = std::string(*folder.linkTarget);
@@ -154,6 +157,17 @@ std::int32_t CatalogueWriter::addFolder(std::int32_t parent, const Entry& folder
     fileData_ += '[';
     folderOpen_ = true;
     return static_cast<std::int32_t>(folders_++);
+}
+
+void CatalogueWriter::setNextTopLink(std::string link) { nextTopLink_ = std::move(link); }
+
+void CatalogueWriter::setTopFacts(std::string members) {
+    if (!topFacts_.empty()) topFacts_.back() = std::move(members);
+}
+
+void CatalogueWriter::markArchive(std::int64_t ownSize) {
+    if (!folderOpen_ || open_.parent < 0) return;
+    open_.archiveSize = ownSize < 0 ? 0 : ownSize;
 }
 
 void CatalogueWriter::markUnread(std::string_view reason) {
@@ -230,6 +244,14 @@ void CatalogueWriter::closeFolder() {
         folderData_ += ",{\"link\":";
         appendJsonName(folderData_, open_.linkTarget);
         folderData_ += '}';
+    } else if (open_.archiveSize >= 0) {
+        folderData_ += ",{\"arc\":";
+        appendNumber(folderData_, open_.archiveSize);
+        if (!open_.unreadReason.empty()) {
+            folderData_ += ",\"unread\":";
+            appendJsonName(folderData_, open_.unreadReason);
+        }
+        folderData_ += '}';
     } else if (!open_.unreadReason.empty()) {
         folderData_ += ",{\"unread\":";
         appendJsonName(folderData_, open_.unreadReason);
@@ -254,8 +276,12 @@ std::string CatalogueWriter::pageHead() const {
     // The summary's figures are the page script's to write, in the one form the rows have too.
     head += "<p id=\"summary\"></p>\n";
     head += CatalogueBody;
-    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":3,\"made\":";
+    head += "<script type=\"application/json\" id=\"orvista-folders\">{\"v\":";
+    appendNumber(head, CatalogueDataVersion);
+    head += ",\"made\":";
     appendNumber(head, madeAt_);
+    head += ",\"title\":";
+    appendJsonName(head, title_);
     head += ",\"sep\":";
     appendJsonName(head, std::string(1, platform::Separator));
     head += ",\"hidden\":[";
@@ -263,7 +289,14 @@ std::string CatalogueWriter::pageHead() const {
     head += ',';
     appendNumber(head, hiddenBytes_);
     head += ']';
-    head += ",\"d\":[";
+    // Each catalogued folder's facts, in their order.
+    head += ",\"tops\":[";
+    for (std::size_t i = 0; i < topFacts_.size(); ++i) {
+        head += i == 0 ? "{" : ",{";
+        head += std::string_view(topFacts_[i]).substr(topFacts_[i].empty() ? 0 : 1);
+        head += '}';
+    }
+    head += "],\"d\":[";
     return head;
 }
 
@@ -282,7 +315,8 @@ std::string CatalogueWriter::listNotes() const {
 }
 
 std::string_view CatalogueWriter::scriptPart() {
-    static const std::string part = std::string("}</script>\n<script>\n") + CatalogueTextScript + CatalogueScript +
+    static const std::string part = std::string("}</script>\n<script>\n") + CatalogueTextScript + CatalogueDisksScript +
+                                    CatalogueScript +
                                     "</script>\n<script type=\"application/json\" id=\"orvista-files\">[";
     return part;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/CatalogueSink.h"
 
@@ -31,6 +33,12 @@ public:
     void markUnread(std::string_view reason) override;
     void countHidden(std::uint64_t entries, std::int64_t bytes) override;
     void noteListLeftOut(std::uint64_t outside, bool empty) override;
+    void markArchive(std::int64_t ownSize) override;
+    // The link of the next catalogued folder (parent -1), in place of the one from the page's folder.
+    void setNextTopLink(std::string link);
+    // The facts of the catalogued folder added last (CatalogueTops.h): JSON members, each with a leading
+    // ",", written as they are.
+    void setTopFacts(std::string members);
 
     std::uint64_t folderCount() const { return folders_ == 0 ? 0 : folders_ - 1; }
     std::uint64_t fileCount() const { return files_; }
@@ -60,10 +68,12 @@ private:
 
     std::string title_, pageFolder_;
     std::int64_t madeAt_;
+    // In the head, "tops": one object per catalogued folder with its facts. Then
     // [parent, name, age, listed, number of files, their size] per folder, with a seventh element
     // {"path": path, "href": link} for a catalogued folder (its name empty), {"link": text} for a link,
     // {"unread": reason} for a folder not read to its end, {"missing": 1} for one a list names that is not
-    // on the disk; the first catalogued
+    // on the disk, {"arc": its own size} for an archive (with "unread" when it could not be read to its
+    // end); the first catalogued
     // folder's files; one array [name, size, age, ...] per folder, the catalogued folder's left empty. A
     // link's name is [name, text], [name, text, 1] for one that leads nowhere, a missing file's [name]. The
     // head holds the hidden entries left out as "hidden": [number, bytes]. After the first folder's files,
@@ -76,9 +86,12 @@ private:
         Listed listed = Nothing;
         std::uint64_t files = 0, size = 0;
         bool link = false, missing = false;
+        std::int64_t archiveSize = -1;  // an archive's own size; -1 for a folder
         std::string linkTarget, unreadReason;
         std::string topPath, topLink;
     } open_;
+    std::optional<std::string> nextTopLink_;
+    std::vector<std::string> topFacts_;
     bool folderOpen_ = false;
     bool filesListed_ = false;
     std::uint64_t folders_ = 0, files_ = 0, totalSize_ = 0;
@@ -87,6 +100,9 @@ private:
     std::uint64_t missingFiles_ = 0, linesOutside_ = 0;
     bool emptyList_ = false;
 };
+
+// The version of the page's data layout, in its data ("v"): a page of another version is not read back.
+constexpr int CatalogueDataVersion = 4;
 
 // Saves the page as `path`, replacing the file whole (FileReplacement): a failed write leaves the old page as
 // it was. Errors as the whole-text write.

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "app/Error.h"
 #include "app/Platform.h"
+#include "fsbrowse/ArchiveListing.h"
 #include "fsbrowse/CatalogueFolder.h"
 #include "fsbrowse/Masks.h"
 #include "fsbrowse/Names.h"
+#include "lists/CatalogueArchives.h"
 
 namespace orv {
 
@@ -88,6 +91,7 @@ public:
                                                            : CatalogueSink::Subfolders;
         frames_.clear();
         closedFrames_ = 0;
+        top_ = folder;
         enter(-1, folder, folder, std::move(top), CatalogueEntry{}, listed, ahead ? &entries : nullptr, hidden);
         if (!walk) {
             // One folder: its subfolders are listed, not opened.
@@ -225,9 +229,19 @@ private:
         ++folders_;
         if (error != 0) markFailed(path, error, readReason(error));
         std::vector<CatalogueEntry> subfolders, files;
-        for (CatalogueEntry& e : entries) (e.folder ? subfolders : files).push_back(std::move(e));
+        for (CatalogueEntry& e : entries)
+            if (!e.folder || kind_ == ListKind::Files || !leftOut(path, e))
+                (e.folder ? subfolders : files).push_back(std::move(e));
         sortEntries(subfolders);
-        if (listsFiles(kind_)) addFiles(files);
+        // An archive read is listed as the folder of what it holds, in place of its file.
+        std::vector<CatalogueEntry> archives;
+        if (watch_.readArchives && listsFiles(kind_)) {
+            const auto isArchive = [](const CatalogueEntry& e) { return !e.link && fsbrowse::looksLikeArchive(e.name); };
+            std::copy_if(files.begin(), files.end(), std::back_inserter(archives), isArchive);
+            files.erase(std::remove_if(files.begin(), files.end(), isArchive), files.end());
+        }
+        if (listsFiles(kind_)) addFiles(path, files);
+        if (!archives.empty()) addArchives(number, path, folder, archives);
         if (watch_.progress) watch_.progress(folders_, files_);
         frames_.push_back({std::move(folder), name, path, number, std::move(subfolders), 0});
         closeFarthest();
@@ -275,8 +289,46 @@ private:
         ++folders_;
     }
 
-    void addFiles(std::vector<CatalogueEntry>& files) {
+    // The archives among a folder's listed files, each with what it holds below it.
+    void addArchives(std::int32_t number, const std::string& path, const CatalogueFolder& folder,
+                     std::vector<CatalogueEntry>& files) {
         sortEntries(files);
+        for (const CatalogueEntry& file : files) {
+            if (!everyName_ && !fsbrowse::nameMatchesMask(file.name, mask_)) continue;
+            if (leftOut(path, file)) continue;
+            int error = 0;
+            const int fd = folder.openFile(file.name, error);
+            fsbrowse::ArchiveListing listing;
+            if (fd < 0)
+                listing.problem = systemReason(error);
+            else
+                listing = fsbrowse::listArchive(fd);
+            std::string_view target;
+            const std::string problem = addArchive(sink_, number, sinkEntry(file, target), std::move(listing));
+            ++folders_;
+            if (!problem.empty()) failures.push_back({joined(path, file.name), problem});
+        }
+    }
+
+    // Whether the user chose to leave out `entry` of the folder `path`.
+    bool leftOut(const std::string& path, const CatalogueEntry& entry) const {
+        if (!watch_.leaveOut) return false;
+        std::string below = path.size() > top_.size() ? path.substr(top_.size()) : std::string();
+        while (!below.empty() && platform::isSeparator(below.front())) below.erase(0, 1);
+        for (char& c : below)
+            if (platform::isSeparator(c)) c = '/';
+        return watch_.leaveOut(below, entry.name, entry.folder);
+    }
+
+    void addFiles(const std::string& path, std::vector<CatalogueEntry>& files) {
+        sortEntries(files);
+        if (watch_.leaveOut)
+            files.erase(std::remove_if(files.begin(), files.end(),
+                                       [&](const CatalogueEntry& file) {
+                                           return (everyName_ || fsbrowse::nameMatchesMask(file.name, mask_)) &&
+                                                  leftOut(path, file);
+                                       }),
+                        files.end());
         std::string_view target;
         if (everyName_) {
             for (const CatalogueEntry& file : files) sink_.addFile(sinkEntry(file, target));
@@ -323,6 +375,7 @@ private:
     CatalogueSink& sink_;
     const CatalogueWatch& watch_;
     bool everyName_;
+    std::string top_;
     std::vector<Frame> frames_;
     // frames_[1 .. closedFrames_] have their folders closed.
     std::size_t closedFrames_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/CatalogueSink.h"
@@ -28,6 +29,13 @@ struct CatalogueWatch {
     std::function<void(const std::string& path)> beforeOpening;
     // After each folder, with the folders and files listed so far.
     std::function<void(std::uint64_t folders, std::uint64_t files)> progress;
+    // Whether an entry the list would show is left out by the user's choice (CatalogueExclusions): with the
+    // path of its folder below the catalogued one ("/" between names, "" for that one). A folder left out is
+    // not entered.
+    std::function<bool(std::string_view below, std::string_view name, bool folder)> leaveOut;
+    // Whether what is inside archives (fsbrowse/ArchiveListing.h) is listed below each archive file the list
+    // shows; an archive that cannot be read, or not to its end, is marked and given back as a failure.
+    bool readArchives = false;
 };
 
 // Catalogues `folder` (absolute) into `sink` as a list of `kind` lists it: every entry the walk meets (the

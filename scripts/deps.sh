@@ -12,12 +12,13 @@ if [ "${1:-}" = windows ]; then
 else
   # The build, the program's windows (Qt's Russian texts, a font with Cyrillic glyphs) and its install.
   packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-            qt6-translations-l10n fonts-dejavu-core)
+            libarchive-dev             qt6-translations-l10n fonts-dejavu-core)
   if [ "${1:-}" = test ]; then
     # GoogleTest; the windows under Xvfb and openbox driven with xdotool; the packaging checks; the
     # catalogue page in Chromium and its script under node; git for the test of the README's own path.
     packages+=(libgtest-dev python3 xvfb xauth openbox xdotool x11-utils tree dpkg-dev file lintian
-               desktop-file-utils appstream bash-completion groff-base chromium nodejs git)
+               desktop-file-utils appstream bash-completion groff-base chromium nodejs git
+               libarchive-tools zip p7zip-full xorriso)
   fi
 fi
 

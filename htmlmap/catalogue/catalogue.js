@@ -61,6 +61,13 @@
   var tops = [];
   var topPath = {};
   var topHref = {};
+  // The facts of each catalogued folder (its disk, when it was read, what was left out), as a line of text,
+  // and what else a search finds it by.
+  var topFacts = {};
+  // An archive's own size by entry; for each folder the archive it lies in (itself for an archive), or -1.
+  var archiveSize = {};
+  var archiveOf = new Int32Array(folderCount);
+  var topSearched = {};
   var nextFile = folderCount;
   for (folder = 0; folder < folderCount; folder++) {
     var record = records[folder];
@@ -83,11 +90,17 @@
       missing[folder] = 1;
       missingFolders++;
     }
+    if (extra && extra.arc !== undefined) {
+      archiveSize[folder] = extra.arc;
+    }
     if (record[0] < 0) {
       tops.push(folder);
       topPath[folder] = extra.path;
       topHref[folder] = extra.href;
       names[folder] = extra.path;
+      var own = data.tops ? data.tops[tops.length - 1] : null;
+      topFacts[folder] = CatalogueDisks.facts(own, text);
+      topSearched[folder] = CatalogueDisks.searchedText(own);
     }
   }
   fileStart[folderCount] = nextFile;
@@ -124,9 +137,14 @@
   // start. A folder's total is what is listed below it, links counted as themselves.
   for (folder = folderCount - 1; folder >= 0; folder--) {
     var owner = parent[folder];
+    var isArchive = archiveSize[folder] !== undefined;
+    // An archive counts on its disk as the file it is: its own size, one entry.
+    if (isArchive) {
+      size[folder] = archiveSize[folder];
+    }
     if (owner >= 0) {
       size[owner] += size[folder];
-      entriesInside[owner] += entriesInside[folder] + 1;
+      entriesInside[owner] += (isArchive ? 0 : entriesInside[folder]) + 1;
     }
   }
   for (folder = 0; folder < folderCount; folder++) {
@@ -138,7 +156,14 @@
     subfolderStart[folder + 1] += subfolderStart[folder];
   }
   var fillAt = subfolderStart.slice(0, folderCount);
+  var archivedFolders = 0;
+  var archivedFiles = 0;
   for (folder = 0; folder < folderCount; folder++) {
+    archiveOf[folder] = archiveSize[folder] !== undefined ? folder : parent[folder] >= 0 ? archiveOf[parent[folder]] : -1;
+    if (archiveOf[folder] >= 0) {
+      archivedFolders++;
+      archivedFiles += fileStart[folder + 1] - fileStart[folder];
+    }
     if (parent[folder] >= 0) {
       depth[folder] = depth[parent[folder]] + 1;
       subfolderList[fillAt[parent[folder]]++] = folder;
@@ -155,9 +180,14 @@
   function writeSummary() {
     var quoted = tops.map(function (top) { return '«' + text.shownName(topPath[top]) + '»'; }).join(', ');
     var parts = [(singleTop ? 'Папка ' : 'Папки ') + quoted, 'каталог составлен ' + text.dateText(madeAt)];
-    var folders = folderCount - tops.length - missingFolders;
+    // What lies inside archives is told apart; an archive is a file of its folder.
+    var archives = Object.keys(archiveSize).length;
+    var folders = folderCount - tops.length - archivedFolders - missingFolders;
     parts.push(text.countText(folders, ['папка', 'папки', 'папок']) + ', ' +
-               text.countText(fileCount - missingFiles, ['файл', 'файла', 'файлов']));
+               text.countText(fileCount - archivedFiles + archives - missingFiles, ['файл', 'файла', 'файлов']));
+    if (archives > 0) {
+      parts.push('в архивах: ' + text.countText(archivedFolders - archives + archivedFiles, ['объект', 'объекта', 'объектов']));
+    }
     var filesListed = false;
     var total = 0;
     tops.forEach(function (top) {
@@ -169,6 +199,9 @@
     if (filesListed) {
       parts.push('всего ' + text.humanSize(total));
       summaryLine.setAttribute('title', text.exactSize(total));
+    }
+    if (singleTop && topFacts[tops[0]]) {
+      parts.push(topFacts[tops[0]]);
     }
     var unread = Object.keys(unreadReason).length;
     if (unread > 0) {
@@ -205,6 +238,11 @@
     return folderHref[owner];
   }
   function href(entry) {
+    // What lies in an archive has no place of its own on the disk: it leads to the archive.
+    var archive = archiveOf[entry < folderCount ? entry : parent[entry]];
+    if (archive >= 0) {
+      return hrefOfFolder(parent[archive]) + text.percentEncoded(names[archive]);
+    }
     if (entry < folderCount) {
       var own = hrefOfFolder(entry);
       return own === '' ? '.' : own.slice(0, -1);
@@ -447,7 +485,8 @@
       var level = results ? 1 : rowDepth(entry) - baseDepth + 1;
       parts.name.style.paddingLeft = (level - 1) * INDENT + 'px';
       var target = linkText[entry];
-      parts.icon.className = target !== undefined ? 'i k' : isFolder ? 'i f' : 'i l';
+      var archive = archiveOf[isFolder ? entry : parent[entry]];
+      parts.icon.className = target !== undefined ? 'i k' : archive === entry ? 'i a' : isFolder ? 'i f' : 'i l';
       parts.link.textContent = text.shownName(names[entry]);
       parts.link.setAttribute('href', href(entry));
       var note = results && parent[entry] >= 0 ? folderPathShown(parent[entry]) : '';
@@ -460,6 +499,12 @@
       }
       if (missing[entry]) {
         note = '⚠ нет на диске' + (note ? ' · ' + note : '');
+      }
+      if (archive >= 0) {
+        note = (archive === entry ? 'архив' : 'в архиве') + (note ? ' · ' + note : '');
+      }
+      if (isFolder && parent[entry] < 0 && topFacts[entry]) {
+        note = topFacts[entry] + (note ? ' · ' + note : '');
       }
       parts.note.textContent = note;
       fillCells(parts, entry);
@@ -584,17 +629,22 @@
     var position = 1;
     var index;
     nameStarts = new Float64Array(entryCount + 1);
-    var whole = '\u0000' + names.join('\u0000') + '\u0000';
+    // A catalogued folder is found by its disk's label too.
+    var searched = names.slice();
+    tops.forEach(function (top) {
+      searched[top] = topSearched[top] ? names[top] + ' ' + topSearched[top] : names[top];
+    });
+    var whole = '\u0000' + searched.join('\u0000') + '\u0000';
     var lowered = text.folded(whole);
     if (lowered.length === whole.length) {
       for (index = 0; index < entryCount; index++) {
         nameStarts[index] = position;
-        position += names[index].length + 1;
+        position += searched[index].length + 1;
       }
     } else {
       var parts = new Array(entryCount);
       for (index = 0; index < entryCount; index++) {
-        parts[index] = text.folded(names[index]);
+        parts[index] = text.folded(searched[index]);
         nameStarts[index] = position;
         position += parts[index].length + 1;
       }

@@ -7,7 +7,7 @@ export default [
   js.configs.recommended,
   {
     // The page's two files are one classic inline script, the texts first: no modules, nothing imported.
-    // They keep to ES5, which every browser that opens a saved page from disk still runs.
+    // (catalogue-disks.js between them.) They keep to ES5, which every browser that opens a saved page from disk still runs.
     files: ['htmlmap/catalogue/*.js'],
     languageOptions: {
       ecmaVersion: 5,
@@ -20,12 +20,12 @@ export default [
   },
   {
     // The texts also load in node for their unit tests, through module.exports when there is a module.
-    files: ['htmlmap/catalogue/catalogue-text.js'],
+    files: ['htmlmap/catalogue/catalogue-text.js', 'htmlmap/catalogue/catalogue-disks.js'],
     languageOptions: { globals: { module: 'readonly' } },
   },
   {
     files: ['htmlmap/catalogue/catalogue.js'],
-    languageOptions: { globals: { CatalogueText: 'readonly' } },
+    languageOptions: { globals: { CatalogueText: 'readonly', CatalogueDisks: 'readonly' } },
   },
   {
     files: ['tests/catalogue/**/*.js'],

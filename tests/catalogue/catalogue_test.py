@@ -312,7 +312,7 @@ def test_unreadable(exe, root):
 class DomWalker(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
-        self.tags, self.attrs, self.links, self.scripts = set(), set(), [], 0
+        self.tags, self.attrs, self.links, self.names, self.scripts = set(), set(), [], [], 0
         self._in_a, self._text = None, []
 
     def handle_starttag(self, tag, attrs):
@@ -322,7 +322,9 @@ class DomWalker(html.parser.HTMLParser):
         for name, _ in attrs:
             self.attrs.add(name)
         if tag == "a":
-            self._in_a = dict(attrs).get("href")
+            # A folder's name opens it in the page: no href; its own small link (class x) leads to the folder.
+            self._in_a = dict(attrs).get("href") or ""
+            self._class = dict(attrs).get("class", "")
             self._text = []
 
     def handle_data(self, data):
@@ -331,17 +333,20 @@ class DomWalker(html.parser.HTMLParser):
 
     def handle_endtag(self, tag):
         if tag == "a" and self._in_a is not None:
-            self.links.append((self._in_a, "".join(self._text)))
+            if self._class.startswith("n"):
+                self.names.append("".join(self._text))
+            if self._in_a:
+                self.links.append((self._in_a, "".join(self._text)))
             self._in_a = None
 
 
 ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "div", "input", "span",
-                "button", "main", "a", "script", "noscript"}
+                "button", "main", "a", "script", "noscript", "details", "summary"}
 ALLOWED_ATTRS = {"lang", "charset", "name", "content", "id", "type", "placeholder", "autocomplete", "spellcheck",
                  "aria-label", "aria-live", "class", "data-k", "tabindex", "style", "href", "title",
                  "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden",
                  "role", "aria-pressed", "aria-hidden", "aria-level", "aria-setsize", "aria-posinset", "aria-expanded",
-                 "aria-selected", "aria-activedescendant"}
+                 "aria-selected", "aria-activedescendant", "aria-label"}
 
 
 def shown(name):
@@ -539,7 +544,10 @@ def test_browser(exe, root):
             links[target] = label
         for path in want:
             check(path in links, f"no link for {path!r}")
-            check(links[path] == shown(path.rsplit(b"/", 1)[-1]), f"{path!r} shown as {links[path]!r}")
+            name = shown(path.rsplit(b"/", 1)[-1])
+            # A file's link is its name; a folder's small link stands beside its name.
+            check(links[path] == name or (links[path] == "\u2197" and name in walker.names),
+                  f"{path!r} shown as {links[path]!r}")
         # What a person types: parts of names in any case, е for ё and ё for е, a path across "/" or "\\",
         # several words that all match, and masks as in the filter box.
         summer = "Лето <b>&amp;" if WINE is None else "Лето [b]&amp;"
@@ -564,7 +572,7 @@ def test_browser(exe, root):
         ]
         for query, finds, misses in searches:
             walker, text = dump(browser, url + "#q=" + urllib.parse.quote(query), profile)
-            labels = {label for _, label in walker.links}
+            labels = set(walker.names)
             check(finds <= labels, f"{query!r} did not find {finds - labels}: {labels}")
             check(not (misses & labels), f"{query!r} found {misses & labels}")
             if not finds:

@@ -498,8 +498,8 @@
   }
   var scaled = false;
   var scrollBarWidth = -1;
-  // While printing every open row is in the document, up to a bound that keeps the browser alive.
-  var printing = false;
+  // A print is a table of the open rows (its heads repeat on every page), up to a bound that keeps the
+  // browser alive; the print says how many rows it left out.
   var PRINTED_ROWS = 20000;
   function firstRow() {
     var viewHeight = view.clientHeight;
@@ -548,8 +548,8 @@
     var viewHeight = view.clientHeight || 600;
     scaled = count * ROW_HEIGHT > MAX_SCROLL_HEIGHT;
     spacer.style.height = (scaled ? MAX_SCROLL_HEIGHT : count * ROW_HEIGHT) + 'px';
-    var visible = printing ? { first: 0, top: 0 } : firstRow();
-    var wanted = printing ? Math.min(count, PRINTED_ROWS) : Math.ceil(viewHeight / ROW_HEIGHT) + 2;
+    var visible = firstRow();
+    var wanted = Math.ceil(viewHeight / ROW_HEIGHT) + 2;
     // The column heads stand over the columns whether or not the list has a scroll bar.
     var barWidth = view.offsetWidth - view.clientWidth;
     if (barWidth !== scrollBarWidth) {
@@ -1062,13 +1062,52 @@
     }
   });
   view.addEventListener('scroll', render);
+  var printTable = null;
+  function cellOf(tableRow, className) {
+    var cell = document.createElement('td');
+    cell.className = className;
+    tableRow.appendChild(cell);
+    return cell;
+  }
+  function makePrintTable() {
+    var table = document.createElement('table');
+    table.id = 'print';
+    var headRow = table.createTHead().insertRow(-1);
+    ['Имя', 'Размер', 'Внутри', 'Изменён'].forEach(function (title) {
+      var head = document.createElement('th');
+      head.textContent = title;
+      headRow.appendChild(head);
+    });
+    var body = document.createElement('tbody');
+    var count = Math.min(rows.length, PRINTED_ROWS);
+    for (var at = 0; at < count; at++) {
+      var entry = rows[at];
+      var tableRow = document.createElement('tr');
+      var nameCell = cellOf(tableRow, 'nm');
+      var level = results ? 1 : rowDepth(entry) - baseDepth + 1;
+      var indent = Math.min(level - 1, 12);
+      nameCell.style.paddingLeft = indent * 12 + 'px';
+      var note = results && parent[entry] >= 0 ? '  ' + folderPathShown(parent[entry]) : '';
+      nameCell.textContent = (level - 1 > indent ? level + ' ' : '') + text.shownName(names[entry]) +
+        (entry < folderCount ? '/' : '') + note;
+      fillCells({ size: cellOf(tableRow, 's'), inside: cellOf(tableRow, 'c'), date: cellOf(tableRow, 'd') }, entry);
+      body.appendChild(tableRow);
+    }
+    table.appendChild(body);
+    return table;
+  }
   window.addEventListener('beforeprint', function () {
-    printing = true;
-    render();
+    writePrintNote();
+    if (printTable === null) {
+      printTable = makePrintTable();
+      byId('content').appendChild(printTable);
+    }
   });
   window.addEventListener('afterprint', function () {
-    printing = false;
-    render();
+    if (printTable !== null) {
+      printTable.parentNode.removeChild(printTable);
+      printTable = null;
+    }
   });
   window.addEventListener('resize', render);
   if (window.ResizeObserver) {
@@ -1279,16 +1318,6 @@
     }
     viewSaved = true;
   }
-  // The repeated column heads of a printed list.
-  var printHead = document.createElement('div');
-  printHead.className = 'ph g';
-  printHead.setAttribute('aria-hidden', 'true');
-  ['Имя', 'Размер', 'Внутри', 'Изменён'].forEach(function (title) {
-    var head = document.createElement('span');
-    head.textContent = title;
-    printHead.appendChild(head);
-  });
-  rowsElement.appendChild(printHead);
   setRows(treeRows());
   if (!rows.length) {
     var none = document.createElement('p');

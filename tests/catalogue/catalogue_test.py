@@ -371,7 +371,7 @@ def dump(browser, url, profile):
 
 
 PROBE = """<!DOCTYPE html><meta charset="utf-8"><body>
-<iframe id="page" src="%(src)s" style="width:%(width)dpx;height:700px;border:0"></iframe>
+<iframe id="page" src="%(src)s" style="width:%(width)dpx;height:%(height)dpx;border:0"></iframe>
 <script>
 var frame = document.getElementById('page');
 frame.addEventListener('load', function () {
@@ -393,16 +393,16 @@ frame.addEventListener('load', function () {
 </script>"""
 
 
-def probe(browser, page, profile, script, width=1200, fragment=""):
+def probe(browser, page, profile, script, width=1200, fragment="", height=700, budget=10000):
     """Runs `script` (a function body of doc and win) on the page shown `width` px wide, in a frame of a
     probe page beside it, and gives back what it returned."""
     probe_file = os.path.join(os.path.dirname(page), "probe.htm")
     with open(probe_file, "w", encoding="utf-8") as f:
         f.write(PROBE % {"src": urllib.parse.quote(os.path.basename(page)) + fragment, "width": width,
-                         "script": script})
+                         "height": height, "script": ROW_HELPERS + script})
     try:
         done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1400,900",
-                               "--allow-file-access-from-files", "--virtual-time-budget=10000", "--dump-dom",
+                               "--allow-file-access-from-files", f"--virtual-time-budget={budget}", "--dump-dom",
                                "file://" + urllib.parse.quote(probe_file)],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
     finally:
@@ -413,6 +413,42 @@ def probe(browser, page, profile, script, width=1200, fragment=""):
     check(not (isinstance(result, dict) and "error" in result), f"probe: {result}")
     return result
 
+
+# What the probes share: the rows shown, a row's name, every row of the list by scrolling through it, a
+# search typed, a key pressed.
+ROW_HELPERS = """
+function shownRows(d) {
+  return Array.prototype.slice.call((d || doc).querySelectorAll('.r:not([hidden])'));
+}
+function nameOf(row) { return row.querySelector('a.n').textContent; }
+function everyRow(visit, d, w) {
+  d = d || doc;
+  var view = d.getElementById('view');
+  var seen = {};
+  for (var top = 0; top <= view.scrollHeight; top += Math.max(24, view.clientHeight - 48)) {
+    view.scrollTop = top;
+    view.dispatchEvent(new (w || win).Event('scroll'));
+    shownRows(d).forEach(function (row) {
+      var at = row.getAttribute('aria-posinset') + '/' + row.getAttribute('aria-level') + '/' + nameOf(row);
+      if (!seen[at]) { seen[at] = true; visit(row); }
+    });
+  }
+  view.scrollTop = 0;
+  view.dispatchEvent(new (w || win).Event('scroll'));
+}
+function typed(query, d, w) {
+  var box = (d || doc).getElementById('q');
+  box.value = query;
+  box.dispatchEvent(new (w || win).Event('input'));
+  return shownRows(d).map(nameOf);
+}
+function press(key, code, d, w) {
+  var view = (d || doc).getElementById('view');
+  view.focus();
+  view.dispatchEvent(new (w || win).KeyboardEvent('keydown', {key: key, code: code, bubbles: true}));
+}
+function later(ms) { return new Promise(function (done) { setTimeout(done, ms); }); }
+"""
 
 LAYOUT_PROBE = """
 var rows = doc.querySelectorAll('.r:not([hidden])');
@@ -519,6 +555,114 @@ def test_accessibility(browser, url, profile):
         check(found == [], f"{width} px {fragment}: accessibility faults {json.dumps(found, ensure_ascii=False)}")
 
 
+TOTALS_PROBE = """
+var shown = [];
+everyRow(function (row) {
+  var link = row.querySelector('a.x[href]');
+  if (link) shown.push([link.getAttribute('href'), row.querySelector('.s').getAttribute('title') || '']);
+});
+return shown;
+"""
+
+# The export's text, caught where the page hands its Blob to the browser; a search first when one is given.
+EXPORT_PROBE = """
+var caught = null;
+var made = win.URL.createObjectURL.bind(win.URL);
+win.URL.createObjectURL = function (blob) { caught = blob; return made(blob); };
+// The download itself is left out: a headless browser has nowhere to put it.
+var follow = win.HTMLAnchorElement.prototype.click;
+win.HTMLAnchorElement.prototype.click = function () { if (!this.download) follow.call(this); };
+if (%(query)s) typed(%(query)s);
+var progress = [];
+var status = doc.getElementById('status');
+new win.MutationObserver(function () { progress.push(status.textContent); }).observe(status, {childList: true, characterData: true, subtree: true});
+doc.getElementById(%(button)s).click();
+function waited() {
+  if (caught) return caught.arrayBuffer().then(function (bytes) {
+    return {text: Array.from(new Uint8Array(bytes)), progress: progress, label: doc.getElementById(%(button)s).textContent};
+  });
+  return later(50).then(waited);
+}
+return waited();
+"""
+
+
+def exported(browser, page, profile, button, query=""):
+    """What a save button writes, as bytes, with the status texts it showed on the way."""
+    got = probe(browser, page, profile, EXPORT_PROBE % {"query": json.dumps(query), "button": json.dumps(button)},
+                fragment="#open=99", budget=60000)
+    return bytes(got["text"]), got["progress"], got["label"]
+
+
+def test_totals_and_exports(browser, page, root, profile):
+    """The folder totals the page shows are what find counts below each folder; the exports write the real
+    names, the CSV RFC 4180 with ";", a kind and a total column, no cell a formula."""
+    shown = probe(browser, page, profile, TOTALS_PROBE, fragment="#open=99")
+    check(len(shown) >= 3, f"folder rows with their own links: {shown}")
+    for href, title in shown:
+        folder = os.path.normpath(os.path.join(b(root), urllib.parse.unquote_to_bytes(href)))
+        if os.path.islink(folder):
+            continue
+        want = find_total(folder)
+        check(title.replace("\u00a0", "") == f"{want}байт" or title.replace("\u00a0", "") == f"{want}байта",
+              f"{folder!r}: the page shows {title!r}, find counts {want}")
+    csv_bytes, progress, _ = exported(browser, page, profile, "save-csv")
+    check(csv_bytes.startswith(b"\xef\xbb\xbf"), "the CSV has no byte order mark")
+    check(any(p.startswith("Сохранение") for p in progress) and progress[-1].startswith("Сохранено"),
+          f"no progress shown: {progress}")
+    text = csv_bytes[3:].decode("utf-8")
+    import csv
+    import io
+    table = list(csv.reader(io.StringIO(text, newline=""), delimiter=";"))
+    check(table[0] == ["path", "kind", "size", "total", "date"], f"CSV heads {table[0]}")
+    want = expected(root, "tree-files")
+    want.pop(os.path.basename(b(page)))
+
+    def total_below(folder):
+        # What the catalogue counts below a folder: files and links as themselves (the page it wrote is not
+        # among them).
+        start = folder + b"/" if folder else b""
+        return sum(size for path, (kind, size, _, link) in want.items()
+                   if path.startswith(start) and path != folder and (kind == "file" or link is not None) and size > 0)
+    seen = set()
+    size_sum = 0
+    for row in table[1:]:
+        check(len(row) == 5, f"a CSV row of {len(row)} fields: {row}")
+        path, kind, own, total, _ = row
+        check(path[0] not in "=+-@", f"a cell that starts a formula: {path!r}")
+        if "\ufffd" in path:
+            # A byte that is not UTF-8 has no text of its own: such a name is written with U+FFFD.
+            size_sum += int(own or 0)
+            continue
+        rel = os.path.relpath(b(path), b(root))
+        rel = b"" if rel == b"." else rel
+        check(rel in want, f"the CSV names {path!r}, which is not on the disk")
+        kind_want, size_want, _, link = want[rel]
+        check(kind == ("link" if link is not None else kind_want), f"{path!r}: kind {kind}")
+        if kind == "folder":
+            check(own == "" and total == str(total_below(rel)), f"{path!r}: size {own!r}, total {total!r} != {total_below(rel)}")
+        else:
+            check(own == str(size_want) and total == "", f"{path!r}: size {own!r} != {size_want}")
+            size_sum += int(own)
+        seen.add(rel)
+    check(seen == {p for p in want if "\ufffd" not in b(p).decode("utf-8", "replace")} | {b""},
+          f"entries missing from the CSV: {set(want) - seen}")
+    check(size_sum == total_below(b""), f"the size column sums to {size_sum}, not {total_below(b'')}")
+    paths, _, _ = exported(browser, page, profile, "save-paths")
+    lines = paths.decode("utf-8").split("\n")
+    for rel in want:
+        name = b(rel).decode("utf-8", "replace")
+        if "\ufffd" not in name and not re.search("[\r\n]", name):
+            check(os.path.join(root, name).rstrip("/") in lines, f"{name!r} is not in the list of paths")
+    check(os.path.join(root, "x\u2028y.txt") in lines, "a name with U+2028 is not written as itself")
+    found, _, label = exported(browser, page, profile, "save-csv", "москв")
+    check(label == "Сохранить результаты CSV", f"the button while a search is on: {label!r}")
+    rows = found[3:].decode("utf-8").split("\r\n")
+    check(len(rows) == 3 and rows[1].startswith(os.path.join(root, "Отчёт Москва.txt") + ";file;"),
+          f"the search's results saved: {rows}")
+    return text
+
+
 def test_browser(exe, root):
     browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
     if browser is None:
@@ -584,6 +728,8 @@ def test_browser(exe, root):
         check(shown_path in text, "the folder path of a search result is not shown")
         test_page_in_use(browser, url, profile)
         test_accessibility(browser, url, profile)
+        if WINE is None:
+            test_totals_and_exports(browser, page, root, profile)
     if WINE is None:
         test_links_from_elsewhere(browser, exe, root, want)
     print("browser: links resolve, names stay text, the search finds Cyrillic names")

@@ -180,11 +180,14 @@ var CatalogueText = (function () {
   // The order a reader of Russian expects, as Intl.Collator('ru', {numeric: true}) gives it, in a key that
   // plain comparison orders, since the collator itself takes seconds over a folder of 300,000 names: case
   // and ё folded as in the search, a run of digits by its value (its length, then the digits), punctuation
-  // before digits before letters.
+  // before digits before letters, Cyrillic before Latin.
   var PUNCTUATION_AFTER_DIGITS = /[:;<=>?@[\\\]^_`{|}~]/g;
   function orderKey(name) {
     return folded(name).replace(/ /g, '\u0001').replace(PUNCTUATION_AFTER_DIGITS, function (mark) {
       return String.fromCharCode(0x10 + ':;<=>?@[\\]^_`{|}~'.indexOf(mark));
+    }).replace(/[a-z]/g, function (letter) {
+      // Latin after Cyrillic, as the Russian collator has them.
+      return String.fromCharCode(letter.charCodeAt(0) + 0x4A0);
     }).replace(/\d+/g, function (digits) {
       var value = digits.replace(/^0+(?=\d)/, '');
       return String.fromCharCode(0x30 + Math.min(value.length, 48)) + value;

@@ -19,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import urllib.parse
 
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -663,6 +664,234 @@ def test_totals_and_exports(browser, page, root, profile):
     return text
 
 
+DEEP_LEVELS = 79
+
+
+def make_lookup_fixture(root):
+    """A tree as people look things up in: a deep chain with a file at its bottom, a folder with a space in
+    its name, names for the order, a name written decomposed (as macOS writes й), a folder of 10,050 files,
+    names that would start a spreadsheet formula."""
+    def put(rel, size=0):
+        path = os.path.join(root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"x" * size)
+    deep = "/".join(f"уровень {n}" for n in range(1, DEEP_LEVELS + 1))
+    put(deep + "/на дне", 10)
+    put("Новая папка/внутри.txt", 1)
+    put("папка Новая.txt", 1)
+    for name, size in (("архив.txt", 100), ("Ёж.txt", 200), ("ёлка.txt", 300), ("Ель.txt", 400), ("IMG 2.txt", 500),
+                       ("IMG 10.txt", 3000), ("а/большой", 5000), ("Б/малый", 250)):
+        put("порядок/" + name, size)
+    put("йогурт.txt", 1)
+    put(unicodedata.normalize("NFD", "йогурт из ёлки.txt"), 1)
+    for name in ("=1+1.txt", "+x.txt", "-x.txt", "@x.txt"):
+        put(name, 1)
+    os.makedirs(os.path.join(root, "яма"))
+    for n in range(10050):
+        os.close(os.open(os.path.join(root, "яма", f"{n}"), os.O_CREAT | os.O_WRONLY))
+    return deep + "/на дне"
+
+
+SEARCH_PROBE = """
+var out = {};
+%(queries)s.forEach(function (query) { out[query] = typed(query); });
+// The deepest name found in a search: whole, its path cut at its start, the full path on hover and in the
+// selection line, which keeps to one line.
+typed('"на дне"');
+var row = shownRows()[0];
+var name = row.querySelector('a.n');
+press('Home', 'Home');
+var line = doc.getElementById('path');
+out.found = {nameWhole: name.scrollWidth <= name.clientWidth + 1, nameWidth: name.getBoundingClientRect().width,
+             title: name.getAttribute('title'), path: doc.getElementById('path-text').textContent,
+             pathTitle: line.getAttribute('title'), pathHeight: line.getBoundingClientRect().height,
+             pathCutAtStart: line.scrollWidth > line.clientWidth && win.getComputedStyle(line).direction === 'rtl'};
+// The keys by their place, as a Russian layout gives them: "с" on the C key, "." on the "/" key.
+typed('');
+press('с', 'KeyC');
+out.copied = doc.getElementById('status').textContent;
+press('.', 'Slash');
+out.searchFocused = doc.activeElement === doc.getElementById('q');
+return out;
+"""
+
+TREE_PROBE = """
+var out = {};
+var header = doc.querySelector('header').getBoundingClientRect().height;
+out.header = [header, win.innerHeight];
+out.sizeShown = doc.querySelector('#cols [data-k=size]').getBoundingClientRect().width > 0;
+out.orderInMenu = doc.querySelectorAll('#tools [data-k]').length;
+// Every target at least 24 px each way.
+var small = [];
+doc.querySelector('#menu').open = true;
+doc.querySelectorAll('button, summary, input, a[href], .t').forEach(function (target) {
+  var box = target.getBoundingClientRect();
+  if (box.width > 0 && (box.width < 24 || box.height < 24) && !(target.matches('.t') && target.textContent === '')) {
+    small.push(target.outerHTML.slice(0, 60) + ' ' + box.width + 'x' + box.height);
+  }
+});
+doc.querySelector('#menu').open = false;
+out.small = small;
+// A folder's name opens it here; its small link leads to the folder itself.
+var before = win.location.pathname;
+var folder = shownRows().filter(function (r) { return nameOf(r) === 'порядок'; })[0];
+folder.querySelector('a.n').click();
+out.opened = folder.getAttribute('aria-expanded') === 'true' && win.location.pathname === before;
+out.folderLink = folder.querySelector('a.x').getAttribute('href');
+function childrenOf(name) {
+  var rows = shownRows(), names = [], inside = false, level = 0;
+  rows.forEach(function (r) {
+    var rowLevel = +r.getAttribute('aria-level');
+    if (inside && rowLevel <= level) inside = false;
+    if (inside && rowLevel === level + 1) names.push(nameOf(r));
+    if (nameOf(r) === name) { inside = true; level = rowLevel; }
+  });
+  return names;
+}
+out.byName = childrenOf('порядок');
+doc.querySelector('#cols [data-k=size]').click();
+out.bySize = childrenOf('порядок');
+doc.querySelector('#cols [data-k=name]').click();
+// "Внутри" keeps counts of 10,000 and more whole.
+var pit = shownRows().filter(function (r) { return nameOf(r) === 'яма'; })[0];
+var count = pit.querySelector('.c');
+out.inside = [count.textContent, count.scrollWidth <= count.clientWidth];
+return out;
+"""
+
+DEEP_PROBE = """
+var deepest = null;
+everyRow(function (row) {
+  if (nameOf(row) === 'на дне') {
+    var name = row.querySelector('a.n');
+    deepest = {width: name.getBoundingClientRect().width, whole: name.scrollWidth <= name.clientWidth + 1,
+               level: row.querySelector('.lv').textContent, right: name.getBoundingClientRect().right};
+  }
+});
+return {deepest: deepest, pageWidth: doc.documentElement.scrollWidth};
+"""
+
+# Back from a followed link: the query, the results, the selection, the order and the open folders as
+# they were.
+BACK_PROBE = """
+var frame = win.frameElement;
+function loaded() { return new Promise(function (done) { frame.addEventListener('load', done, {once: true}); }); }
+var folder = shownRows().filter(function (r) { return nameOf(r) === 'Новая папка'; })[0];
+folder.querySelector('a.n').click();
+doc.querySelector('#cols [data-k=size]').click();
+typed('йогурт');
+press('ArrowDown', 'ArrowDown');
+var chosen = nameOf(doc.querySelector('.r.sel'));
+return later(600).then(function () {
+  var away = loaded();
+  press('Enter', 'Enter');
+  return away;
+}).then(function () {
+  var away = frame.contentWindow.location.href;
+  var back = loaded();
+  frame.contentWindow.history.back();
+  return back.then(function () { return away; });
+}).then(function (away) {
+  return later(1500).then(function () {
+    var d = frame.contentDocument, w = frame.contentWindow;
+    var out = {away: away, chosen: chosen, query: d.getElementById('q').value,
+               found: shownRows(d).map(nameOf), selected: nameOf(d.querySelector('.r.sel')),
+               bySize: d.querySelector('#cols [data-k=size]').getAttribute('aria-pressed')};
+    d.getElementById('view').focus();
+    typed('', d, w);
+    var open = shownRows(d).filter(function (r) { return nameOf(r) === 'Новая папка'; })[0];
+    out.folderOpen = open && open.getAttribute('aria-expanded');
+    return out;
+  });
+});
+"""
+
+
+def test_lookup(browser, exe):
+    """The page as people look things up: phrases, pasted paths and decomposed names found; names whole,
+    keys in a Russian layout, Back to the same view; the order a reader expects; deep folders, narrow
+    screens and paper."""
+    with tempfile.TemporaryDirectory(prefix="orvista-lookup-") as root, \
+         tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
+        deepest = make_lookup_fixture(root)
+        done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", root)
+        check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
+        page = os.path.join(root, "index_QZ5.htm")
+        deep_path = os.path.join(root, deepest)
+        queries = {
+            '"Новая папка"': ["Новая папка"],
+            "Новая папка": ["Новая папка", "папка Новая.txt"],
+            "«уровень 79/на дне»": ["на дне"],
+            deep_path: ["на дне"],
+            deep_path.replace("/", "\\"): ["на дне"],
+            os.path.join(root, "Новая папка") + "/": ["Новая папка"],
+            "йогурт": ["йогурт.txt", unicodedata.normalize("NFD", "йогурт из ёлки.txt")],
+            "елки": [unicodedata.normalize("NFD", "йогурт из ёлки.txt")],
+        }
+        for width in (1200, 320):
+            got = probe(browser, page, profile, SEARCH_PROBE % {"queries": json.dumps(list(queries))}, width)
+            for query, names in queries.items():
+                check(sorted(got[query]) == sorted(names), f"{width} px: {query!r} found {got[query]}, not {names}")
+            found = got["found"]
+            check(found["nameWhole"] and found["nameWidth"] > 30, f"{width} px: the found name is cut: {found}")
+            check(found["title"] == deep_path and found["path"] == deep_path and found["pathTitle"] == deep_path,
+                  f"{width} px: the full path is not on hover and in the selection line: {found}")
+            check(found["pathHeight"] < 24, f"{width} px: the selected path takes {found['pathHeight']} px")
+            if width == 320:
+                check(found["pathCutAtStart"], f"the long path is not cut at its start: {found}")
+            check(got["copied"] == "Путь скопирован", f"the C key in a Russian layout: {got['copied']!r}")
+            check(got["searchFocused"], "the / key in a Russian layout did not go to the search")
+        for width, height in ((1200, 700), (390, 844), (320, 640)):
+            got = probe(browser, page, profile, TREE_PROBE, width, height=height)
+            check(got["header"][0] < got["header"][1] / 4, f"{width}x{height}: the header takes {got['header']}")
+            check(got["sizeShown"] and got["orderInMenu"] == 3, f"{width} px: size or order out of reach: {got}")
+            check(not got["small"], f"{width} px: targets under 24 px: {got['small']}")
+            check(got["opened"] and got["folderLink"] == "%D0%BF%D0%BE%D1%80%D1%8F%D0%B4%D0%BE%D0%BA",
+                  f"the folder's name did not open it in the page: {got}")
+            check(got["byName"] == ["а", "Б", "архив.txt", "Ёж.txt", "ёлка.txt", "Ель.txt", "IMG 2.txt", "IMG 10.txt"],
+                  f"name order {got['byName']}")
+            check(got["bySize"] == ["а", "IMG 10.txt", "IMG 2.txt", "Ель.txt", "ёлка.txt", "Б", "Ёж.txt", "архив.txt"],
+                  f"size order {got['bySize']}")
+            if width > 720:
+                check(got["inside"][1], f"the count is cut: {got['inside']}")
+        for width in (1200, 320):
+            got = probe(browser, page, profile, DEEP_PROBE, width, fragment="#f=all")
+            deep = got["deepest"]
+            check(deep is not None and deep["whole"] and deep["width"] > 40 and deep["right"] <= width,
+                  f"{width} px: the deepest name {deep}")
+            check(deep["level"] == str(DEEP_LEVELS + 1) or width == 1200, f"{width} px: no level shown: {deep}")
+            check(got["pageWidth"] <= width, f"{width} px: the page is {got['pageWidth']} px wide")
+        got = probe(browser, page, profile, BACK_PROBE, 1200, budget=30000)
+        check(got["away"].endswith(urllib.parse.quote(unicodedata.normalize("NFD", "йогурт из ёлки.txt"))) or
+              got["away"].endswith("%D0%B9%D0%BE%D0%B3%D1%83%D1%80%D1%82.txt"), f"Enter did not follow: {got}")
+        check(got["query"] == "йогурт" and len(got["found"]) == 2 and got["selected"] == got["chosen"] and
+              got["bySize"] == "true" and got["folderOpen"] == "true", f"Back lost the view: {got}")
+        test_print(browser, page, profile)
+
+
+def test_print(browser, page, profile):
+    """A print of what is open repeats the column heads on every page; a printed search shows its query."""
+    if not shutil.which("pdftotext"):
+        print("SKIP: the print check: no pdftotext (poppler-utils)")
+        return
+    for fragment, wanted in (("#f=all", None), ("#q=" + urllib.parse.quote("йогурт"), "Поиск: «йогурт», найдено: 2")):
+        pdf = os.path.join(os.path.dirname(page), "print.pdf")
+        subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--no-pdf-header-footer",
+                        f"--print-to-pdf={pdf}", "file://" + urllib.parse.quote(page) + fragment],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True)
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE, check=True).stdout.decode()
+        os.remove(pdf)
+        pages = [p for p in text.split("\f") if p.strip()]
+        if wanted is None:
+            check(len(pages) > 100, f"{len(pages)} pages printed of the whole open tree")
+            check("на дне" in text and "10049" in text, "the print is not whole")
+        else:
+            check(wanted in text, f"the printed search does not show its query: {text[:300]!r}")
+        for number, content in enumerate(pages):
+            check(re.search(r"Имя\s+Размер\s+Внутри\s+Изменён", content), f"page {number + 1} has no column heads")
+
+
 def test_browser(exe, root):
     browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
     if browser is None:
@@ -730,6 +959,8 @@ def test_browser(exe, root):
         test_accessibility(browser, url, profile)
         if WINE is None:
             test_totals_and_exports(browser, page, root, profile)
+    if WINE is None:
+        test_lookup(browser, exe)
     if WINE is None:
         test_links_from_elsewhere(browser, exe, root, want)
     print("browser: links resolve, names stay text, the search finds Cyrillic names")

@@ -906,6 +906,8 @@
   // Written in slices that leave the page free between them, each slice's text handed to a Blob at once,
   // so that two million entries take no more memory than their text and no frame waits long.
   var SLICE_MS = 25;
+  // At most this many lines a slice, however the clock goes (about 30 ms of work in a slow browser).
+  var SLICE_LINES = 8192;
   var realFolderPaths = null;
   // A folder's real path: its names as they are, in the system's own form, from its catalogued folder.
   function realFolderPath(owner) {
@@ -994,10 +996,10 @@
     function slice() {
       var until = performance.now() + SLICE_MS;
       var lines = [];
-      while (done < count) {
+      while (done < count && lines.length < SLICE_LINES) {
         lines.push(lineOf(next()));
         done++;
-        if ((done & 1023) === 0 && performance.now() > until) {
+        if ((done & 255) === 0 && performance.now() > until) {
           break;
         }
       }

@@ -397,6 +397,16 @@ frame.addEventListener('load', function () {
 def probe(browser, page, profile, script, width=1200, fragment="", height=700, budget=10000):
     """Runs `script` (a function body of doc and win) on the page shown `width` px wide, in a frame of a
     probe page beside it, and gives back what it returned."""
+    for attempt in range(2):
+        result = probe_once(browser, page, profile, script, width, fragment, height, budget)
+        # A browser short of processor time may give the page up before its virtual time has run out: once
+        # more then.
+        if result is not None or attempt == 1:
+            check(result is not None, "the probe page gave no result")
+            return result
+
+
+def probe_once(browser, page, profile, script, width, fragment, height, budget):
     probe_file = os.path.join(os.path.dirname(page), "probe.htm")
     with open(probe_file, "w", encoding="utf-8") as f:
         f.write(PROBE % {"src": urllib.parse.quote(os.path.basename(page)) + fragment, "width": width,
@@ -409,7 +419,8 @@ def probe(browser, page, profile, script, width=1200, fragment="", height=700, b
     finally:
         os.remove(probe_file)
     m = re.search(r'data-result="([^"]*)"', done.stdout.decode("utf-8"))
-    check(m is not None, "the probe page gave no result")
+    if m is None:
+        return None
     result = json.loads(html.unescape(m.group(1)))
     check(not (isinstance(result, dict) and "error" in result), f"probe: {result}")
     return result
@@ -870,6 +881,54 @@ def test_lookup(browser, exe):
         test_print(browser, page, profile)
 
 
+LARGE_EXPORT_PROBE = """
+var tasks = [];
+new win.PerformanceObserver(function (list) {
+  list.getEntries().forEach(function (entry) { tasks.push(Math.round(entry.duration)); });
+}).observe({type: 'longtask', buffered: true});
+var caught = null;
+var made = win.URL.createObjectURL.bind(win.URL);
+win.URL.createObjectURL = function (blob) { caught = blob; return made(blob); };
+var follow = win.HTMLAnchorElement.prototype.click;
+win.HTMLAnchorElement.prototype.click = function () { if (!this.download) follow.call(this); };
+var status = doc.getElementById('status');
+var progress = 0;
+new win.MutationObserver(function () { progress++; }).observe(status, {childList: true, characterData: true, subtree: true});
+return later(2000).then(function () {
+  tasks.length = 0;
+  doc.getElementById('save-csv').click();
+  function waited() {
+    if (!caught) return later(50).then(waited);
+    return caught.text().then(function (text) {
+      return later(300).then(function () {
+        return {lines: text.split('\\r\\n').length - 2, progress: progress, tasks: tasks};
+      });
+    });
+  }
+  return waited();
+});
+"""
+
+
+def test_large_export(browser, exe):
+    """The CSV of 220,000 entries is written in slices that leave the page free, with its progress shown:
+    every entry once. The longest task while it is written is printed, a figure rather than a bound."""
+    with tempfile.TemporaryDirectory(prefix="orvista-large-") as root, \
+         tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
+        for folder in range(220):
+            path = os.path.join(root, f"папка {folder // 20}", f"подпапка {folder}")
+            os.makedirs(path)
+            for n in range(1000):
+                os.close(os.open(os.path.join(path, f"файл номер {n}.txt"), os.O_CREAT | os.O_WRONLY))
+        done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", root)
+        check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
+        got = probe(browser, os.path.join(root, "index_QZ5.htm"), profile, LARGE_EXPORT_PROBE, budget=120000)
+        check(got["lines"] == 220000 + 232, f"{got['lines']} lines in the CSV of 220,232 entries")
+        check(got["progress"] >= 20, f"the export went in {got['progress']} steps")
+        print(f"browser: the CSV of 220,232 entries in {got['progress']} steps; its tasks of 50 ms or more: "
+              f"{got['tasks'] or 'none'}")
+
+
 def test_print(browser, page, profile):
     """A print of what is open repeats the column heads on every page; a printed search shows its query."""
     if not shutil.which("pdftotext"):
@@ -961,6 +1020,7 @@ def test_browser(exe, root):
             test_totals_and_exports(browser, page, root, profile)
     if WINE is None:
         test_lookup(browser, exe)
+        test_large_export(browser, exe)
     if WINE is None:
         test_links_from_elsewhere(browser, exe, root, want)
     print("browser: links resolve, names stay text, the search finds Cyrillic names")

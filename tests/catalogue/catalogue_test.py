@@ -26,11 +26,13 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
                   "--disable-background-networking", "--disable-component-update", "--disable-sync"]
 
 # File names as bytes: Cyrillic, URL and HTML specials, markup, a name outside Windows-1251, line breaks,
-# a byte that is not UTF-8, and the text of a character reference.
+# a byte that is not UTF-8, the text of a character reference, and what a spreadsheet would take for a formula.
 HOSTILE_FILES = [
     "Отчёт Москва.txt", "a#1.txt", "100%.txt", "a&b.txt", "q\"uo'te.txt", "<script>alert(1)<!--.txt",
     "<img src=x onerror=alert(2)>.txt", "日本.txt", "line\nbreak.txt", "cr\rlf.txt", "x\u2028y.txt",
     "&#26085;.txt", "a?b=c.txt", " lead and trail ", "ёлка.JPG",
+    # A spreadsheet formula's first characters, and the CSV's separators.
+    "=1+1;a,b.txt", "+x.txt", "-x.txt", "@x.txt",
 ]
 
 
@@ -667,6 +669,7 @@ def test_totals_and_exports(browser, page, root, profile):
         if "\ufffd" not in name and not re.search("[\r\n]", name):
             check(os.path.join(root, name).rstrip("/") in lines, f"{name!r} is not in the list of paths")
     check(os.path.join(root, "x\u2028y.txt") in lines, "a name with U+2028 is not written as itself")
+    test_spreadsheet(csv_bytes, table)
     found, _, label = exported(browser, page, profile, "save-csv", "москв")
     check(label == "Сохранить результаты CSV", f"the button while a search is on: {label!r}")
     rows = found[3:].decode("utf-8").split("\r\n")
@@ -879,6 +882,35 @@ def test_lookup(browser, exe):
         check(got["query"] == "йогурт" and len(got["found"]) == 2 and got["selected"] == got["chosen"] and
               got["bySize"] == "true" and got["folderOpen"] == "true", f"Back lost the view: {got}")
         test_print(browser, page, profile)
+
+
+def test_spreadsheet(csv_bytes, table):
+    """The CSV as a spreadsheet in a Russian locale opens it: ";" between the fields and Windows-1251 unless
+    the byte order mark says UTF-8 (LibreOffice headless, told just that). Every cell comes back as written,
+    names with line breaks, quotes and ";" too, and the sizes are numbers."""
+    soffice = shutil.which("soffice")
+    if soffice is None:
+        print("SKIP: the spreadsheet check: no soffice (libreoffice-calc)")
+        return
+    import csv
+    import io
+    with tempfile.TemporaryDirectory(prefix="orvista-calc-") as work:
+        source = os.path.join(work, "catalogue.csv")
+        with open(source, "wb") as f:
+            f.write(csv_bytes)
+        for target in ("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false", "fods"):
+            subprocess.run([soffice, "--headless", f"-env:UserInstallation=file://{work}/profile",
+                            "--infilter=CSV:59,34,MS_1251,1", "--convert-to", target, "--outdir", os.path.join(work, "out"),
+                            source],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True)
+        with open(os.path.join(work, "out", "catalogue.csv"), encoding="utf-8", newline="") as f:
+            back = list(csv.reader(f))
+        with open(os.path.join(work, "out", "catalogue.fods"), encoding="utf-8") as f:
+            numbers = f.read().count('office:value-type="float"')
+    # A spreadsheet cell keeps its line breaks as LF: a name's CR comes back as one.
+    table = [[cell.replace("\r", "\n") for cell in row] for row in table]
+    check(back == table, f"the spreadsheet read {[r for r in back if r not in table][:3]}")
+    check(numbers == sum(1 for row in table[1:] for cell in row[2:4] if cell), f"{numbers} numbers in the spreadsheet")
 
 
 LARGE_EXPORT_PROBE = """

@@ -209,21 +209,25 @@
   var sortKey = 'name';
   var sortDirection = 1;
   var childrenCache = {};
+  // The entries of `list` in the name order, `direction` 1 or -1. The data's own order is nearly this one,
+  // which the sort's runs take in nearly one pass.
+  function byNameKey(list, direction) {
+    var keyed = new Array(list.length);
+    var index;
+    for (index = 0; index < list.length; index++) {
+      keyed[index] = { key: text.orderKey(names[list[index]]), entry: list[index] };
+    }
+    keyed.sort(function (a, b) {
+      return (a.key < b.key ? -1 : a.key > b.key ? 1 : a.entry - b.entry) * (direction || 1);
+    });
+    for (index = 0; index < list.length; index++) {
+      list[index] = keyed[index].entry;
+    }
+    return list;
+  }
   function ordered(list) {
     if (sortKey === 'name') {
-      // The data's own order is nearly this one, which the sort's runs take in nearly one pass.
-      var keyed = new Array(list.length);
-      var index;
-      for (index = 0; index < list.length; index++) {
-        keyed[index] = { key: text.orderKey(names[list[index]]), entry: list[index] };
-      }
-      keyed.sort(function (a, b) {
-        return (a.key < b.key ? -1 : a.key > b.key ? 1 : a.entry - b.entry) * sortDirection;
-      });
-      for (index = 0; index < list.length; index++) {
-        list[index] = keyed[index].entry;
-      }
-      return list;
+      return byNameKey(list, sortDirection);
     }
     var values = sortKey === 'size' ? size : mtime;
     return list.sort(function (a, b) { return (values[a] - values[b]) * sortDirection || a - b; });
@@ -771,6 +775,33 @@
   }
   // The catalogued folders' paths as a pasted path is compared with them.
   var roots = tops.map(function (top) { return text.folded(topPath[top]).replace(/\\/g, '/'); });
+  // The files found in one folder stand together, in the name order; folders keep the walk's order, which
+  // is their tree's. A search finding more than this keeps the data's order, which is the program's, to
+  // stay quick.
+  var NAME_ORDERED_RESULTS = 50000;
+  function inNameOrder(found) {
+    var out = [];
+    var start = 0;
+    while (start < found.length) {
+      var end = start + 1;
+      var owner = found[start] < folderCount ? -2 : parent[found[start]];
+      while (end < found.length && (found[end] < folderCount ? -2 : parent[found[end]]) === owner) {
+        end++;
+      }
+      var run = found.slice(start, end);
+      if (owner !== -2) {
+        byNameKey(run);
+      }
+      for (var at = 0; at < run.length; at++) {
+        out.push(run[at]);
+      }
+      start = end;
+    }
+    if (sortDirection < 0) {
+      out.reverse();
+    }
+    return out;
+  }
   var rowsBeforeSearch = null;
   var selectedBeforeSearch = 0;
   var searchPending = false;
@@ -805,13 +836,15 @@
       buildIndex();
     }
     var found = findEntries(words);
-    if (sortKey !== 'name' || sortDirection < 0) {
+    if (sortKey !== 'name') {
       var folders = [];
       var files = [];
       for (var index = 0; index < found.length; index++) {
         (found[index] < folderCount ? folders : files).push(found[index]);
       }
       found = orderedTogether(folders, files);
+    } else if (found.length <= NAME_ORDERED_RESULTS) {
+      found = inNameOrder(found);
     }
     results = found;
     selected = 0;

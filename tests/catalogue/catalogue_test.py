@@ -842,11 +842,13 @@ def test_lookup(browser, exe):
             os.path.join(root, "Новая папка") + "/": ["Новая папка"],
             "йогурт": ["йогурт.txt", unicodedata.normalize("NFD", "йогурт из ёлки.txt")],
             "елки": [unicodedata.normalize("NFD", "йогурт из ёлки.txt")],
+            "img": ["IMG 2.txt", "IMG 10.txt"],
         }
         for width in (1200, 320):
             got = probe(browser, page, profile, SEARCH_PROBE % {"queries": json.dumps(list(queries))}, width)
             for query, names in queries.items():
                 check(sorted(got[query]) == sorted(names), f"{width} px: {query!r} found {got[query]}, not {names}")
+            check(got["img"] == queries["img"], f"the files found in one folder are not in the name order: {got['img']}")
             found = got["found"]
             check(found["nameWhole"] and found["nameWidth"] > 30, f"{width} px: the found name is cut: {found}")
             check(found["title"] == deep_path and found["path"] == deep_path and found["pathTitle"] == deep_path,

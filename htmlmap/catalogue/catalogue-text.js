@@ -177,21 +177,31 @@ var CatalogueText = (function () {
     return composed.toLowerCase().replace(/ё/g, 'е');
   }
 
-  // The order a reader of Russian expects, as Intl.Collator('ru', {numeric: true}) gives it, in a key that
-  // plain comparison orders, since the collator itself takes seconds over a folder of 300,000 names: case
-  // and ё folded as in the search, a run of digits by its value (its length, then the digits), punctuation
-  // before digits before letters, Cyrillic before Latin.
-  var PUNCTUATION_AFTER_DIGITS = /[:;<=>?@[\\\]^_`{|}~]/g;
+  // The order a reader of Russian expects, as Intl.Collator('ru', {numeric: true}) gives it within one
+  // script, in a key that plain comparison orders, since the collator itself takes seconds over a folder of
+  // 300,000 names: case and ё folded as in the search, a run of digits by its value (its length, then the
+  // digits), a space before punctuation before digits before letters. Latin stands before Cyrillic, as in
+  // the system's own listings (the collator has it the other way round). Each step runs only on the names
+  // that need it: most need none.
+  var PUNCTUATION_AFTER_DIGITS = /[:;<=>?@[\\\]^_`{|}~]/;
+  var PUNCTUATION_AFTER_DIGITS_ALL = /[:;<=>?@[\\\]^_`{|}~]/g;
+  var DIGIT = /\d/;
+  function punctuationKey(mark) {
+    return String.fromCharCode(0x10 + ':;<=>?@[\\]^_`{|}~'.indexOf(mark));
+  }
+  function numberKey(digits) {
+    var value = digits.charCodeAt(0) === 48 && digits.length > 1 ? digits.replace(/^0+(?=\d)/, '') : digits;
+    return String.fromCharCode(0x30 + Math.min(value.length, 48)) + value;
+  }
   function orderKey(name) {
-    return folded(name).replace(/ /g, '\u0001').replace(PUNCTUATION_AFTER_DIGITS, function (mark) {
-      return String.fromCharCode(0x10 + ':;<=>?@[\\]^_`{|}~'.indexOf(mark));
-    }).replace(/[a-z]/g, function (letter) {
-      // Latin after Cyrillic, as the Russian collator has them.
-      return String.fromCharCode(letter.charCodeAt(0) + 0x4A0);
-    }).replace(/\d+/g, function (digits) {
-      var value = digits.replace(/^0+(?=\d)/, '');
-      return String.fromCharCode(0x30 + Math.min(value.length, 48)) + value;
-    });
+    var key = folded(name);
+    if (key.indexOf(' ') >= 0) {
+      key = key.replace(/ /g, '\u0001');
+    }
+    if (PUNCTUATION_AFTER_DIGITS.test(key)) {
+      key = key.replace(PUNCTUATION_AFTER_DIGITS_ALL, punctuationKey);
+    }
+    return DIGIT.test(key) ? key.replace(/\d+/g, numberKey) : key;
   }
 
   function wildcardPattern(word, isPath) {

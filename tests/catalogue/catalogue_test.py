@@ -5,7 +5,10 @@
              the data block holds no "<" and no raw U+2028/U+2029; option errors of the catalogue
   browser    in headless Chromium: every rendered link resolves to its file or folder, the visible names are
              the names, the document holds no element or attribute that a name brought in, and a search
-             finds a Cyrillic name by a lower-case part of it (exit 77 when chromium is missing)
+             finds a Cyrillic name by a lower-case part of it; the folder totals shown are find's; the
+             exports write the real names (exit 77 when chromium is missing)
+  lookup     in headless Chromium, on made trees: the search, keys, Back, order, deep folders, narrow
+             screens, print, and the export of 220,000 entries
 
 With --wine the command is the Windows build, run under Wine on the same folder (seen there through drive
 Z:), and the fixture holds only what a Windows folder can hold.
@@ -865,7 +868,7 @@ def test_lookup(browser, exe):
             check(not got["small"], f"{width} px: targets under 24 px: {got['small']}")
             check(got["opened"] and got["folderLink"] == "%D0%BF%D0%BE%D1%80%D1%8F%D0%B4%D0%BE%D0%BA",
                   f"the folder's name did not open it in the page: {got}")
-            check(got["byName"] == ["а", "Б", "архив.txt", "Ёж.txt", "ёлка.txt", "Ель.txt", "IMG 2.txt", "IMG 10.txt"],
+            check(got["byName"] == ["а", "Б", "IMG 2.txt", "IMG 10.txt", "архив.txt", "Ёж.txt", "ёлка.txt", "Ель.txt"],
                   f"name order {got['byName']}")
             check(got["bySize"] == ["а", "IMG 10.txt", "IMG 2.txt", "Ель.txt", "ёлка.txt", "Б", "Ёж.txt", "архив.txt"],
                   f"size order {got['bySize']}")
@@ -985,6 +988,22 @@ def test_print(browser, page, profile):
             check(re.search(r"Имя\s+Размер\s+Внутри\s+Изменён", content), f"page {number + 1} has no column heads")
 
 
+def test_looking_up(exe, _):
+    """The page on made trees, as people look things up in it, and the export of a large one."""
+    browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
+    if browser is None:
+        print("lookup: skipped, chromium is not installed (scripts/deps.sh installs it)")
+        return 77
+    if WINE is not None:
+        print("lookup: skipped under Wine: the made trees' names and the page's keys are the same there")
+        return 77
+    test_lookup(browser, exe)
+    test_large_export(browser, exe)
+    print("lookup: phrases, pasted paths and decomposed names found, names whole, keys in any layout, Back to the "
+          "same view, the reader's order, deep folders, narrow screens and paper; a large export in slices")
+    return 0
+
+
 def test_browser(exe, root):
     browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
     if browser is None:
@@ -1053,9 +1072,6 @@ def test_browser(exe, root):
         if WINE is None:
             test_totals_and_exports(browser, page, root, profile)
     if WINE is None:
-        test_lookup(browser, exe)
-        test_large_export(browser, exe)
-    if WINE is None:
         test_links_from_elsewhere(browser, exe, root, want)
     print("browser: links resolve, names stay text, the search finds Cyrillic names")
     return 0
@@ -1065,14 +1081,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--orvista-map", required=True)
     ap.add_argument("--wine", help="run the Windows build of the command with this")
-    ap.add_argument("part", choices=["data", "browser"])
+    ap.add_argument("part", choices=["data", "browser", "lookup"])
     args = ap.parse_args()
     global WINE
     WINE = args.wine
     with tempfile.TemporaryDirectory(prefix="orvista-catalogue-") as root:
         make_fixture(root)
         try:
-            status = test_data(args.orvista_map, root) if args.part == "data" else test_browser(args.orvista_map, root)
+            status = {"data": test_data, "browser": test_browser, "lookup": test_looking_up}[args.part](args.orvista_map, root)
         except AssertionError as e:
             print(f"FAILED: {e}")
             return 1

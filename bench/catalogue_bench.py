@@ -11,7 +11,12 @@ Builds (once, reused while its size matches) a tree of FOLDERS folders and FILES
     at 220k entries, <= 10 s at 2.2M), and the time of a search measured by the page (goal: <= 100 ms),
     for a few queries given in the URL fragment (#q=...);
   - Chromium's wall time to load the page and dump the document, against that of an empty page, and with
-    --map-load the same for the map.
+    --map-load the same for the map;
+  - the peers that read the same figures from the same tree, warm (median of RUNS, wall and CPU), with the
+    catalogue's ratio to each: `ncdu -0 -e -o`, `find -printf '%s %T@ %p\n'`, `du -ab`, `fdfind -uu -S +0b`,
+    `tree -H . -s -D` (goal: the catalogue at most 0.7 x ncdu warm); a peer not installed is named and left
+    out. With --cold, each run after the page cache is dropped (needs root and /proc/sys/vm/drop_caches;
+    goal: at most 0.5 x ncdu).
 """
 import argparse
 import os
@@ -69,6 +74,49 @@ def timed(cmd, out):
     return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
+PEERS = [
+    ("ncdu", lambda tree, out: ["ncdu", "-0", "-e", "-o", out, tree], "ncdu"),
+    ("find -printf", lambda tree, out: ["find", tree, "-printf", "%s %T@ %p\\n"], "find"),
+    ("du -ab", lambda tree, out: ["du", "-ab", tree], "du"),
+    ("fdfind", lambda tree, out: ["fdfind", "-uu", "-S", "+0b", ".", tree], "fdfind"),
+    ("tree -H", lambda tree, out: ["tree", "-H", ".", "-s", "-D", tree], "tree"),
+]
+
+
+def drop_caches():
+    subprocess.run(["sync"], check=True)
+    with open("/proc/sys/vm/drop_caches", "w") as f:
+        f.write("3\n")
+
+
+def peer_figures(exe, tree_dir, out_dir, runs, cold):
+    """The catalogue and each installed peer on the same tree: median wall and CPU seconds."""
+    page = os.path.join(out_dir, "catalogue.htm")
+    commands = [("catalogue", [exe, "--list", "tree-files", "--format", "catalogue", "--quiet", "--stdout", tree_dir])]
+    for name, command, program in PEERS:
+        if shutil.which(program):
+            commands.append((name, command(tree_dir, os.path.join(out_dir, "peer.out"))))
+        else:
+            print(f"  {name}: not installed, left out")
+    figures = {name: ([], []) for name, _ in commands}
+    for _ in range(runs):
+        for name, command in commands:
+            if cold:
+                drop_caches()
+            wall, used = timed(command, page if name == "catalogue" else os.path.join(out_dir, "peer.stdout"))
+            figures[name][0].append(wall)
+            figures[name][1].append(used)
+    med = {name: (statistics.median(w), statistics.median(c)) for name, (w, c) in figures.items()}
+    base = med["catalogue"]
+    print(f"\npeers, {'cold' if cold else 'warm'}, median of {runs} (wall s, CPU s, catalogue/peer wall and CPU):")
+    for name, (wall, used) in med.items():
+        print(f"  {name:14s} {wall:7.3f} {used:7.3f}   {base[0] / wall:5.2f} {base[1] / max(used, 1e-6):5.2f}")
+    if "ncdu" in med:
+        goal = 0.5 if cold else 0.7
+        ratio = base[0] / med["ncdu"][0]
+        print(f"  catalogue/ncdu {ratio:.2f} (goal <= {goal} {'met' if ratio <= goal else 'NOT MET'})")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -81,6 +129,8 @@ def main():
     ap.add_argument("--query", action="append", help="search queries (default: a few of the tree's names)")
     ap.add_argument("--map-load", action="store_true", help="also load the map in Chromium (slow on big trees)")
     ap.add_argument("--map-timeout", type=int, default=300, help="seconds allowed for loading the map")
+    ap.add_argument("--peers-only", action="store_true", help="only the peers' figures")
+    ap.add_argument("--cold", action="store_true", help="the peers' figures with the page cache dropped")
     args = ap.parse_args()
 
     exe = os.path.abspath(args.orvista_map)
@@ -95,6 +145,9 @@ def main():
     print(f"tree: {args.folders} folders, {args.files} files ({entries} entries) in {tree_dir} "
           f"(ready in {time.perf_counter() - t0:.1f} s)")
 
+    if args.peers_only:
+        peer_figures(exe, tree_dir, out_dir, args.runs, args.cold)
+        return
     pages = {"map": os.path.join(out_dir, "map.htm"), "catalogue": os.path.join(out_dir, "catalogue.htm")}
     commands = {kind: [exe, "--list", "tree-files", "--format", kind, "--quiet", "--stdout", tree_dir]
                 for kind in pages}
@@ -183,6 +236,7 @@ def main():
         med_ms = statistics.median(ms)
         print(f"  {query!r:14s} {found:8d} found  {med_ms:7.1f} ms  {'met' if med_ms <= 100 else 'NOT MET'}"
               f"   runs " + " ".join(f"{x:.1f}" for x in ms))
+    peer_figures(exe, tree_dir, out_dir, args.runs, args.cold)
 
 
 if __name__ == "__main__":

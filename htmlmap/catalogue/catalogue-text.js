@@ -147,18 +147,61 @@ var CatalogueText = (function () {
     return new Date(seconds * 1000).toISOString().replace('.000Z', 'Z');
   }
 
-  // A CSV field: quoted when it holds a comma, a quote or a line break, a quote doubled.
+  // The CSV's field separator: ";", as a spreadsheet in a Russian locale (where "," is the decimal mark) reads
+  // a file it opens.
+  var CSV_SEPARATOR = ';';
+
+  // A CSV field (RFC 4180, with ";" between fields): quoted when it holds the separator, a comma, a quote or
+  // a line break, a quote doubled. The text is the name's own, line breaks and all.
   function csvField(text) {
     var value = String(text);
-    if (!/[",\r\n]/.test(value)) {
+    if (!/[";,\r\n]/.test(value)) {
       return value;
     }
     return '"' + value.replace(/"/g, '""') + '"';
   }
 
-  // The form a name is searched in: lower case, and "ё" as "е", so that either finds the other.
+  // A name's real text, for the exports: a lone U+DC80..U+DCFF (a byte that is not UTF-8) becomes U+FFFD,
+  // the one text a file can hold for it; everything else, line breaks too, is the name itself.
+  function realName(name) {
+    return /[\uD800-\uDFFF]/.test(name) ? name.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g,
+      function (unit) { return unit.length === 2 ? unit : '\uFFFD'; }) : name;
+  }
+
+  // The form a name is searched in: one Unicode normal form (a name written decomposed, as macOS writes "й",
+  // is found by the composed letter typed), lower case, and "ё" as "е", so that either finds the other.
+  var normalizes = typeof ''.normalize === 'function';
+  var COMBINING = /[\u0300-\u036F]/;
   function folded(text) {
-    return text.toLowerCase().replace(/ё/g, 'е');
+    var composed = normalizes && COMBINING.test(text) ? text.normalize('NFC') : text;
+    return composed.toLowerCase().replace(/ё/g, 'е');
+  }
+
+  // The order a reader of Russian expects, as Intl.Collator('ru', {numeric: true}) gives it within one
+  // script, in a key that plain comparison orders, since the collator itself takes seconds over a folder of
+  // 300,000 names: case and ё folded as in the search, a run of digits by its value (its length, then the
+  // digits), a space before punctuation before digits before letters. Latin stands before Cyrillic, as in
+  // the system's own listings (the collator has it the other way round). Each step runs only on the names
+  // that need it: most need none.
+  var PUNCTUATION_AFTER_DIGITS = /[:;<=>?@[\\\]^_`{|}~]/;
+  var PUNCTUATION_AFTER_DIGITS_ALL = /[:;<=>?@[\\\]^_`{|}~]/g;
+  var DIGIT = /\d/;
+  function punctuationKey(mark) {
+    return String.fromCharCode(0x10 + ':;<=>?@[\\]^_`{|}~'.indexOf(mark));
+  }
+  function numberKey(digits) {
+    var value = digits.charCodeAt(0) === 48 && digits.length > 1 ? digits.replace(/^0+(?=\d)/, '') : digits;
+    return String.fromCharCode(0x30 + Math.min(value.length, 48)) + value;
+  }
+  function orderKey(name) {
+    var key = folded(name);
+    if (key.indexOf(' ') >= 0) {
+      key = key.replace(/ /g, '\u0001');
+    }
+    if (PUNCTUATION_AFTER_DIGITS.test(key)) {
+      key = key.replace(PUNCTUATION_AFTER_DIGITS_ALL, punctuationKey);
+    }
+    return DIGIT.test(key) ? key.replace(/\d+/g, numberKey) : key;
   }
 
   function wildcardPattern(word, isPath) {
@@ -184,15 +227,36 @@ var CatalogueText = (function () {
     return (ends[1] ? '' : '\u0000') + ends[2] + (ends[3] ? '' : '\u0000');
   }
 
+  // The query's words: split at spaces, but a phrase in quotes ("…", «…», “…”) is one word, spaces and all.
+  function queryWords(query) {
+    var words = [];
+    var pattern = /["\u201C\u201D\u00AB]([^"\u201C\u201D\u00BB]*)["\u201C\u201D\u00BB]?|[^\s"\u201C\u201D\u00AB]+/g;
+    var match;
+    while ((match = pattern.exec(query)) !== null) {
+      words.push(match[1] !== undefined ? match[1] : match[0]);
+    }
+    return words;
+  }
+
   // A query as its words, every one of which must match: a word is found in the name; a word with "/" (or
   // "\") in the path, across the last separator, so that "d1/sub" finds the folder sub of d1; a word with
-  // "*" or "?" matches as a file mask does, the whole name (or the path's end).
-  function compileQuery(query) {
-    var words = folded(query).replace(/\\/g, '/').split(/\s+/);
+  // "*" or "?" matches as a file mask does, the whole name (or the path's end). A whole path pasted in (it
+  // begins with the path of a catalogued folder, `roots` in their folded form with "/" between the names)
+  // finds that one entry.
+  function compileQuery(query, roots) {
+    var whole = folded(query).replace(/\\/g, '/').replace(/^\s+|\s+$/g, '');
+    // A path pasted whole keeps its spaces: it is one word.
+    var words = pastedPath(whole, roots || []) !== null ? [whole] : queryWords(whole);
     var compiled = [];
     for (var index = 0; index < words.length; index++) {
       var word = words[index];
       if (word === '') {
+        continue;
+      }
+      var exact = pastedPath(word, roots || []);
+      if (exact !== null) {
+        compiled.push({ text: exact, isPath: true, pattern: new RegExp('^' + escaped(exact) + '$'),
+                        seek: seekOf(exact, true, false), seekDecides: false });
         continue;
       }
       var isPath = word.indexOf('/') >= 0;
@@ -206,6 +270,24 @@ var CatalogueText = (function () {
       });
     }
     return compiled;
+  }
+
+  function escaped(text) {
+    return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  }
+
+  // A pasted path as the page's own path of its entry (the catalogued folder by its last name, then the
+  // names below), or null when the word does not begin with a catalogued folder's path.
+  function pastedPath(word, roots) {
+    var path = word.length > 1 ? word.replace(/\/+$/, '') : word;
+    for (var index = 0; index < roots.length; index++) {
+      var root = roots[index].replace(/\/+$/, '');
+      if (path === root || path.indexOf(root + '/') === 0) {
+        var name = root.slice(root.lastIndexOf('/') + 1);
+        return name + path.slice(root.length);
+      }
+    }
+    return null;
   }
 
   // Whether one word matches an entry, given its folded name and a function that gives its folded path
@@ -246,7 +328,11 @@ var CatalogueText = (function () {
     dateText: dateText,
     isoDate: isoDate,
     csvField: csvField,
+    CSV_SEPARATOR: CSV_SEPARATOR,
+    realName: realName,
     folded: folded,
+    orderKey: orderKey,
+    queryWords: queryWords,
     compileQuery: compileQuery,
     wordMatches: wordMatches,
     allWordsMatch: allWordsMatch

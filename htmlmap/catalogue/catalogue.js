@@ -7,6 +7,9 @@
   // Browsers cap an element's height: a taller list scrolls proportionally.
   var MAX_SCROLL_HEIGHT = 8000000;
   var INDENT = 18;  // px per level
+  var LEVEL_WIDTH = 30;  // px, the written level of a row past the indentation's cap
+  // The room a name keeps at any depth: about eight characters, besides the arrow, icon and folder link.
+  var NAME_ROOM = 8 * 8 + 24 + 20 + 24;
 
   function byId(id) {
     return document.getElementById(id);
@@ -18,6 +21,8 @@
   var statusLine = byId('status');
   var columnHeads = byId('cols');
   var pathLine = byId('path');
+  var pathText = byId('path-text');
+  var printNote = byId('print-note');
   var summaryLine = byId('summary');
 
   var data = JSON.parse(byId('orvista-folders').textContent);
@@ -274,19 +279,37 @@
     return top + joint + parts.reverse().join(separator);
   }
 
-  // ---- order: folders first, then by the chosen key; the data already holds the program's name order ----
+  // ---- order: by name as a Russian reader expects (folders first), by size one list of folders and files
+  // together, as disk-usage tools show what takes the room, by date folders first ----
   var sortKey = 'name';
   var sortDirection = 1;
   var childrenCache = {};
+  // The entries of `list` in the name order, `direction` 1 or -1. The data's own order is nearly this one,
+  // which the sort's runs take in nearly one pass.
+  function byNameKey(list, direction) {
+    var keyed = new Array(list.length);
+    var index;
+    for (index = 0; index < list.length; index++) {
+      keyed[index] = { key: text.orderKey(names[list[index]]), entry: list[index] };
+    }
+    keyed.sort(function (a, b) {
+      return (a.key < b.key ? -1 : a.key > b.key ? 1 : a.entry - b.entry) * (direction || 1);
+    });
+    for (index = 0; index < list.length; index++) {
+      list[index] = keyed[index].entry;
+    }
+    return list;
+  }
   function ordered(list) {
     if (sortKey === 'name') {
-      if (sortDirection < 0) {
-        list.reverse();
-      }
-      return list;
+      return byNameKey(list, sortDirection);
     }
     var values = sortKey === 'size' ? size : mtime;
     return list.sort(function (a, b) { return (values[a] - values[b]) * sortDirection || a - b; });
+  }
+  // Folders first, but in the size order, where one list shows what takes the room.
+  function orderedTogether(folders, files) {
+    return sortKey === 'size' ? ordered(folders.concat(files)) : ordered(folders).concat(ordered(files));
   }
   function children(owner) {
     var cached = filesKnown(owner) ? childrenCache[owner] : null;
@@ -304,7 +327,7 @@
         files.push(index);
       }
     }
-    var list = ordered(subfolders).concat(ordered(files));
+    var list = orderedTogether(subfolders, files);
     if (filesKnown(owner)) {
       childrenCache[owner] = list;
     }
@@ -365,6 +388,7 @@
       return;
     }
     expanded[entry] = open ? 1 : 0;
+    allOpen = allOpen && open;
     if (open) {
       setRows(rows.slice(0, at + 1).concat(collect(entry, []), rows.slice(at + 1)));
     } else {
@@ -383,6 +407,7 @@
       return;
     }
     var keep = rows[selected];
+    allOpen = open;
     for (var index = 0; index < folderCount; index++) {
       expanded[index] = open && canOpen(index) ? 1 : 0;
     }
@@ -410,18 +435,33 @@
     row.setAttribute('role', 'treeitem');
     var nameCell = document.createElement('div');
     nameCell.className = 'nm';
+    // The level of a row deeper than the indentation goes, in place of the rest of its indentation.
+    var level = document.createElement('span');
+    level.className = 'lv';
     var twisty = document.createElement('span');
     twisty.className = 't';
     twisty.setAttribute('aria-hidden', 'true');
     var icon = document.createElement('span');
     icon.setAttribute('aria-hidden', 'true');
+    // A file's name is a link to it; a folder's name opens the folder here, and the folder itself has a small
+    // link of its own after the name.
     var link = document.createElement('a');
+    link.className = 'n';
     link.setAttribute('tabindex', '-1');
+    var folderLink = document.createElement('a');
+    folderLink.className = 'x';
+    folderLink.setAttribute('tabindex', '-1');
+    folderLink.textContent = '\u2197';
+    // The path of a found entry gives way to its name, cut at its start.
     var note = document.createElement('span');
     note.className = 'p';
+    var noteText = document.createElement('span');
+    note.appendChild(noteText);
+    nameCell.appendChild(level);
     nameCell.appendChild(twisty);
     nameCell.appendChild(icon);
     nameCell.appendChild(link);
+    nameCell.appendChild(folderLink);
     nameCell.appendChild(note);
     var sizeCell = document.createElement('span');
     sizeCell.className = 's';
@@ -433,8 +473,8 @@
     row.appendChild(sizeCell);
     row.appendChild(insideCell);
     row.appendChild(dateCell);
-    row.parts = { name: nameCell, twisty: twisty, icon: icon, link: link, note: note,
-                  size: sizeCell, inside: insideCell, date: dateCell };
+    row.parts = { name: nameCell, level: level, twisty: twisty, icon: icon, link: link, folderLink: folderLink,
+                  note: note, noteText: noteText, size: sizeCell, inside: insideCell, date: dateCell };
     row.entry = -1;
     rowsElement.appendChild(row);
     return row;
@@ -476,19 +516,35 @@
     var parts = row.parts;
     var isFolder = entry < folderCount;
     row.at = at;
-    var state = (results ? 'r' : !isFolder ? 'f' : expanded[entry] ? 'o' : 'c') + sortKey + sortDirection;
+    var state = (results ? 'r' : !isFolder ? 'f' : expanded[entry] ? 'o' : 'c') + sortKey + sortDirection + indentCap;
     if (row.entry !== entry || row.state !== state) {
       row.entry = entry;
       row.state = state;
       var openable = !results && canOpen(entry);
       parts.twisty.textContent = openable ? (expanded[entry] ? '▾' : '▸') : '';
       var level = results ? 1 : rowDepth(entry) - baseDepth + 1;
-      parts.name.style.paddingLeft = (level - 1) * INDENT + 'px';
+      // Past the cap the indentation stops and the level is written instead, so that a name keeps its room.
+      var capped = level - 1 > indentCap;
+      parts.name.style.paddingLeft = (capped ? Math.max(0, indentCap * INDENT - LEVEL_WIDTH) : (level - 1) * INDENT) + 'px';
+      parts.level.textContent = capped ? String(level) : '';
+      parts.level.className = capped ? 'lv on' : 'lv';
+      setTitle(parts.level, capped ? 'уровень ' + level : '');
       var target = linkText[entry];
       var archive = archiveOf[isFolder ? entry : parent[entry]];
       parts.icon.className = target !== undefined ? 'i k' : archive === entry ? 'i a' : isFolder ? 'i f' : 'i l';
       parts.link.textContent = text.shownName(names[entry]);
-      parts.link.setAttribute('href', href(entry));
+      parts.link.setAttribute('title', fullPath(entry));
+      if (isFolder) {
+        parts.link.removeAttribute('href');
+        parts.folderLink.setAttribute('href', href(entry));
+        parts.folderLink.setAttribute('title', 'Открыть саму папку');
+        parts.folderLink.setAttribute('aria-label', 'Открыть саму папку ' + text.shownName(names[entry]));
+        parts.folderLink.className = 'x on';
+      } else {
+        parts.link.setAttribute('href', href(entry));
+        parts.folderLink.removeAttribute('href');
+        parts.folderLink.className = 'x';
+      }
       var note = results && parent[entry] >= 0 ? folderPathShown(parent[entry]) : '';
       if (target !== undefined) {
         note = '→ ' + text.shownName(target) + (danglingLink[entry] ? ' (никуда не ведёт)' : '') +
@@ -506,7 +562,7 @@
       if (isFolder && parent[entry] < 0 && topFacts[entry]) {
         note = topFacts[entry] + (note ? ' · ' + note : '');
       }
-      parts.note.textContent = note;
+      parts.noteText.textContent = note;
       fillCells(parts, entry);
       row.setAttribute('aria-level', String(level));
       var siblings = siblingsOf(entry);
@@ -532,8 +588,8 @@
   }
   var scaled = false;
   var scrollBarWidth = -1;
-  // While printing every open row is in the document, up to a bound that keeps the browser alive.
-  var printing = false;
+  // A print is a table of the open rows (its heads repeat on every page), up to a bound that keeps the
+  // browser alive; the print says how many rows it left out.
   var PRINTED_ROWS = 20000;
   function firstRow() {
     var viewHeight = view.clientHeight;
@@ -548,15 +604,42 @@
   }
   function showPath() {
     var entry = rows[selected];
-    pathLine.textContent = entry === undefined ? '' : fullPath(entry);
+    var path = entry === undefined ? '' : fullPath(entry);
+    pathText.textContent = path;
+    setTitle(pathLine, path);
   }
+  // How many levels the rows are indented at most, from the name column's width.
+  var indentCap = 1000;
+  function measureIndentCap() {
+    var width = columnHeads.firstElementChild.getBoundingClientRect().width;
+    if (width > 0) {
+      indentCap = Math.max(1, Math.floor((width - NAME_ROOM) / INDENT));
+    }
+  }
+  function writePrintNote() {
+    var parts = [];
+    if (results) {
+      parts.push('Поиск: «' + queryBox.value + '», найдено: ' + text.groupedNumber(results.length));
+    }
+    if (rows.length > PRINTED_ROWS) {
+      parts.push('напечатаны первые ' + text.groupedNumber(PRINTED_ROWS) + ' строк из ' + text.groupedNumber(rows.length) +
+                 '; остальные ' + text.groupedNumber(rows.length - PRINTED_ROWS) + ' не напечатаны');
+    }
+    printNote.textContent = parts.join(' · ');
+  }
+  var measuredWidth = -1;
   function render() {
     var count = rows.length;
+    if (view.clientWidth !== measuredWidth) {
+      measuredWidth = view.clientWidth;
+      measureIndentCap();
+    }
+    writePrintNote();
     var viewHeight = view.clientHeight || 600;
     scaled = count * ROW_HEIGHT > MAX_SCROLL_HEIGHT;
     spacer.style.height = (scaled ? MAX_SCROLL_HEIGHT : count * ROW_HEIGHT) + 'px';
-    var visible = printing ? { first: 0, top: 0 } : firstRow();
-    var wanted = printing ? Math.min(count, PRINTED_ROWS) : Math.ceil(viewHeight / ROW_HEIGHT) + 2;
+    var visible = firstRow();
+    var wanted = Math.ceil(viewHeight / ROW_HEIGHT) + 2;
     // The column heads stand over the columns whether or not the list has a scroll bar.
     var barWidth = view.offsetWidth - view.clientWidth;
     if (barWidth !== scrollBarWidth) {
@@ -578,6 +661,10 @@
           // Nothing of an entry stays behind in a row no longer shown.
           row.parts.link.textContent = '';
           row.parts.link.removeAttribute('href');
+          row.parts.link.removeAttribute('title');
+          row.parts.folderLink.removeAttribute('href');
+          row.parts.folderLink.removeAttribute('aria-label');
+          row.parts.noteText.textContent = '';
           row.selected = false;
           row.className = 'r g';
           row.removeAttribute('id');
@@ -596,6 +683,7 @@
       view.removeAttribute('aria-activedescendant');
     }
     showPath();
+    saveViewSoon();
   }
   function reveal(at) {
     var viewHeight = view.clientHeight;
@@ -776,12 +864,41 @@
     }
     return found;
   }
+  // The catalogued folders' paths as a pasted path is compared with them.
+  var roots = tops.map(function (top) { return text.folded(topPath[top]).replace(/\\/g, '/'); });
+  // The files found in one folder stand together, in the name order; folders keep the walk's order, which
+  // is their tree's. A search finding more than this keeps the data's order, which is the program's, to
+  // stay quick.
+  var NAME_ORDERED_RESULTS = 50000;
+  function inNameOrder(found) {
+    var out = [];
+    var start = 0;
+    while (start < found.length) {
+      var end = start + 1;
+      var owner = found[start] < folderCount ? -2 : parent[found[start]];
+      while (end < found.length && (found[end] < folderCount ? -2 : parent[found[end]]) === owner) {
+        end++;
+      }
+      var run = found.slice(start, end);
+      if (owner !== -2) {
+        byNameKey(run);
+      }
+      for (var at = 0; at < run.length; at++) {
+        out.push(run[at]);
+      }
+      start = end;
+    }
+    if (sortDirection < 0) {
+      out.reverse();
+    }
+    return out;
+  }
   var rowsBeforeSearch = null;
   var selectedBeforeSearch = 0;
   var searchPending = false;
   function search(query) {
     var started = performance.now();
-    var words = text.compileQuery(query);
+    var words = text.compileQuery(query, roots);
     if (!words.length) {
       if (results) {
         results = null;
@@ -791,6 +908,7 @@
       }
       statusLine.textContent = '';
       statusLine.removeAttribute('data-ms');
+      nameSaveButtons();
       view.scrollTop = 0;
       reveal(selected);
       render();
@@ -809,13 +927,15 @@
       buildIndex();
     }
     var found = findEntries(words);
-    if (sortKey !== 'name' || sortDirection < 0) {
+    if (sortKey !== 'name') {
       var folders = [];
       var files = [];
       for (var index = 0; index < found.length; index++) {
         (found[index] < folderCount ? folders : files).push(found[index]);
       }
-      found = ordered(folders).concat(ordered(files));
+      found = orderedTogether(folders, files);
+    } else if (found.length <= NAME_ORDERED_RESULTS) {
+      found = inNameOrder(found);
     }
     results = found;
     selected = 0;
@@ -827,6 +947,12 @@
       milliseconds.toFixed(1).replace('.', ',') + '\u00A0мс)';
     statusLine.setAttribute('data-ms', milliseconds.toFixed(2));
     statusLine.setAttribute('data-found', String(found.length));
+    nameSaveButtons();
+  }
+  // While a search shows its results, the exports save what it found.
+  function nameSaveButtons() {
+    byId('save-paths').textContent = results ? 'Сохранить результаты' : 'Сохранить список путей';
+    byId('save-csv').textContent = results ? 'Сохранить результаты CSV' : 'Сохранить CSV';
   }
 
   // ---- sorting: a new order starts at the top, the largest or newest first ----
@@ -837,20 +963,7 @@
       sortKey = key;
       sortDirection = key === 'name' ? 1 : -1;
     }
-    var buttons = columnHeads.getElementsByTagName('button');
-    for (var index = 0; index < buttons.length; index++) {
-      var button = buttons[index];
-      var isOn = button.getAttribute('data-k') === sortKey;
-      button.className = (button.getAttribute('data-k') === 'size' ? 's ' : '') + (isOn ? 'on' + (sortDirection > 0 ? ' up' : '') : '');
-      // aria-sort belongs to column headers alone: a sort button says it is on, and which way, by its
-      // pressed state and its description.
-      button.setAttribute('aria-pressed', isOn ? 'true' : 'false');
-      if (isOn) {
-        button.title = sortDirection > 0 ? 'По возрастанию' : 'По убыванию';
-      } else {
-        button.removeAttribute('title');
-      }
-    }
+    showOrder();
     childrenCache = {};
     if (results) {
       search(queryBox.value);
@@ -860,12 +973,32 @@
     view.scrollTop = 0;
     select(0);
   }
-  columnHeads.addEventListener('click', function (event) {
+  // The order's buttons, over the columns and in the menu, say which is on and which way.
+  function showOrder() {
+    var buttons = document.querySelectorAll('button[data-k]');
+    for (var index = 0; index < buttons.length; index++) {
+      var button = buttons[index];
+      var isOn = button.getAttribute('data-k') === sortKey;
+      var ownClass = button.parentNode === columnHeads && button.getAttribute('data-k') === 'size' ? 's ' : '';
+      button.className = ownClass + (isOn ? 'on' + (sortDirection > 0 ? ' up' : '') : '');
+      // aria-sort belongs to column headers alone: a sort button says it is on, and which way, by its
+      // pressed state and its description.
+      button.setAttribute('aria-pressed', isOn ? 'true' : 'false');
+      if (isOn) {
+        button.title = sortDirection > 0 ? 'По возрастанию' : 'По убыванию';
+      } else {
+        button.removeAttribute('title');
+      }
+    }
+  }
+  function onOrderClick(event) {
     var key = event.target.getAttribute && event.target.getAttribute('data-k');
     if (key) {
       sortBy(key);
     }
-  });
+  }
+  columnHeads.addEventListener('click', onOrderClick);
+  byId('tools').addEventListener('click', onOrderClick);
 
   // ---- the selected path: copied with a button or the key "c" ----
   function copyText(value) {
@@ -893,39 +1026,130 @@
     }
   }
 
-  // ---- the whole catalogue as text: paths, or CSV of path, size and date ----
-  function everyEntry(visit) {
-    for (var owner = 0; owner < folderCount; owner++) {
-      visit(owner);
-      for (var file = fileStart[owner]; file < fileStart[owner + 1]; file++) {
-        visit(file);
+  // ---- the catalogue, or what a search found, as text: paths, or CSV ----
+  // Written in slices that leave the page free between them, each slice's text handed to a Blob at once,
+  // so that two million entries take no more memory than their text and no frame waits long.
+  var SLICE_MS = 25;
+  // At most this many lines a slice, however the clock goes (about 30 ms of work in a slow browser).
+  var SLICE_LINES = 8192;
+  var realFolderPaths = null;
+  // A folder's real path: its names as they are, in the system's own form, from its catalogued folder.
+  function realFolderPath(owner) {
+    var known = realFolderPaths[owner];
+    if (known === undefined) {
+      if (parent[owner] < 0) {
+        known = topPath[owner];
+      } else {
+        var above = realFolderPath(parent[owner]);
+        var joint = above.charAt(above.length - 1) === separator ? '' : separator;
+        known = above + joint + text.realName(names[owner]);
       }
+      realFolderPaths[owner] = known;
     }
+    return known;
+  }
+  function realPath(entry) {
+    if (entry < folderCount) {
+      return realFolderPath(entry);
+    }
+    var above = realFolderPath(parent[entry]);
+    var joint = above.charAt(above.length - 1) === separator ? '' : separator;
+    return above + joint + text.realName(names[entry]);
+  }
+  // A CSV line: path; kind; the entry's own size (a folder's own size is not counted in the catalogue, so
+  // that the column sums to the whole without counting anything twice); a folder's total; the date in UTC.
+  // Every path begins with a separator or a drive, so that no cell starts with "=", "+", "-" or "@".
+  function csvLine(entry) {
+    var field = text.CSV_SEPARATOR;
+    var isFolder = entry < folderCount;
+    var isLink = linkText[entry] !== undefined;
+    var kind = isLink ? 'link' : isFolder ? 'folder' : 'file';
+    var own = '';
+    var total = '';
+    if (!isFolder || isLink) {
+      own = size[entry] >= 0 ? String(size[entry]) : '';
+    } else if (listed[entry] & 1) {
+      total = String(size[entry]);
+    }
+    return text.csvField(realPath(entry)) + field + kind + field + own + field + total + field +
+      text.isoDate(mtime[entry]) + '\r\n';
+  }
+  function pathListLine(entry) {
+    return realPath(entry) + '\n';
   }
   function download(fileName, content, type) {
     var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([content], { type: type }));
+    link.href = URL.createObjectURL(new Blob(content, { type: type }));
     link.download = fileName;
     document.body.appendChild(link);
     link.click();
     document.body.removeChild(link);
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
   }
+  var exporting = false;
+  // Writes every entry (in walk order: a folder, then its files), or the search's results, with `lineOf`.
+  function exportEntries(fileName, type, head, lineOf) {
+    if (exporting || !filesReady) {
+      return;
+    }
+    exporting = true;
+    realFolderPaths = new Array(folderCount);
+    var list = results;
+    var count = list ? list.length : entryCount;
+    var pieces = head ? [head] : [];
+    var done = 0;
+    var owner = 0;
+    var file = -1;  // the folder itself comes first, then its files
+    var started = performance.now();
+    function next() {
+      if (list) {
+        return list[done];
+      }
+      for (;;) {
+        if (file < 0) {
+          file = fileStart[owner];
+          return owner;
+        }
+        if (file < fileStart[owner + 1]) {
+          return file++;
+        }
+        owner++;
+        file = -1;
+      }
+    }
+    function slice() {
+      var until = performance.now() + SLICE_MS;
+      var lines = [];
+      while (done < count && lines.length < SLICE_LINES) {
+        lines.push(lineOf(next()));
+        done++;
+        if ((done & 255) === 0 && performance.now() > until) {
+          break;
+        }
+      }
+      pieces.push(new Blob([lines.join('')]));
+      if (done < count) {
+        statusLine.textContent = 'Сохранение: ' + Math.floor(done * 100 / count) + '\u00A0%';
+        setTimeout(slice, 0);
+        return;
+      }
+      realFolderPaths = null;
+      exporting = false;
+      statusLine.textContent = 'Сохранено: ' + text.countText(count, ['строка', 'строки', 'строк']);
+      statusLine.setAttribute('data-export-ms', (performance.now() - started).toFixed(0));
+      download(fileName, pieces, type);
+    }
+    statusLine.textContent = 'Сохранение: 0\u00A0%';
+    setTimeout(slice, 0);
+  }
   function exportPaths() {
-    var lines = [];
-    everyEntry(function (entry) { lines.push(fullPath(entry)); });
-    download('catalogue.txt', lines.join('\n') + '\n', 'text/plain;charset=utf-8');
+    exportEntries(results ? 'results.txt' : 'catalogue.txt', 'text/plain;charset=utf-8', '', pathListLine);
   }
   function exportCsv() {
-    var lines = ['path,size,date'];
-    everyEntry(function (entry) {
-      var isFolder = entry < folderCount;
-      var known = !isFolder || linkText[entry] !== undefined || (listed[entry] & 1);
-      var bytes = known && size[entry] >= 0 ? String(size[entry]) : '';
-      lines.push(text.csvField(fullPath(entry)) + ',' + bytes + ',' + text.isoDate(mtime[entry]));
-    });
     // The byte order mark makes spreadsheets read the file as UTF-8.
-    download('catalogue.csv', '\uFEFF' + lines.join('\r\n') + '\r\n', 'text/csv;charset=utf-8');
+    var field = text.CSV_SEPARATOR;
+    var head = '\uFEFFpath' + field + 'kind' + field + 'size' + field + 'total' + field + 'date\r\n';
+    exportEntries(results ? 'results.csv' : 'catalogue.csv', 'text/csv;charset=utf-8', head, csvLine);
   }
   byId('expand-all').addEventListener('click', function () { expandAll(true); });
   byId('collapse-all').addEventListener('click', function () { expandAll(false); });
@@ -950,7 +1174,8 @@
     }
     selected = row.at;
     view.focus({ preventScroll: true });
-    if (event.target === row.parts.twisty) {
+    var isFolder = row.entry < folderCount;
+    if (event.target === row.parts.twisty || (isFolder && event.target === row.parts.link)) {
       toggle(row.at);
     } else {
       render();
@@ -958,27 +1183,72 @@
   });
   rowsElement.addEventListener('dblclick', function (event) {
     var row = rowOf(event.target);
-    if (row && event.target.tagName !== 'A') {
+    if (row && event.target !== row.parts.twisty && event.target !== row.parts.link && event.target.tagName !== 'A') {
       toggle(row.at);
     }
   });
   view.addEventListener('scroll', render);
+  var printTable = null;
+  function cellOf(tableRow, className) {
+    var cell = document.createElement('td');
+    cell.className = className;
+    tableRow.appendChild(cell);
+    return cell;
+  }
+  function makePrintTable() {
+    var table = document.createElement('table');
+    table.id = 'print';
+    var headRow = table.createTHead().insertRow(-1);
+    ['Имя', 'Размер', 'Внутри', 'Изменён'].forEach(function (title) {
+      var head = document.createElement('th');
+      head.textContent = title;
+      headRow.appendChild(head);
+    });
+    var body = document.createElement('tbody');
+    var count = Math.min(rows.length, PRINTED_ROWS);
+    for (var at = 0; at < count; at++) {
+      var entry = rows[at];
+      var tableRow = document.createElement('tr');
+      var nameCell = cellOf(tableRow, 'nm');
+      var level = results ? 1 : rowDepth(entry) - baseDepth + 1;
+      var indent = Math.min(level - 1, 12);
+      nameCell.style.paddingLeft = indent * 12 + 'px';
+      var note = results && parent[entry] >= 0 ? '  ' + folderPathShown(parent[entry]) : '';
+      nameCell.textContent = (level - 1 > indent ? level + ' ' : '') + text.shownName(names[entry]) +
+        (entry < folderCount ? '/' : '') + note;
+      fillCells({ size: cellOf(tableRow, 's'), inside: cellOf(tableRow, 'c'), date: cellOf(tableRow, 'd') }, entry);
+      body.appendChild(tableRow);
+    }
+    table.appendChild(body);
+    return table;
+  }
   window.addEventListener('beforeprint', function () {
-    printing = true;
-    render();
+    writePrintNote();
+    if (printTable === null) {
+      printTable = makePrintTable();
+      byId('content').appendChild(printTable);
+    }
   });
   window.addEventListener('afterprint', function () {
-    printing = false;
-    render();
+    if (printTable !== null) {
+      printTable.parentNode.removeChild(printTable);
+      printTable = null;
+    }
   });
   window.addEventListener('resize', render);
   if (window.ResizeObserver) {
     new ResizeObserver(function () { render(); }).observe(view);
   }
+  // Enter: a file is followed, a folder opens or closes here.
   function openSelected() {
+    if (rows[selected] < folderCount && !results) {
+      toggle(selected);
+      return;
+    }
     for (var index = 0; index < pool.length; index++) {
       if (!pool[index].hidden && pool[index].at === selected) {
-        pool[index].parts.link.click();
+        var parts = pool[index].parts;
+        (parts.link.hasAttribute('href') ? parts.link : parts.folderLink).click();
         return;
       }
     }
@@ -992,10 +1262,13 @@
       }
     }
   }
+  // The keys that stand for letters and signs go by the key's place, so that they work in any layout (in
+  // the Russian one "C" gives "с" and "/" gives ".").
   function onTreeKey(event) {
     var pageRows = Math.max(1, Math.floor(view.clientHeight / ROW_HEIGHT) - 1);
     var entry = rows[selected];
-    switch (event.key) {
+    var key = event.code === 'Slash' ? '/' : event.code === 'KeyC' && !event.shiftKey ? 'c' : event.key;
+    switch (key) {
       case '/': queryBox.focus(); queryBox.select(); break;
       case 'ArrowDown': select(selected + 1); break;
       case 'ArrowUp': select(selected - 1); break;
@@ -1057,21 +1330,95 @@
   });
   queryBox.addEventListener('input', function () { search(queryBox.value); });
 
-  // ---- start: the catalogued folder open; "#q=text" searches, "#open=N" opens N levels ----
+  // ---- the view in the address: "#q=text" searches, "o=size-" orders, "f=1.2.5" opens those folders (or
+  // "f=all"), "s=N" selects entry N, "open=N" opens N levels. The page keeps its own view there as it
+  // changes, so that Back from a followed link, a reload or the address handed on show the same view ----
+  var allOpen = false;
+  var MAX_SAVED_FOLDERS = 2000;
+  var saveTimer = 0;
+  var viewSaved = false;
+  function viewFragment() {
+    var parts = [];
+    if (queryBox.value !== '') {
+      parts.push('q=' + encodeURIComponent(queryBox.value));
+    }
+    if (sortKey !== 'name' || sortDirection < 0) {
+      parts.push('o=' + sortKey + (sortDirection < 0 ? '-' : '+'));
+    }
+    if (allOpen) {
+      parts.push('f=all');
+    } else {
+      var open = [];
+      for (var index = 0; index < folderCount && open.length < MAX_SAVED_FOLDERS; index++) {
+        if (expanded[index] && !(singleTop && index === tops[0])) {
+          open.push(index.toString(36));
+        }
+      }
+      if (open.length) {
+        parts.push('f=' + open.join('.'));
+      }
+    }
+    if (rows[selected] !== undefined && (selected > 0 || results)) {
+      parts.push('s=' + rows[selected].toString(36));
+    }
+    return parts.join('&');
+  }
+  function saveView() {
+    saveTimer = 0;
+    if (!viewSaved || !window.history || !history.replaceState) {
+      return;
+    }
+    var fragment = viewFragment();
+    if (location.hash.slice(1) !== fragment) {
+      try {
+        history.replaceState(null, '', fragment === '' ? location.pathname + location.search : '#' + fragment);
+      } catch (error) {
+        // A page the browser keeps from changing its address keeps its view only while it is open.
+      }
+    }
+  }
+  // Often during typing and the keys: the address follows a moment later, in one change.
+  function saveViewSoon() {
+    if (!saveTimer) {
+      saveTimer = setTimeout(saveView, 300);
+    }
+  }
+
+  // ---- start: the catalogued folder open, then the view the address gives ----
   if (singleTop) {
     expanded[tops[0]] = 1;
   }
   var fragment = location.hash.slice(1).split('&');
   var wantedQuery = null;
+  var wantedEntry = -1;
   var levels = 0;
   for (var part = 0; part < fragment.length; part++) {
     var pair = fragment[part].split('=');
+    var value = pair.slice(1).join('=');
     try {
       if (pair[0] === 'q') {
-        wantedQuery = decodeURIComponent(pair.slice(1).join('='));
-      }
-      if (pair[0] === 'open') {
-        levels = parseInt(pair[1], 10) || 0;
+        wantedQuery = decodeURIComponent(value);
+      } else if (pair[0] === 'open') {
+        levels = parseInt(value, 10) || 0;
+      } else if (pair[0] === 'o' && /^(name|size|date)[+-]$/.test(value)) {
+        sortKey = value.slice(0, -1);
+        sortDirection = value.slice(-1) === '-' ? -1 : 1;
+        showOrder();
+      } else if (pair[0] === 'f' && value === 'all') {
+        allOpen = true;
+        for (folder = 0; folder < folderCount; folder++) {
+          expanded[folder] = canOpen(folder) ? 1 : 0;
+        }
+      } else if (pair[0] === 'f') {
+        value.split('.').forEach(function (number) {
+          var at = parseInt(number, 36);
+          if (at >= 0 && at < folderCount && listed[at]) {
+            expanded[at] = 1;
+          }
+        });
+      } else if (pair[0] === 's') {
+        var entryWanted = parseInt(value, 36);
+        wantedEntry = entryWanted >= 0 && entryWanted < entryCount ? entryWanted : -1;
       }
     } catch (error) {
       // A malformed fragment searches nothing.
@@ -1083,6 +1430,19 @@
         expanded[folder] = 1;
       }
     }
+  }
+  // The selected entry of the address, once its rows are there.
+  function selectWanted() {
+    if (wantedEntry >= 0) {
+      var at = rows.indexOf(wantedEntry);
+      wantedEntry = -1;
+      if (at >= 0) {
+        selected = at;
+        reveal(at);
+        render();
+      }
+    }
+    viewSaved = true;
   }
   setRows(treeRows());
   if (!rows.length) {
@@ -1130,6 +1490,7 @@
       void view.offsetHeight;  // layout outside the search's time
       search(queryBox.value);
     }
+    selectWanted();
   }
   if (filesReady) {
     buildIndex();
@@ -1138,6 +1499,7 @@
       void view.offsetHeight;
       search(wantedQuery);
     }
+    selectWanted();
   } else if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', loadFiles);
   } else {

@@ -5,7 +5,10 @@
              the data block holds no "<" and no raw U+2028/U+2029; option errors of the catalogue
   browser    in headless Chromium: every rendered link resolves to its file or folder, the visible names are
              the names, the document holds no element or attribute that a name brought in, and a search
-             finds a Cyrillic name by a lower-case part of it (exit 77 when chromium is missing)
+             finds a Cyrillic name by a lower-case part of it; the folder totals shown are find's; the
+             exports write the real names (exit 77 when chromium is missing)
+  lookup     in headless Chromium, on made trees: the search, keys, Back, order, deep folders, narrow
+             screens, print, and the export of 220,000 entries
 
 With --wine the command is the Windows build, run under Wine on the same folder (seen there through drive
 Z:), and the fixture holds only what a Windows folder can hold.
@@ -19,17 +22,20 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import urllib.parse
 
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync"]
 
 # File names as bytes: Cyrillic, URL and HTML specials, markup, a name outside Windows-1251, line breaks,
-# a byte that is not UTF-8, and the text of a character reference.
+# a byte that is not UTF-8, the text of a character reference, and what a spreadsheet would take for a formula.
 HOSTILE_FILES = [
     "Отчёт Москва.txt", "a#1.txt", "100%.txt", "a&b.txt", "q\"uo'te.txt", "<script>alert(1)<!--.txt",
     "<img src=x onerror=alert(2)>.txt", "日本.txt", "line\nbreak.txt", "cr\rlf.txt", "x\u2028y.txt",
     "&#26085;.txt", "a?b=c.txt", " lead and trail ", "ёлка.JPG",
+    # A spreadsheet formula's first characters, and the CSV's separators.
+    "=1+1;a,b.txt", "+x.txt", "-x.txt", "@x.txt",
 ]
 
 
@@ -313,7 +319,7 @@ def test_unreadable(exe, root):
 class DomWalker(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
-        self.tags, self.attrs, self.links, self.scripts = set(), set(), [], 0
+        self.tags, self.attrs, self.links, self.names, self.scripts = set(), set(), [], [], 0
         self._in_a, self._text = None, []
 
     def handle_starttag(self, tag, attrs):
@@ -323,7 +329,9 @@ class DomWalker(html.parser.HTMLParser):
         for name, _ in attrs:
             self.attrs.add(name)
         if tag == "a":
-            self._in_a = dict(attrs).get("href")
+            # A folder's name opens it in the page: no href; its own small link (class x) leads to the folder.
+            self._in_a = dict(attrs).get("href") or ""
+            self._class = dict(attrs).get("class", "")
             self._text = []
 
     def handle_data(self, data):
@@ -332,17 +340,20 @@ class DomWalker(html.parser.HTMLParser):
 
     def handle_endtag(self, tag):
         if tag == "a" and self._in_a is not None:
-            self.links.append((self._in_a, "".join(self._text)))
+            if self._class.startswith("n"):
+                self.names.append("".join(self._text))
+            if self._in_a:
+                self.links.append((self._in_a, "".join(self._text)))
             self._in_a = None
 
 
 ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "div", "input", "span",
-                "button", "main", "a", "script", "noscript"}
+                "button", "main", "a", "script", "noscript", "details", "summary"}
 ALLOWED_ATTRS = {"lang", "charset", "name", "content", "id", "type", "placeholder", "autocomplete", "spellcheck",
                  "aria-label", "aria-live", "class", "data-k", "tabindex", "style", "href", "title",
                  "data-parse-ms", "data-model-ms", "data-tree-ms", "data-paint-ms", "data-files-ms", "data-index-ms", "data-ms", "data-found", "hidden",
                  "role", "aria-pressed", "aria-hidden", "aria-level", "aria-setsize", "aria-posinset", "aria-expanded",
-                 "aria-selected", "aria-activedescendant"}
+                 "aria-selected", "aria-activedescendant", "aria-label"}
 
 
 def shown(name):
@@ -367,7 +378,7 @@ def dump(browser, url, profile):
 
 
 PROBE = """<!DOCTYPE html><meta charset="utf-8"><body>
-<iframe id="page" src="%(src)s" style="width:%(width)dpx;height:700px;border:0"></iframe>
+<iframe id="page" src="%(src)s" style="width:%(width)dpx;height:%(height)dpx;border:0"></iframe>
 <script>
 var frame = document.getElementById('page');
 frame.addEventListener('load', function () {
@@ -389,26 +400,73 @@ frame.addEventListener('load', function () {
 </script>"""
 
 
-def probe(browser, page, profile, script, width=1200, fragment=""):
+def probe(browser, page, profile, script, width=1200, fragment="", height=700, budget=10000):
     """Runs `script` (a function body of doc and win) on the page shown `width` px wide, in a frame of a
     probe page beside it, and gives back what it returned."""
+    for attempt in range(2):
+        result = probe_once(browser, page, profile, script, width, fragment, height, budget)
+        # A browser short of processor time may give the page up before its virtual time has run out: once
+        # more then.
+        if result is not None or attempt == 1:
+            check(result is not None, "the probe page gave no result")
+            return result
+
+
+def probe_once(browser, page, profile, script, width, fragment, height, budget):
     probe_file = os.path.join(os.path.dirname(page), "probe.htm")
     with open(probe_file, "w", encoding="utf-8") as f:
         f.write(PROBE % {"src": urllib.parse.quote(os.path.basename(page)) + fragment, "width": width,
-                         "script": script})
+                         "height": height, "script": ROW_HELPERS + script})
     try:
         done = subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1400,900",
-                               "--allow-file-access-from-files", "--virtual-time-budget=10000", "--dump-dom",
+                               "--allow-file-access-from-files", f"--virtual-time-budget={budget}", "--dump-dom",
                                "file://" + urllib.parse.quote(probe_file)],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
     finally:
         os.remove(probe_file)
     m = re.search(r'data-result="([^"]*)"', done.stdout.decode("utf-8"))
-    check(m is not None, "the probe page gave no result")
+    if m is None:
+        return None
     result = json.loads(html.unescape(m.group(1)))
     check(not (isinstance(result, dict) and "error" in result), f"probe: {result}")
     return result
 
+
+# What the probes share: the rows shown, a row's name, every row of the list by scrolling through it, a
+# search typed, a key pressed.
+ROW_HELPERS = """
+function shownRows(d) {
+  return Array.prototype.slice.call((d || doc).querySelectorAll('.r:not([hidden])'));
+}
+function nameOf(row) { return row.querySelector('a.n').textContent; }
+function everyRow(visit, d, w) {
+  d = d || doc;
+  var view = d.getElementById('view');
+  var seen = {};
+  for (var top = 0; top <= view.scrollHeight; top += Math.max(24, view.clientHeight - 48)) {
+    view.scrollTop = top;
+    view.dispatchEvent(new (w || win).Event('scroll'));
+    shownRows(d).forEach(function (row) {
+      var at = row.getAttribute('aria-posinset') + '/' + row.getAttribute('aria-level') + '/' + nameOf(row);
+      if (!seen[at]) { seen[at] = true; visit(row); }
+    });
+  }
+  view.scrollTop = 0;
+  view.dispatchEvent(new (w || win).Event('scroll'));
+}
+function typed(query, d, w) {
+  var box = (d || doc).getElementById('q');
+  box.value = query;
+  box.dispatchEvent(new (w || win).Event('input'));
+  return shownRows(d).map(nameOf);
+}
+function press(key, code, d, w) {
+  var view = (d || doc).getElementById('view');
+  view.focus();
+  view.dispatchEvent(new (w || win).KeyboardEvent('keydown', {key: key, code: code, bubbles: true}));
+}
+function later(ms) { return new Promise(function (done) { setTimeout(done, ms); }); }
+"""
 
 LAYOUT_PROBE = """
 var rows = doc.querySelectorAll('.r:not([hidden])');
@@ -525,6 +583,438 @@ def test_accessibility(browser, url, profile):
         check(found == [], f"{width} px {fragment}: accessibility faults {json.dumps(found, ensure_ascii=False)}")
 
 
+TOTALS_PROBE = """
+var shown = [];
+everyRow(function (row) {
+  var link = row.querySelector('a.x[href]');
+  if (link) shown.push([link.getAttribute('href'), row.querySelector('.s').getAttribute('title') || '']);
+});
+return shown;
+"""
+
+# The export's text, caught where the page hands its Blob to the browser; a search first when one is given.
+EXPORT_PROBE = """
+var caught = null;
+var made = win.URL.createObjectURL.bind(win.URL);
+win.URL.createObjectURL = function (blob) { caught = blob; return made(blob); };
+// The download itself is left out: a headless browser has nowhere to put it.
+var follow = win.HTMLAnchorElement.prototype.click;
+win.HTMLAnchorElement.prototype.click = function () { if (!this.download) follow.call(this); };
+if (%(query)s) typed(%(query)s);
+var progress = [];
+var status = doc.getElementById('status');
+new win.MutationObserver(function () { progress.push(status.textContent); }).observe(status, {childList: true, characterData: true, subtree: true});
+doc.getElementById(%(button)s).click();
+function waited() {
+  if (caught) return caught.arrayBuffer().then(function (bytes) {
+    return {text: Array.from(new Uint8Array(bytes)), progress: progress, label: doc.getElementById(%(button)s).textContent};
+  });
+  return later(50).then(waited);
+}
+return waited();
+"""
+
+
+def exported(browser, page, profile, button, query=""):
+    """What a save button writes, as bytes, with the status texts it showed on the way."""
+    got = probe(browser, page, profile, EXPORT_PROBE % {"query": json.dumps(query), "button": json.dumps(button)},
+                fragment="#open=99", budget=60000)
+    return bytes(got["text"]), got["progress"], got["label"]
+
+
+def test_totals_and_exports(browser, page, root, profile):
+    """The folder totals the page shows are what find counts below each folder; the exports write the real
+    names, the CSV RFC 4180 with ";", a kind and a total column, no cell a formula."""
+    shown = probe(browser, page, profile, TOTALS_PROBE, fragment="#open=99")
+    check(len(shown) >= 3, f"folder rows with their own links: {shown}")
+    for href, title in shown:
+        folder = os.path.normpath(os.path.join(b(root), urllib.parse.unquote_to_bytes(href)))
+        if os.path.islink(folder):
+            continue
+        want = find_total(folder)
+        check(title.replace("\u00a0", "") == f"{want}байт" or title.replace("\u00a0", "") == f"{want}байта",
+              f"{folder!r}: the page shows {title!r}, find counts {want}")
+    csv_bytes, progress, _ = exported(browser, page, profile, "save-csv")
+    check(csv_bytes.startswith(b"\xef\xbb\xbf"), "the CSV has no byte order mark")
+    check(any(p.startswith("Сохранение") for p in progress) and progress[-1].startswith("Сохранено"),
+          f"no progress shown: {progress}")
+    text = csv_bytes[3:].decode("utf-8")
+    import csv
+    import io
+    table = list(csv.reader(io.StringIO(text, newline=""), delimiter=";"))
+    check(table[0] == ["path", "kind", "size", "total", "date"], f"CSV heads {table[0]}")
+    want = expected(root, "tree-files")
+    want.pop(os.path.basename(b(page)))
+
+    def total_below(folder):
+        # What the catalogue counts below a folder: files and links as themselves (the page it wrote is not
+        # among them).
+        start = folder + b"/" if folder else b""
+        return sum(size for path, (kind, size, _, link) in want.items()
+                   if path.startswith(start) and path != folder and (kind == "file" or link is not None) and size > 0)
+    seen = set()
+    size_sum = 0
+    for row in table[1:]:
+        check(len(row) == 5, f"a CSV row of {len(row)} fields: {row}")
+        path, kind, own, total, _ = row
+        check(path[0] not in "=+-@", f"a cell that starts a formula: {path!r}")
+        if "\ufffd" in path:
+            # A byte that is not UTF-8 has no text of its own: such a name is written with U+FFFD.
+            size_sum += int(own or 0)
+            continue
+        rel = os.path.relpath(b(path), b(root))
+        rel = b"" if rel == b"." else rel
+        check(rel in want, f"the CSV names {path!r}, which is not on the disk")
+        kind_want, size_want, _, link = want[rel]
+        check(kind == ("link" if link is not None else kind_want), f"{path!r}: kind {kind}")
+        if kind == "folder":
+            check(own == "" and total == str(total_below(rel)), f"{path!r}: size {own!r}, total {total!r} != {total_below(rel)}")
+        else:
+            check(own == str(size_want) and total == "", f"{path!r}: size {own!r} != {size_want}")
+            size_sum += int(own)
+        seen.add(rel)
+    check(seen == {p for p in want if "\ufffd" not in b(p).decode("utf-8", "replace")} | {b""},
+          f"entries missing from the CSV: {set(want) - seen}")
+    check(size_sum == total_below(b""), f"the size column sums to {size_sum}, not {total_below(b'')}")
+    paths, _, _ = exported(browser, page, profile, "save-paths")
+    lines = paths.decode("utf-8").split("\n")
+    for rel in want:
+        name = b(rel).decode("utf-8", "replace")
+        if "\ufffd" not in name and not re.search("[\r\n]", name):
+            check(os.path.join(root, name).rstrip("/") in lines, f"{name!r} is not in the list of paths")
+    check(os.path.join(root, "x\u2028y.txt") in lines, "a name with U+2028 is not written as itself")
+    test_spreadsheet(csv_bytes, table)
+    found, _, label = exported(browser, page, profile, "save-csv", "москв")
+    check(label == "Сохранить результаты CSV", f"the button while a search is on: {label!r}")
+    rows = found[3:].decode("utf-8").split("\r\n")
+    check(len(rows) == 3 and rows[1].startswith(os.path.join(root, "Отчёт Москва.txt") + ";file;"),
+          f"the search's results saved: {rows}")
+    return text
+
+
+DEEP_LEVELS = 79
+
+
+def make_lookup_fixture(root):
+    """A tree as people look things up in: a deep chain with a file at its bottom, a folder with a space in
+    its name, names for the order, a name written decomposed (as macOS writes й), a folder of 10,050 files,
+    names that would start a spreadsheet formula."""
+    def put(rel, size=0):
+        path = os.path.join(root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"x" * size)
+    deep = "/".join(f"уровень {n}" for n in range(1, DEEP_LEVELS + 1))
+    put(deep + "/на дне", 10)
+    put("Новая папка/внутри.txt", 1)
+    put("папка Новая.txt", 1)
+    for name, size in (("архив.txt", 100), ("Ёж.txt", 200), ("ёлка.txt", 300), ("Ель.txt", 400), ("IMG 2.txt", 500),
+                       ("IMG 10.txt", 3000), ("а/большой", 5000), ("Б/малый", 250)):
+        put("порядок/" + name, size)
+    put("йогурт.txt", 1)
+    put(unicodedata.normalize("NFD", "йогурт из ёлки.txt"), 1)
+    for name in ("=1+1.txt", "+x.txt", "-x.txt", "@x.txt"):
+        put(name, 1)
+    os.makedirs(os.path.join(root, "яма"))
+    for n in range(10050):
+        os.close(os.open(os.path.join(root, "яма", f"{n}"), os.O_CREAT | os.O_WRONLY))
+    return deep + "/на дне"
+
+
+SEARCH_PROBE = """
+var out = {};
+%(queries)s.forEach(function (query) { out[query] = typed(query); });
+// The deepest name found in a search: whole, its path cut at its start, the full path on hover and in the
+// selection line, which keeps to one line.
+typed('"на дне"');
+var row = shownRows()[0];
+var name = row.querySelector('a.n');
+press('Home', 'Home');
+var line = doc.getElementById('path');
+out.found = {nameWhole: name.scrollWidth <= name.clientWidth + 1, nameWidth: name.getBoundingClientRect().width,
+             title: name.getAttribute('title'), path: doc.getElementById('path-text').textContent,
+             pathTitle: line.getAttribute('title'), pathHeight: line.getBoundingClientRect().height,
+             pathCutAtStart: line.scrollWidth > line.clientWidth && win.getComputedStyle(line).direction === 'rtl'};
+// The keys by their place, as a Russian layout gives them: "с" on the C key, "." on the "/" key.
+typed('');
+press('с', 'KeyC');
+out.copied = doc.getElementById('status').textContent;
+press('.', 'Slash');
+out.searchFocused = doc.activeElement === doc.getElementById('q');
+return out;
+"""
+
+TREE_PROBE = """
+var out = {};
+var header = doc.querySelector('header').getBoundingClientRect().height;
+out.header = [header, win.innerHeight];
+out.sizeShown = doc.querySelector('#cols [data-k=size]').getBoundingClientRect().width > 0;
+out.orderInMenu = doc.querySelectorAll('#tools [data-k]').length;
+// Every target at least 24 px each way.
+var small = [];
+doc.querySelector('#menu').open = true;
+doc.querySelectorAll('button, summary, input, a[href], .t').forEach(function (target) {
+  var box = target.getBoundingClientRect();
+  if (box.width > 0 && (box.width < 24 || box.height < 24) && !(target.matches('.t') && target.textContent === '')) {
+    small.push(target.outerHTML.slice(0, 60) + ' ' + box.width + 'x' + box.height);
+  }
+});
+doc.querySelector('#menu').open = false;
+out.small = small;
+// A folder's name opens it here; its small link leads to the folder itself.
+var before = win.location.pathname;
+var folder = shownRows().filter(function (r) { return nameOf(r) === 'порядок'; })[0];
+folder.querySelector('a.n').click();
+out.opened = folder.getAttribute('aria-expanded') === 'true' && win.location.pathname === before;
+out.folderLink = folder.querySelector('a.x').getAttribute('href');
+function childrenOf(name) {
+  var rows = shownRows(), names = [], inside = false, level = 0;
+  rows.forEach(function (r) {
+    var rowLevel = +r.getAttribute('aria-level');
+    if (inside && rowLevel <= level) inside = false;
+    if (inside && rowLevel === level + 1) names.push(nameOf(r));
+    if (nameOf(r) === name) { inside = true; level = rowLevel; }
+  });
+  return names;
+}
+out.byName = childrenOf('порядок');
+doc.querySelector('#cols [data-k=size]').click();
+out.bySize = childrenOf('порядок');
+doc.querySelector('#cols [data-k=name]').click();
+// "Внутри" keeps counts of 10,000 and more whole.
+var pit = shownRows().filter(function (r) { return nameOf(r) === 'яма'; })[0];
+var count = pit.querySelector('.c');
+out.inside = [count.textContent, count.scrollWidth <= count.clientWidth];
+return out;
+"""
+
+DEEP_PROBE = """
+var deepest = null;
+everyRow(function (row) {
+  if (nameOf(row) === 'на дне') {
+    var name = row.querySelector('a.n');
+    deepest = {width: name.getBoundingClientRect().width, whole: name.scrollWidth <= name.clientWidth + 1,
+               level: row.querySelector('.lv').textContent, right: name.getBoundingClientRect().right};
+  }
+});
+return {deepest: deepest, pageWidth: doc.documentElement.scrollWidth};
+"""
+
+# Back from a followed link: the query, the results, the selection, the order and the open folders as
+# they were.
+BACK_PROBE = """
+var frame = win.frameElement;
+function loaded() { return new Promise(function (done) { frame.addEventListener('load', done, {once: true}); }); }
+var folder = shownRows().filter(function (r) { return nameOf(r) === 'Новая папка'; })[0];
+folder.querySelector('a.n').click();
+doc.querySelector('#cols [data-k=size]').click();
+typed('йогурт');
+press('ArrowDown', 'ArrowDown');
+var chosen = nameOf(doc.querySelector('.r.sel'));
+return later(600).then(function () {
+  var away = loaded();
+  press('Enter', 'Enter');
+  return away;
+}).then(function () {
+  var away = frame.contentWindow.location.href;
+  var back = loaded();
+  frame.contentWindow.history.back();
+  return back.then(function () { return away; });
+}).then(function (away) {
+  return later(1500).then(function () {
+    var d = frame.contentDocument, w = frame.contentWindow;
+    var out = {away: away, chosen: chosen, query: d.getElementById('q').value,
+               found: shownRows(d).map(nameOf), selected: nameOf(d.querySelector('.r.sel')),
+               bySize: d.querySelector('#cols [data-k=size]').getAttribute('aria-pressed')};
+    d.getElementById('view').focus();
+    typed('', d, w);
+    var open = shownRows(d).filter(function (r) { return nameOf(r) === 'Новая папка'; })[0];
+    out.folderOpen = open && open.getAttribute('aria-expanded');
+    return out;
+  });
+});
+"""
+
+
+def test_lookup(browser, exe):
+    """The page as people look things up: phrases, pasted paths and decomposed names found; names whole,
+    keys in a Russian layout, Back to the same view; the order a reader expects; deep folders, narrow
+    screens and paper."""
+    with tempfile.TemporaryDirectory(prefix="orvista-lookup-") as root, \
+         tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
+        deepest = make_lookup_fixture(root)
+        done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", root)
+        check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
+        page = os.path.join(root, "index_QZ5.htm")
+        deep_path = os.path.join(root, deepest)
+        queries = {
+            '"Новая папка"': ["Новая папка"],
+            "Новая папка": ["Новая папка", "папка Новая.txt"],
+            "«уровень 79/на дне»": ["на дне"],
+            deep_path: ["на дне"],
+            deep_path.replace("/", "\\"): ["на дне"],
+            os.path.join(root, "Новая папка") + "/": ["Новая папка"],
+            "йогурт": ["йогурт.txt", unicodedata.normalize("NFD", "йогурт из ёлки.txt")],
+            "елки": [unicodedata.normalize("NFD", "йогурт из ёлки.txt")],
+            "img": ["IMG 2.txt", "IMG 10.txt"],
+        }
+        for width in (1200, 320):
+            got = probe(browser, page, profile, SEARCH_PROBE % {"queries": json.dumps(list(queries))}, width)
+            for query, names in queries.items():
+                check(sorted(got[query]) == sorted(names), f"{width} px: {query!r} found {got[query]}, not {names}")
+            check(got["img"] == queries["img"], f"the files found in one folder are not in the name order: {got['img']}")
+            found = got["found"]
+            check(found["nameWhole"] and found["nameWidth"] > 30, f"{width} px: the found name is cut: {found}")
+            check(found["title"] == deep_path and found["path"] == deep_path and found["pathTitle"] == deep_path,
+                  f"{width} px: the full path is not on hover and in the selection line: {found}")
+            check(found["pathHeight"] < 24, f"{width} px: the selected path takes {found['pathHeight']} px")
+            if width == 320:
+                check(found["pathCutAtStart"], f"the long path is not cut at its start: {found}")
+            check(got["copied"] == "Путь скопирован", f"the C key in a Russian layout: {got['copied']!r}")
+            check(got["searchFocused"], "the / key in a Russian layout did not go to the search")
+        for width, height in ((1200, 700), (390, 844), (320, 640)):
+            got = probe(browser, page, profile, TREE_PROBE, width, height=height)
+            check(got["header"][0] < got["header"][1] / 4, f"{width}x{height}: the header takes {got['header']}")
+            check(got["sizeShown"] and got["orderInMenu"] == 3, f"{width} px: size or order out of reach: {got}")
+            check(not got["small"], f"{width} px: targets under 24 px: {got['small']}")
+            check(got["opened"] and got["folderLink"] == "%D0%BF%D0%BE%D1%80%D1%8F%D0%B4%D0%BE%D0%BA",
+                  f"the folder's name did not open it in the page: {got}")
+            check(got["byName"] == ["а", "Б", "IMG 2.txt", "IMG 10.txt", "архив.txt", "Ёж.txt", "ёлка.txt", "Ель.txt"],
+                  f"name order {got['byName']}")
+            check(got["bySize"] == ["а", "IMG 10.txt", "IMG 2.txt", "Ель.txt", "ёлка.txt", "Б", "Ёж.txt", "архив.txt"],
+                  f"size order {got['bySize']}")
+            if width > 720:
+                check(got["inside"][1], f"the count is cut: {got['inside']}")
+        for width in (1200, 320):
+            got = probe(browser, page, profile, DEEP_PROBE, width, fragment="#f=all")
+            deep = got["deepest"]
+            check(deep is not None and deep["whole"] and deep["width"] > 40 and deep["right"] <= width,
+                  f"{width} px: the deepest name {deep}")
+            check(deep["level"] == str(DEEP_LEVELS + 1) or width == 1200, f"{width} px: no level shown: {deep}")
+            check(got["pageWidth"] <= width, f"{width} px: the page is {got['pageWidth']} px wide")
+        got = probe(browser, page, profile, BACK_PROBE, 1200, budget=30000)
+        check(got["away"].endswith(urllib.parse.quote(unicodedata.normalize("NFD", "йогурт из ёлки.txt"))) or
+              got["away"].endswith("%D0%B9%D0%BE%D0%B3%D1%83%D1%80%D1%82.txt"), f"Enter did not follow: {got}")
+        check(got["query"] == "йогурт" and len(got["found"]) == 2 and got["selected"] == got["chosen"] and
+              got["bySize"] == "true" and got["folderOpen"] == "true", f"Back lost the view: {got}")
+        test_print(browser, page, profile)
+
+
+def test_spreadsheet(csv_bytes, table):
+    """The CSV as a spreadsheet in a Russian locale opens it: ";" between the fields and Windows-1251 unless
+    the byte order mark says UTF-8 (LibreOffice headless, told just that). Every cell comes back as written,
+    names with line breaks, quotes and ";" too, and the sizes are numbers."""
+    soffice = shutil.which("soffice")
+    if soffice is None:
+        print("SKIP: the spreadsheet check: no soffice (libreoffice-calc)")
+        return
+    import csv
+    import io
+    with tempfile.TemporaryDirectory(prefix="orvista-calc-") as work:
+        source = os.path.join(work, "catalogue.csv")
+        with open(source, "wb") as f:
+            f.write(csv_bytes)
+        for target in ("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false", "fods"):
+            subprocess.run([soffice, "--headless", f"-env:UserInstallation=file://{work}/profile",
+                            "--infilter=CSV:59,34,MS_1251,1", "--convert-to", target, "--outdir", os.path.join(work, "out"),
+                            source],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True)
+        with open(os.path.join(work, "out", "catalogue.csv"), encoding="utf-8", newline="") as f:
+            back = list(csv.reader(f))
+        with open(os.path.join(work, "out", "catalogue.fods"), encoding="utf-8") as f:
+            numbers = f.read().count('office:value-type="float"')
+    # A spreadsheet cell keeps its line breaks as LF: a name's CR comes back as one.
+    table = [[cell.replace("\r", "\n") for cell in row] for row in table]
+    check(back == table, f"the spreadsheet read {[r for r in back if r not in table][:3]}")
+    check(numbers == sum(1 for row in table[1:] for cell in row[2:4] if cell), f"{numbers} numbers in the spreadsheet")
+
+
+LARGE_EXPORT_PROBE = """
+var tasks = [];
+new win.PerformanceObserver(function (list) {
+  list.getEntries().forEach(function (entry) { tasks.push(Math.round(entry.duration)); });
+}).observe({type: 'longtask', buffered: true});
+var caught = null;
+var made = win.URL.createObjectURL.bind(win.URL);
+win.URL.createObjectURL = function (blob) { caught = blob; return made(blob); };
+var follow = win.HTMLAnchorElement.prototype.click;
+win.HTMLAnchorElement.prototype.click = function () { if (!this.download) follow.call(this); };
+var status = doc.getElementById('status');
+var progress = 0;
+new win.MutationObserver(function () { progress++; }).observe(status, {childList: true, characterData: true, subtree: true});
+return later(2000).then(function () {
+  tasks.length = 0;
+  doc.getElementById('save-csv').click();
+  function waited() {
+    if (!caught) return later(50).then(waited);
+    return caught.text().then(function (text) {
+      return later(300).then(function () {
+        return {lines: text.split('\\r\\n').length - 2, progress: progress, tasks: tasks};
+      });
+    });
+  }
+  return waited();
+});
+"""
+
+
+def test_large_export(browser, exe):
+    """The CSV of 220,000 entries is written in slices that leave the page free, with its progress shown:
+    every entry once. The longest task while it is written is printed, a figure rather than a bound."""
+    with tempfile.TemporaryDirectory(prefix="orvista-large-") as root, \
+         tempfile.TemporaryDirectory(prefix="orvista-chromium-", ignore_cleanup_errors=True) as profile:
+        for folder in range(220):
+            path = os.path.join(root, f"папка {folder // 20}", f"подпапка {folder}")
+            os.makedirs(path)
+            for n in range(1000):
+                os.close(os.open(os.path.join(path, f"файл номер {n}.txt"), os.O_CREAT | os.O_WRONLY))
+        done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", root)
+        check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
+        got = probe(browser, os.path.join(root, "index_QZ5.htm"), profile, LARGE_EXPORT_PROBE, budget=120000)
+        check(got["lines"] == 220000 + 232, f"{got['lines']} lines in the CSV of 220,232 entries")
+        check(got["progress"] >= 20, f"the export went in {got['progress']} steps")
+        print(f"browser: the CSV of 220,232 entries in {got['progress']} steps; its tasks of 50 ms or more: "
+              f"{got['tasks'] or 'none'}")
+
+
+def test_print(browser, page, profile):
+    """A print of what is open repeats the column heads on every page; a printed search shows its query."""
+    if not shutil.which("pdftotext"):
+        print("SKIP: the print check: no pdftotext (poppler-utils)")
+        return
+    for fragment, wanted in (("#f=all", None), ("#q=" + urllib.parse.quote("йогурт"), "Поиск: «йогурт», найдено: 2")):
+        pdf = os.path.join(os.path.dirname(page), "print.pdf")
+        subprocess.run([browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--no-pdf-header-footer",
+                        f"--print-to-pdf={pdf}", "file://" + urllib.parse.quote(page) + fragment],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True)
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE, check=True).stdout.decode()
+        os.remove(pdf)
+        pages = [p for p in text.split("\f") if p.strip()]
+        if wanted is None:
+            check(len(pages) > 100, f"{len(pages)} pages printed of the whole open tree")
+            check("на дне" in text and "10049" in text, "the print is not whole")
+        else:
+            check(wanted in text, f"the printed search does not show its query: {text[:300]!r}")
+        for number, content in enumerate(pages):
+            check(re.search(r"Имя\s+Размер\s+Внутри\s+Изменён", content), f"page {number + 1} has no column heads")
+
+
+def test_looking_up(exe, _):
+    """The page on made trees, as people look things up in it, and the export of a large one."""
+    browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
+    if browser is None:
+        print("lookup: skipped, chromium is not installed (scripts/deps.sh installs it)")
+        return 77
+    if WINE is not None:
+        print("lookup: skipped under Wine: the made trees' names and the page's keys are the same there")
+        return 77
+    test_lookup(browser, exe)
+    test_large_export(browser, exe)
+    print("lookup: phrases, pasted paths and decomposed names found, names whole, keys in any layout, Back to the "
+          "same view, the reader's order, deep folders, narrow screens and paper; a large export in slices")
+    return 0
+
+
 def test_browser(exe, root):
     browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
     if browser is None:
@@ -552,7 +1042,10 @@ def test_browser(exe, root):
             links[target] = label
         for path in want:
             check(path in links, f"no link for {path!r}")
-            check(links[path] == shown(path.rsplit(b"/", 1)[-1]), f"{path!r} shown as {links[path]!r}")
+            name = shown(path.rsplit(b"/", 1)[-1])
+            # A file's link is its name; a folder's small link stands beside its name.
+            check(links[path] == name or (links[path] == "\u2197" and name in walker.names),
+                  f"{path!r} shown as {links[path]!r}")
         # What a person types: parts of names in any case, е for ё and ё for е, a path across "/" or "\\",
         # several words that all match, and masks as in the filter box.
         summer = "Лето <b>&amp;" if WINE is None else "Лето [b]&amp;"
@@ -577,7 +1070,7 @@ def test_browser(exe, root):
         ]
         for query, finds, misses in searches:
             walker, text = dump(browser, url + "#q=" + urllib.parse.quote(query), profile)
-            labels = {label for _, label in walker.links}
+            labels = set(walker.names)
             check(finds <= labels, f"{query!r} did not find {finds - labels}: {labels}")
             check(not (misses & labels), f"{query!r} found {misses & labels}")
             if not finds:
@@ -589,6 +1082,8 @@ def test_browser(exe, root):
         check(shown_path in text, "the folder path of a search result is not shown")
         test_page_in_use(browser, url, profile)
         test_accessibility(browser, url, profile)
+        if WINE is None:
+            test_totals_and_exports(browser, page, root, profile)
     if WINE is None:
         test_links_from_elsewhere(browser, exe, root, want)
     print("browser: links resolve, names stay text, the search finds Cyrillic names")
@@ -599,14 +1094,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--orvista-map", required=True)
     ap.add_argument("--wine", help="run the Windows build of the command with this")
-    ap.add_argument("part", choices=["data", "browser"])
+    ap.add_argument("part", choices=["data", "browser", "lookup"])
     args = ap.parse_args()
     global WINE
     WINE = args.wine
     with tempfile.TemporaryDirectory(prefix="orvista-catalogue-") as root:
         make_fixture(root)
         try:
-            status = test_data(args.orvista_map, root) if args.part == "data" else test_browser(args.orvista_map, root)
+            status = {"data": test_data, "browser": test_browser, "lookup": test_looking_up}[args.part](args.orvista_map, root)
         except AssertionError as e:
             print(f"FAILED: {e}")
             return 1

@@ -55,11 +55,46 @@ check('names as the reader sees them', () => {
   assert.strictEqual(text.shownName('😀'), '😀');
 });
 
-check('CSV fields', () => {
-  assert.strictEqual(text.csvField('plain'), 'plain');
-  assert.strictEqual(text.csvField('a,b'), '"a,b"');
-  assert.strictEqual(text.csvField('say "hi"'), '"say ""hi"""');
-  assert.strictEqual(text.csvField('a\nb'), '"a\nb"');
+check('CSV fields: RFC 4180 with ";" between them, the names\' own text', () => {
+  const table = [['plain', 'plain'], ['a,b', '"a,b"'], ['a;b', '"a;b"'], ['say "hi"', '"say ""hi"""'],
+    ['a\nb', '"a\nb"'], ['cr\rlf', '"cr\rlf"'], ['x\u2028y', 'x\u2028y'], ['/=1+1', '/=1+1']];
+  for (const [value, field] of table) {
+    assert.strictEqual(text.csvField(value), field, JSON.stringify(value));
+  }
+  assert.strictEqual(text.CSV_SEPARATOR, ';');
+  assert.strictEqual(text.realName('line\nbreak'), 'line\nbreak');
+  assert.strictEqual(text.realName('caf\uDCE9 😀'), 'caf\uFFFD 😀');
+});
+
+check('order: as the Russian collator with numbers by value, in a key plain comparison orders', () => {
+  const names = ['Ёж', 'ёлка', 'архив', 'Ель', 'IMG 10', 'IMG 2', 'img 1.jpg', 'файл 9', 'Файл 10', 'файл 100',
+    'Яблоко', 'ель 3', 'ель 20', 'а', 'Б', 'v1.10', 'v1.9', 'x-1', 'x 1', '2020', '10 дней', '9 дней', 'отчёт 007',
+    'отчет 8'];
+  const collator = new Intl.Collator('ru', { numeric: true });
+  // Within one script: the collator puts Cyrillic before Latin, the key (as the system's listings) Latin first.
+  for (const script of [/[а-яё]/i, /^[^а-яё]*$/i]) {
+    const group = names.filter((name) => script.test(name));
+    const byKey = group.slice().sort((a, b) => {
+      const ka = text.orderKey(a);
+      const kb = text.orderKey(b);
+      return ka < kb ? -1 : ka > kb ? 1 : 0;
+    });
+    // Names the collator tells apart only by case or ё keep any order between them.
+    const ties = (a, b) => text.folded(a) === text.folded(b);
+    const expected = group.slice().sort(collator.compare);
+    for (let index = 0; index < group.length; index++) {
+      assert.ok(byKey[index] === expected[index] || ties(byKey[index], expected[index]),
+        byKey.join(' | ') + '\n != ' + expected.join(' | '));
+    }
+  }
+});
+
+check('query words: spaces split, quotes hold a phrase together', () => {
+  const table = [['a b', ['a', 'b']], ['"Новая папка"', ['Новая папка']], ['«на дне» x', ['на дне', 'x']],
+    ['“a b” "c', ['a b', 'c']], ['  ', []], ['"уровень 79/на дне"', ['уровень 79/на дне']]];
+  for (const [query, words] of table) {
+    assert.deepStrictEqual(text.queryWords(query), words, query);
+  }
 });
 
 check('search: case and ё folded both ways, paths, several words, masks', () => {
@@ -92,6 +127,36 @@ check('search: case and ё folded both ways, paths, several words, masks', () =>
   assert.deepStrictEqual(found('a?b'), []);
   assert.deepStrictEqual(found('a?b.txt'), ['a?b.txt']);
   assert.deepStrictEqual(found('   '), Object.keys(entries).sort());
+});
+
+check('search: phrases in quotes, pasted paths, decomposed names', () => {
+  // Paths as the page gives them: the catalogued folder by its last name.
+  const entries = {
+    'на дне': 'архив/уровень 79/на дне',
+    'Новая папка': 'архив/Новая папка',
+    'папка Новая': 'архив/d/папка Новая',
+    'новая.txt': 'архив/Новая папка/новая.txt',
+    'йогурт.txt': 'архив/йогурт.txt',
+    // As macOS writes them: й as и and a breve, ё as е and a diaeresis.
+    'и\u0306огурт2.txt': 'архив/и\u0306огурт2.txt',
+    'е\u0308лка': 'архив/е\u0308лка',
+  };
+  const roots = [text.folded('/media/Диск/Архив')];
+  function found(query) {
+    const words = text.compileQuery(query, roots);
+    return Object.keys(entries).filter((name) =>
+      text.allWordsMatch(words, text.folded(name), () => text.folded(entries[name]))).sort();
+  }
+  assert.deepStrictEqual(found('"Новая папка"'), ['Новая папка']);
+  assert.deepStrictEqual(found('Новая папка'), ['Новая папка', 'папка Новая'].sort());
+  assert.deepStrictEqual(found('"уровень 79/на дне"'), ['на дне']);
+  assert.deepStrictEqual(found('/media/Диск/Архив/Новая папка'), ['Новая папка']);
+  assert.deepStrictEqual(found('/media/Диск/Архив/Новая папка/'), ['Новая папка']);
+  assert.deepStrictEqual(found('\\media\\диск\\архив\\новая папка\\новая.txt'), ['новая.txt']);
+  assert.deepStrictEqual(found('"/media/Диск/Архив/уровень 79/на дне"'), ['на дне']);
+  assert.deepStrictEqual(found('йогурт'), ['йогурт.txt', 'и\u0306огурт2.txt'].sort());
+  assert.deepStrictEqual(found('елка'), ['е\u0308лка']);
+  assert.deepStrictEqual(found('ёлка'), ['е\u0308лка']);
 });
 
 if (failures.length) {

@@ -18,7 +18,7 @@ else
     # catalogue page in Chromium and its script under node; git for the test of the README's own path.
     packages+=(libgtest-dev python3 xvfb xauth openbox xdotool x11-utils tree dpkg-dev file lintian
                desktop-file-utils appstream bash-completion groff-base chromium nodejs git
-               libarchive-tools zip p7zip-full xorriso)
+               libarchive-tools zip p7zip-full xorriso poppler-utils libreoffice-calc-nogui)
   fi
 fi
 

@@ -20,6 +20,8 @@ bool sameFolder(std::string a, std::string b) {
     return platform::samePath(a, b);
 }
 
+constexpr const char* NotCatalogued = "not a catalogued folder of the page";
+
 }  // namespace
 
 CataloguePageData readPageToGrow(const std::string& page) {
@@ -27,12 +29,13 @@ CataloguePageData readPageToGrow(const std::string& page) {
     try {
         text = readRegularFile(page);
     } catch (const Error& e) {
-        throw CommandError(page, messageBoxText(e.what()));
+        throw CommandError(page, e);
     }
     try {
         return CataloguePageData(text);
     } catch (const Error& e) {
-        throw CommandError(page, e.what());
+        // The command's own words, said after the path as a system's reason is, without the message box's period.
+        throw CommandError(page, Error(e.what(), e.what()));
     }
 }
 
@@ -45,7 +48,7 @@ std::vector<CatalogueTopStep> planCatalogueTops(const CataloguePageData* grown, 
         const std::string folder = fsbrowse::absoluteFolder(gone);
         std::size_t before = steps.size();
         std::erase_if(steps, [&](const CatalogueTopStep& step) { return sameFolder(step.folder, folder); });
-        if (steps.size() == before) throw CommandError(folder, "not a catalogued folder of the page");
+        if (steps.size() == before) throw CommandError(folder, Error(NotCatalogued, NotCatalogued));
     }
     for (const std::string& folder : folders) {
         VolumeFacts volume = fsbrowse::volumeFactsOf(folder);

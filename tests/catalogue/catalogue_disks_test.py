@@ -447,8 +447,9 @@ def test_browser(root):
           "the disk's facts are not on its row")
     check("исключено: 0 (*.tmp)" in shown, "what was left out is not on the row")
     walker, shown = dump(browser, url + "#q=" + urllib.parse.quote("архив"), profile)
-    labels = [label for _, label in walker.links]
-    check(labels == [one], f"a search by the label found {labels}")
+    # A folder's row leads to the real folder by its own small link.
+    hrefs = [href for href, _ in walker.links]
+    check([href.rstrip("/") for href in hrefs] == ["one"], f"a search by the label found {walker.links}")
     for query in ("evil", "ok.txt", "h.zip"):
         walker, shown = dump(browser, url + "#q=" + urllib.parse.quote(query), profile)
         check([href for href, _ in walker.links] == ["one/h.zip"], f"{query}: links {walker.links}")

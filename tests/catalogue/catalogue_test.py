@@ -309,7 +309,7 @@ def test_unreadable(exe, root):
         os.chmod(closed, 0o755)
         os.chmod(root, mode)
     check(done.returncode == 1, f"an unreadable folder: exit {done.returncode}")
-    check(done.stderr == f"orvista-map: {closed}: File access denied.\n".encode(), f"stderr {done.stderr!r}")
+    check(done.stderr == f"orvista-map: {closed}: Permission denied\n".encode(), f"stderr {done.stderr!r}")
     got, _, unread, _ = read_back(page_data(done.stdout))
     check(unread == {b"closed": "нет доступа к папке"}, f"marks: {unread}")
     check(b("Фото") in got and b"closed/inner" not in got, "the rest of the folder is not listed")
@@ -845,7 +845,7 @@ def test_lookup(browser, exe):
         deepest = make_lookup_fixture(root)
         done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", root)
         check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
-        page = os.path.join(root, "index_QZ5.htm")
+        page = os.path.join(root, "index_catalogue.htm")
         deep_path = os.path.join(root, deepest)
         queries = {
             '"Новая папка"': ["Новая папка"],
@@ -970,7 +970,7 @@ def test_large_export(browser, exe):
                 os.close(os.open(os.path.join(path, f"файл номер {n}.txt"), os.O_CREAT | os.O_WRONLY))
         done = run(exe, "--format", "catalogue", "--list", "tree-files", "--quiet", root)
         check(done.returncode == 0, f"exit {done.returncode}: {done.stderr!r}")
-        got = probe(browser, os.path.join(root, "index_QZ5.htm"), profile, LARGE_EXPORT_PROBE, budget=120000)
+        got = probe(browser, os.path.join(root, "index_catalogue.htm"), profile, LARGE_EXPORT_PROBE, budget=120000)
         check(got["lines"] == 220000 + 232, f"{got['lines']} lines in the CSV of 220,232 entries")
         check(got["progress"] >= 20, f"the export went in {got['progress']} steps")
         print(f"browser: the CSV of 220,232 entries in {got['progress']} steps; its tasks of 50 ms or more: "

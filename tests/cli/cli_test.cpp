@@ -1164,7 +1164,7 @@ TEST_F(OrvistaMapWorkingFiles, AFullDiskSaysTheSystemsReasonWithThePath) {
     if (full.status == 77) GTEST_SKIP() << "no mount namespace with a tmpfs of its own can be made here";
     EXPECT_EQ(full.out, "status 1\na.txt\n");
     EXPECT_EQ(full.err, "orvista-map: " + join(dir.path(), "small/full/index_QZ5.htm") +
-                            ": No space left on device\n");
+                            ": No space left on device (-o FILE writes the page elsewhere)\n");
 #endif
 }
 

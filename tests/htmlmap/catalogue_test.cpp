@@ -72,7 +72,7 @@ TEST(Catalogue, PageHoldsTheDataOnceWithFoldersBeforeTheirFiles) {
     const std::string page = writer.page();
     const std::string top = "%D0%B4%D0%B8%D1%81%D0%BA%20%3C/script%3E/";
     EXPECT_NE(page.find("{\"v\":4,\"made\":1000,\"title\":\"Каталог \\u003c/script>\",\"sep\":\"" +
-                        std::string(orv::platform::Separator == '/' ? "/" : "\\\\") + "\",\"tops\":[{}],\"d\":["
+                        std::string(orv::platform::Separator == '/' ? "/" : "\\\\") + "\",\"hidden\":[0,0],\"tops\":[{}],\"d\":["
                         "[-1,\"\",100,3,2,23,{\"path\":\"/media/диск \\u003c/script>\",\"href\":\"" + top + "\"}],[0,\"Папка\",200,3,1,0,{\"unread\":\"нет доступа\"}],"
                         "[1,\"link\",300,0,0,4,{\"link\":\"../a\\u003c/script>\"}]],"
                         "\"root\":[\"a.txt\",10,10,[\"to a\",\"../a\\u003c/script>\"],13,5]}</script>"),

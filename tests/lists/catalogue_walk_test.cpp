@@ -167,7 +167,7 @@ TEST(CatalogueWalk, AFolderChangedBetweenListingAndOpeningIsNeverFollowedAndTheW
             EXPECT_NE(sink.entries["d"].unread, "");
             ASSERT_EQ(failures.size(), 1u);
             EXPECT_EQ(failures[0].path, dir.at("d"));
-            EXPECT_EQ(failures[0].message, change == Removed ? "File not found." : "Invalid filename.");
+            EXPECT_EQ(failures[0].message, change == Removed ? "No such file or directory" : "Not a directory");
         }
     }
 #endif
@@ -228,7 +228,7 @@ TEST(CatalogueWalk, AnUnreadableFolderIsListedMarkedAndReported) {
     });
     std::filesystem::permissions(fsPath(dir.at("closed")), std::filesystem::perms::owner_all);
     if (!outcome) GTEST_SKIP() << "cannot run as a user the permissions refuse";
-    EXPECT_EQ(*outcome, dir.at("closed") + ": File access denied.\nunread=нет доступа к папке y=1");
+    EXPECT_EQ(*outcome, dir.at("closed") + ": Permission denied\nunread=нет доступа к папке y=1");
 }
 
 TEST(CatalogueWalk, GoesToAnyDepth) {
@@ -327,7 +327,7 @@ TEST(CatalogueWalk, AFolderThatMayBeReadButNotEnteredIsListedMarkedAndReported) 
     });
     std::filesystem::permissions(fsPath(dir.at("shut")), std::filesystem::perms::owner_all);
     if (!outcome) GTEST_SKIP() << "cannot run as a user the permissions refuse";
-    const std::string failure = dir.at("shut") + ": File access denied.\n";
+    const std::string failure = dir.at("shut") + ": Permission denied\n";
     EXPECT_EQ(*outcome, failure +
                             " folder 0 2\nopen folder 0 2\nshut folder 0 2 [нет доступа к папке]\n"
                             "shut/sub folder 0 0\n" +
@@ -415,7 +415,7 @@ TEST(CatalogueWalk, AFolderThatIsItsOwnAncestorIsListedAsALoop) {
     EXPECT_EQ(entries["a/m"].listed, 0u);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].path, dir.at("a/m"));
-    EXPECT_EQ(failures[0].message, "File system loop detected.");
+    EXPECT_EQ(failures[0].message, "File system loop detected");
 }
 
 // What a walk listed, one line an entry, and its failures.

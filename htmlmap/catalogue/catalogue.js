@@ -69,6 +69,7 @@
   // The facts of each catalogued folder (its disk, when it was read, what was left out), as a line of text,
   // and what else a search finds it by.
   var topFacts = {};
+  var firstTopFacts = '';
   // An archive's own size by entry; for each folder the archive it lies in (itself for an archive), or -1.
   var archiveSize = {};
   var archiveOf = new Int32Array(folderCount);
@@ -105,6 +106,10 @@
       names[folder] = extra.path;
       var own = data.tops ? data.tops[tops.length - 1] : null;
       topFacts[folder] = CatalogueDisks.facts(own, text);
+      // The summary of one folder read by the run that made the page says the date once, as "каталог составлен".
+      if (tops.length === 1) {
+        firstTopFacts = CatalogueDisks.facts(own && own.read === madeAt ? { vol: own.vol, excl: own.excl } : own, text);
+      }
       topSearched[folder] = CatalogueDisks.searchedText(own);
     }
   }
@@ -203,10 +208,9 @@
     });
     if (filesListed) {
       parts.push('всего ' + text.humanSize(total));
-      summaryLine.setAttribute('title', text.exactSize(total));
     }
-    if (singleTop && topFacts[tops[0]]) {
-      parts.push(topFacts[tops[0]]);
+    if (singleTop && firstTopFacts) {
+      parts.push(firstTopFacts);
     }
     var unread = Object.keys(unreadReason).length;
     if (unread > 0) {
@@ -230,6 +234,8 @@
                  text.countText(linesOutside, ['строка списка', 'строки списка', 'строк списка']));
     }
     summaryLine.textContent = parts.join(' · ');
+    // One line, so that the tree keeps the screen; what does not fit is on hover.
+    summaryLine.setAttribute('title', parts.join(' · ') + (filesListed ? '\n' + text.exactSize(total) : ''));
   }
   writeSummary();
 

@@ -426,7 +426,9 @@ TEST_F(WindowsMapCommand, MessagesAreUtf8) {
     const orvtest::ProcessOutcome run = runMap({"--list", "files", "--name", name, folder});
     EXPECT_EQ(run.status, 1);
     const std::string page = folder + "/" + name;
-    EXPECT_EQ(run.err.rfind("orvista-map: " + page + ": Cannot create file \"" + page + "\". ", 0), 0u) << run.err;
+    // The path once, then the system's reason.
+    EXPECT_EQ(run.err.rfind("orvista-map: " + page + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("Cannot create file"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
 }
 

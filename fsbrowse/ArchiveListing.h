@@ -2,8 +2,8 @@
 
 // What is inside an archive (zip, 7z, tar plain and compressed, ISO 9660, cpio), read with libarchive
 // (ArchiveListingLibarchive.cpp) for a catalogue: the entries' own names, sizes and dates, nothing
-// extracted, no archive inside an archive opened. A build without libarchive (ArchiveListingNone.cpp; the
-// Windows build unless scripts/windows-libarchive.sh built it one) reads none.
+// extracted, no archive inside an archive opened. A build without libarchive (ArchiveListingNone.cpp; a
+// Windows build not given the one scripts/windows-libarchive.sh makes) reads none.
 
 #include <cstdint>
 #include <string>

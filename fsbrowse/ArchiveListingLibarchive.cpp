@@ -8,6 +8,8 @@
 #include <archive_entry.h>
 #ifdef _WIN32
 #include <io.h>
+
+#include "app/WideText.h"
 #else
 #include <locale.h>
 #include <unistd.h>
@@ -45,8 +47,15 @@ bool looksLikeArchive(std::string_view name) {
 namespace {
 
 #ifdef _WIN32
-// On Windows libarchive turns the names into UTF-8 with the system's own conversions, whatever the locale.
+// On Windows libarchive keeps the names it decoded as UTF-16, and its UTF-8 form of them may be missing:
+// the name is taken in UTF-16 and made UTF-8 here, as every name of the system is.
 struct Utf8Locale {};
+
+const char* utf8Name(const wchar_t* wide, std::string& keep) {
+    if (wide == nullptr) return nullptr;
+    keep = platform::narrow(wide);
+    return keep.c_str();
+}
 
 void closeDescriptor(int fd) { ::_close(fd); }
 #else
@@ -106,7 +115,13 @@ ArchiveListing listArchive(int fd) {
                 break;
             }
             ArchiveMember member;
+#ifdef _WIN32
+            std::string widePath, wideTarget;
+            const char* path = utf8Name(archive_entry_pathname_w(entry), widePath);
+            if (path == nullptr) path = archive_entry_pathname_utf8(entry);
+#else
             const char* path = archive_entry_pathname_utf8(entry);
+#endif
             if (path == nullptr) path = archive_entry_pathname(entry);
             member.path = path ? path : "";
             if (member.path.size() > MaxArchiveNameBytes) member.path.resize(MaxArchiveNameBytes);
@@ -114,7 +129,12 @@ ArchiveListing listArchive(int fd) {
             member.folder = type == AE_IFDIR;
             member.link = type == AE_IFLNK;
             if (member.link) {
+#ifdef _WIN32
+                const char* target = utf8Name(archive_entry_symlink_w(entry), wideTarget);
+                if (target == nullptr) target = archive_entry_symlink_utf8(entry);
+#else
                 const char* target = archive_entry_symlink_utf8(entry);
+#endif
                 if (target == nullptr) target = archive_entry_symlink(entry);
                 member.linkTarget = target ? target : "";
                 if (member.linkTarget.size() > MaxArchiveNameBytes) member.linkTarget.resize(MaxArchiveNameBytes);

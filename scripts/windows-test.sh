@@ -18,6 +18,8 @@ fi
 
 # Qt for Windows: built once per machine and cached; a second run costs nothing.
 qt=$(scripts/windows-qt.sh)
+# libarchive for Windows, static, for the catalogue's --archives: built once per machine and cached as Qt is.
+libarchive=$(scripts/windows-libarchive.sh)
 qt_ready=$(date +%s)
 
 # Qt's toolchain file finds Qt for the target, takes moc, rcc and uic from the host and chain-loads ours. A
@@ -30,7 +32,7 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_TOOLCHAIN_FILE:[A-Z]*=$to
 fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -print-multiarch)/cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DORVISTA_WINDOWS_LIBARCHIVE="$libarchive" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 

@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -430,6 +432,65 @@ TEST_F(WindowsMapCommand, MessagesAreUtf8) {
     EXPECT_EQ(run.err.rfind("orvista-map: " + page + ": ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("Cannot create file"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+// A zip of stored files with UTF-8 names, written byte by byte, so that the test needs no tool to make it.
+std::string storedZip(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string out, central;
+    const auto u16 = [](std::string& to, unsigned v) {
+        to += static_cast<char>(v & 0xFF);
+        to += static_cast<char>((v >> 8) & 0xFF);
+    };
+    const auto u32 = [](std::string& to, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) to += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto crc32 = [](const std::string& data) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const unsigned char c : data) {
+            crc ^= c;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    for (const auto& [name, data] : files) {
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        const std::uint32_t crc = crc32(data), size = static_cast<std::uint32_t>(data.size());
+        // Version 1.0, flag 0x800 (the name is UTF-8), stored, 1980-01-01 00:00.
+        u32(out, 0x04034B50);
+        u16(out, 10), u16(out, 0x800), u16(out, 0), u16(out, 0), u16(out, 0x21);
+        u32(out, crc), u32(out, size), u32(out, size);
+        u16(out, static_cast<unsigned>(name.size())), u16(out, 0);
+        out += name + data;
+        u32(central, 0x02014B50);
+        u16(central, 20), u16(central, 10), u16(central, 0x800), u16(central, 0), u16(central, 0), u16(central, 0x21);
+        u32(central, crc), u32(central, size), u32(central, size);
+        u16(central, static_cast<unsigned>(name.size())), u16(central, 0), u16(central, 0), u16(central, 0),
+            u16(central, 0);
+        u32(central, 0), u32(central, offset);
+        central += name;
+    }
+    const auto at = static_cast<std::uint32_t>(out.size());
+    out += central;
+    u32(out, 0x06054B50);
+    u16(out, 0), u16(out, 0), u16(out, static_cast<unsigned>(files.size())), u16(out, static_cast<unsigned>(files.size()));
+    u32(out, static_cast<std::uint32_t>(central.size())), u32(out, at), u16(out, 0);
+    return out;
+}
+
+// --archives on Windows: what a zip holds, Cyrillic names included, is listed below it, and a damaged one is
+// marked and said, the page still written.
+TEST_F(WindowsMapCommand, TheCatalogueListsWhatAZipHolds) {
+    const std::string temp = platform::absolutePath(utf8Of(fs::temp_directory_path()));
+    const std::string base = temp + "\\Архивы " + std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(makeOwn(base));
+    std::ofstream(pathOf(base + "\\Фото.zip"), std::ios::binary)
+        << storedZip({{"внутри/отчёт.txt", "данные"}, {"readme.txt", "x"}});
+    std::ofstream(pathOf(base + "\\broken.zip"), std::ios::binary) << "PK\x03\x04 not a zip at all";
+    const orvtest::ProcessOutcome run = runMap({"--format", "catalogue", "--archives", "-o", "-", base});
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const char* name : {"\"Фото.zip\"", "\"внутри\"", "\"отчёт.txt\"", "\"readme.txt\"", "\"broken.zip\""})
+        EXPECT_NE(run.out.find(name), std::string::npos) << name;
+    EXPECT_EQ(run.err.rfind("orvista-map: " + base + "\\broken.zip: ", 0), 0u) << run.err;
 }
 
 }  // namespace

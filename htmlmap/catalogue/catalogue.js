@@ -1078,7 +1078,8 @@
       total = String(size[entry]);
     }
     return text.csvField(realPath(entry)) + field + kind + field + own + field + total + field +
-      text.isoDate(mtime[entry]) + '\r\n';
+      // A name the list gave that is not on the disk has no date.
+      (missing[entry] ? '' : text.isoDate(mtime[entry])) + '\r\n';
   }
   function pathListLine(entry) {
     return realPath(entry) + '\n';

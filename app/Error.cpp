@@ -27,10 +27,7 @@ Error cannotOpenFile(const std::string& path, const std::string& reason) {
     return Error(fileMessage("Cannot open file", path, reason), reason);
 }
 
-StreamWriteError::StreamWriteError(int err)
-    : Error("Stream write error", err != 0 ? systemReason(err) : std::string()), code_(err) {}
-
-StreamWriteError streamWriteError(int err) { return StreamWriteError(err); }
+Error streamWriteError(int err) { return Error("Stream write error", err != 0 ? systemReason(err) : std::string()); }
 
 Error streamReadError() { return Error("Stream read error"); }
 

@@ -48,18 +48,9 @@ Error cannotCreateFile(const std::string& path, const std::string& reason);
 Error cannotOpenFile(const std::string& path, const std::string& reason);
 // The reason given for a name that stands for a FIFO, device or socket where a file was expected.
 extern const char* const NotARegularFile;
-// "Stream write error", with the system's code of the failure beside it (0 when none is known): the windows
-// show the message as it is, the command says the system's reason after the file's path.
-class StreamWriteError : public Error {
-public:
-    // The system's reason of `err` is the error's reason(), as for any error that has one.
-    explicit StreamWriteError(int err);
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
-StreamWriteError streamWriteError(int err = 0);
+// "Stream write error", with the system's reason of `err` (none when it is 0) as the error's reason(): the
+// windows show the message as it is, the command says the reason after the file's path.
+Error streamWriteError(int err = 0);
 // "Stream read error": a file that opened but could not be read to its end.
 Error streamReadError();
 // The message of the line-by-line write and of entering a folder, chosen by the system's error code
